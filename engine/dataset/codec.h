@@ -1,0 +1,41 @@
+// The stored branch record, its extension entry, crushed text and the
+// encodings of the numeric fields.
+#ifndef QEV_DATASET_CODEC_H
+#define QEV_DATASET_CODEC_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "qevbank.h"
+
+namespace qev {
+
+// Largest text bitUncrush produces from a field of 255 bytes, with its NUL.
+constexpr size_t kUncrushMax = (255 / 3 + 1) * 4 + 1;
+
+// Decodes `len` crushed bytes at `src` into `dest` (see bitUncrush).
+void uncrush(const unsigned char *src, char *dest, long len);
+
+// Reads a 594-byte stored record / a 35-byte extension entry field by field.
+void decodeCrushRec(const uint8_t *stored, CrushRec *rec);
+void decodeCrushRec2(const uint8_t *stored, CrushRec2 *rec);
+
+// Number encodings, each writing a NUL-terminated text into `out`:
+//   zeroPadded: the number with at least `digits` digits (sort codes 6, bank
+//               codes 4 or 3, small numbers 2); a negative number keeps its
+//               sign before the padding.
+//   dateText:   a date number D*100000 + M*1000 + (Y-1800) as DD/MM/YYYY;
+//               0 gives the empty text.
+//   phoneText:  v >= 0 the decimal number; v < 0 the digits of -v without
+//               their first digit.
+//   diallingCodeText: v >= 0 "0" and the digits of v; v < 0 the digits of -v.
+// `out` must hold 24 characters.
+constexpr size_t kNumberTextSize = 24;
+void zeroPadded(long value, int digits, char *out);
+void dateText(long value, char *out);
+void phoneText(long value, char *out);
+void diallingCodeText(long value, char *out);
+
+}  // namespace qev
+
+#endif

@@ -1,0 +1,102 @@
+#include "datafiles.h"
+
+#include <cstring>
+
+#include "reader.h"
+
+namespace qev {
+
+namespace {
+
+// Joins folder and file name into `out`; false when the result would not fit.
+bool joinPath(char *out, size_t cap, const char *folder, const char *name) {
+  size_t a = std::strlen(folder), b = std::strlen(name);
+  if (a + b + 1 > cap) return false;
+  std::memcpy(out, folder, a);
+  std::memcpy(out + a, name, b + 1);
+  return true;
+}
+
+}  // namespace
+
+void decodeHeader(const unsigned char *h, datasetType *set) {
+  // The 24 longs of offsets 0 to 95 in directory order (in memory
+  // validationBuildingLen sits between them, so they are placed by name),
+  // then three bytes at 96 and the long at 99.
+  int32_t *const longs[24] = {
+      &set->pCodeIndex,          &set->pCodeIndexEnd,          &set->branchIndex,
+      &set->branchIndexEnd,      &set->bankIndex,              &set->bankIndexEnd,
+      &set->townIndex,           &set->townIndexEnd,           &set->STDIndex,
+      &set->STDIndexEnd,         &set->aliasPcodeIndex,        &set->aliasPcodeIndexEnd,
+      &set->BICIndex,            &set->BICIndexEnd,            &set->redirectIndex,
+      &set->redirectIndexEnd,    &set->bankCodeIndex,          &set->bankCodeIndexEnd,
+      &set->validationCodeStart, &set->validationCodeRecs,     &set->validationRedirectStart,
+      &set->validationRedirectRecs, &set->validationBuildingStart, &set->validationBuildingRecs};
+  for (int i = 0; i < 24; ++i) *longs[i] = le32(h + 4 * i);
+  set->validationBuildingLen = le24(h + 96);
+  set->validationBINRanges = le32(h + 99);
+}
+
+void closeDatasetFiles(datasetType *set) {
+  closeDataFile(set->bacsHandle);
+  closeDataFile(set->bacsiHandle);
+  set->bacsHandle = nullptr;
+  set->bacsiHandle = nullptr;
+}
+
+bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long *bacsiSize) {
+  char path[512];
+  if (!joinPath(path, sizeof path, folder, kBacsName)) return false;
+  qevDataFile *bacs = openDataFile(path);
+  if (!bacs) return false;
+
+  long version = 0;
+  if (!readLong(bacs, 0, &version) || version < kFirstFormatVersion) {
+    closeDataFile(bacs);
+    return false;
+  }
+
+  qevDataFile *bacsi = nullptr;
+  if (joinPath(path, sizeof path, folder, kBacsiName)) bacsi = openDataFile(path);
+  if (!bacsi) {
+    closeDataFile(bacs);
+    return false;
+  }
+
+  const int64_t isize = static_cast<int64_t>(fileSize(bacsi));
+  // Stored positions are 32-bit, and sizes are kept in a long (32 bits on
+  // armhf): larger files are not data sets.
+  bool ok = fileSize(bacs) <= 0x7FFFFFFF && fileSize(bacsi) <= 0x7FFFFFFF;
+  if (ok && version >= kSignedFormatVersion) {
+    const uint8_t *sig = fileSpan(bacsi, isize - 5, 5);
+    ok = sig && std::memcmp(sig, kTailSignature, 5) == 0;
+  }
+  // A "bacsi.qev" too short for its header directory (or, from format 1001,
+  // its tail) is not a data set: its pointers would be whatever the slot
+  // held before.
+  const uint8_t *header = ok ? fileSpan(bacsi, 0, kHeaderSize) : nullptr;
+  const uint8_t *tail = nullptr;
+  if (header && version >= kTailFormatVersion) tail = fileSpan(bacsi, isize - kTailSize, 12);
+  if (!header || (version >= kTailFormatVersion && !tail)) {
+    closeDataFile(bacs);
+    closeDataFile(bacsi);
+    return false;
+  }
+
+  decodeHeader(header, set);
+  if (tail) {
+    set->crushRec2Pos = le32(tail);
+    set->crushRec2Len = le32(tail + 4);
+    set->ibanCountry = le32(tail + 8);
+  } else {
+    set->crushRec2Pos = 0;
+    set->ibanCountry = 0;
+  }
+  set->bacsHandle = bacs;
+  set->bacsiHandle = bacsi;
+  *bacsSize = static_cast<long>(fileSize(bacs));
+  *bacsiSize = static_cast<long>(isize);
+  return true;
+}
+
+}  // namespace qev

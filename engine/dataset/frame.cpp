@@ -1,0 +1,27 @@
+#include "frame.h"
+
+#include <cstring>
+
+#include "registry.h"
+
+namespace qev {
+
+long operationFrame(tlsType **out, Request kind) {
+  tlsType *S = nullptr;
+  getTls(&S);
+  if (dataLoaded != 1 || dataBlocked) {
+    loadUp();
+    S->curDataset = defaultSet;
+    std::memcpy(S->datasetName, dataset[defaultSet].datasetName, sizeof S->datasetName);
+    S->datasetId = dataset[defaultSet].uniqueId;
+    dataLoaded = 1;
+  }
+  if (kind == Request::New && transaction != 1) {
+    S->curDataset = defaultSet;
+    S->datasetId = dataset[defaultSet].uniqueId;
+  }
+  *out = S;
+  return dataBlocked ? QEV_ERR_OPENING_FILES : QEV_OK;
+}
+
+}  // namespace qev

@@ -1,0 +1,22 @@
+// The operation frame: the first steps of every engine operation that reads
+// the data set.
+#ifndef QEV_DATASET_FRAME_H
+#define QEV_DATASET_FRAME_H
+
+#include "qevbank.h"
+
+namespace qev {
+
+enum class Request {
+  New,         // first search step, account or card validation
+  Continuing,  // next search step, redirects, jumps
+};
+
+// Hands out the engine state in *S, loads the default data set if it is not
+// loaded or the last load failed, and for a new request points the state back
+// at the default data set.  Returns 0, or -4 while no data set can be opened.
+long operationFrame(tlsType **S, Request kind);
+
+}  // namespace qev
+
+#endif

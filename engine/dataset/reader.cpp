@@ -1,0 +1,119 @@
+#include "reader.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qev {
+
+namespace {
+
+std::atomic<unsigned long> pastEndCount{0};
+
+// Reads the whole file into heap memory; used when mapping is not possible.
+bool readWhole(int fd, size_t size, qevDataFile *file) {
+  uint8_t *buf = static_cast<uint8_t *>(std::malloc(size));
+  if (!buf) return false;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::pread(fd, buf + done, size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      std::free(buf);
+      return false;
+    }
+    done += static_cast<size_t>(got);
+  }
+  file->data = buf;
+  file->mapped = false;
+  return true;
+}
+
+}  // namespace
+
+qevDataFile *openDataFile(const char *path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  qevDataFile *file = static_cast<qevDataFile *>(std::calloc(1, sizeof(qevDataFile)));
+  if (!file) {
+    ::close(fd);
+    return nullptr;
+  }
+  file->size = static_cast<size_t>(st.st_size);
+  if (file->size > 0) {
+    void *map = ::mmap(nullptr, file->size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map != MAP_FAILED) {
+      file->data = static_cast<const uint8_t *>(map);
+      file->mapped = true;
+    } else if (!readWhole(fd, file->size, file)) {
+      ::close(fd);
+      std::free(file);
+      return nullptr;
+    }
+  }
+  ::close(fd);  // a mapping outlives its descriptor
+  return file;
+}
+
+void closeDataFile(qevDataFile *file) {
+  if (!file) return;
+  if (file->data) {
+    if (file->mapped)
+      ::munmap(const_cast<uint8_t *>(file->data), file->size);
+    else
+      std::free(const_cast<uint8_t *>(file->data));
+  }
+  std::free(file);
+}
+
+void noteReadPastEnd(const qevDataFile *file, int64_t offset, size_t n) {
+  pastEndCount.fetch_add(1, std::memory_order_relaxed);
+#ifdef QEV_TRACE_CORRUPT
+  std::fprintf(stderr, "qevbank: read of %zu bytes at %lld leaves a file of %zu bytes\n", n,
+               static_cast<long long>(offset), fileSize(file));
+#else
+  (void)file;
+  (void)offset;
+  (void)n;
+#endif
+}
+
+unsigned long readsPastEnd() { return pastEndCount.load(std::memory_order_relaxed); }
+
+const uint8_t *fileSpan(const qevDataFile *file, int64_t offset, size_t n) {
+  if (!file || offset < 0 || static_cast<uint64_t>(offset) > file->size ||
+      n > file->size - static_cast<size_t>(offset)) {
+    noteReadPastEnd(file, offset, n);
+    return nullptr;
+  }
+  if (n == 0) return file->data ? file->data + offset : reinterpret_cast<const uint8_t *>("");
+  return file->data + offset;
+}
+
+bool readBytes(const qevDataFile *file, int64_t offset, void *dest, size_t n) {
+  const uint8_t *p = fileSpan(file, offset, n);
+  if (!p) return false;
+  if (n) std::memcpy(dest, p, n);
+  return true;
+}
+
+bool readLong(const qevDataFile *file, int64_t offset, long *out) {
+  const uint8_t *p = fileSpan(file, offset, 4);
+  if (!p) return false;
+  *out = le32(p);
+  return true;
+}
+
+}  // namespace qev

@@ -1,0 +1,57 @@
+// Engine state and the registry of open data sets.
+//
+// All of it is process-wide: the data directories, up to ten open data sets
+// with one default, the one engine state UNIXtls, and the two load flags.
+#ifndef QEV_DATASET_REGISTRY_H
+#define QEV_DATASET_REGISTRY_H
+
+#include "qevbank.h"
+
+namespace qev {
+
+constexpr int kMaxDatasets = 10;
+constexpr long kIdCounterWrap = 1000;  // idCounter runs 0..1000
+constexpr int kDirSize = 255;
+
+extern char bacsDir[kDirSize];      // folder of the default data set, from VQDir at load
+extern char dataRootDir[kDirSize];  // root under which named data sets lie
+
+extern datasetType dataset[kMaxDatasets];
+extern long datasets;    // slots 0..datasets-1 form the registry
+extern long defaultSet;  // slot of the default data set
+extern long idCounter;   // feeds uniqueId
+extern long lofBacs;     // size of the last opened "bacs.qev"
+extern long lofBacsi;    // size of the last opened "bacsi.qev"
+extern long dataLoaded;  // 1 once the first-use load has run
+extern long dataBlocked; // non-zero while no data set could be opened
+
+extern tlsType UNIXtls;  // the engine state
+
+// The tick source; constant on this platform.
+inline unsigned long GetTickCount() { return 1; }
+
+// Registers and opens the data set `folder` whose files lie in `fullPath`;
+// returns its slot (0 to 9) or -1.
+long vqLoadDataset(const char *folder, const char *fullPath, long isDefault);
+
+// Loads the default data set from the data directory; sets or clears
+// dataBlocked.
+long loadUp();
+
+// Hands out the engine state, re-attaching it if its data set was reopened.
+void getTls(tlsType **tls);
+
+// The registry slot the engine state works on, or null when that slot is out
+// of range or has no open files.
+datasetType *currentDataset(const tlsType *S);
+
+// Closes every open data set and empties the registry.
+void closeDataInternal();
+
+// Puts the whole engine back as it is at load: registry closed, engine state
+// and options zero, VQDir its initial value.  For tests and tools.
+void resetEngineState();
+
+}  // namespace qev
+
+#endif

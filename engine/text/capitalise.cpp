@@ -1,0 +1,111 @@
+// Display capitalisation of names and addresses held in capitals.
+#include <cstring>
+
+#include "chars.h"
+#include "primitives.h"
+
+namespace qev {
+
+namespace {
+
+bool startsWith(const char *s, const char *prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// Overwrites the first occurrence of `from` with `to` (same length); true if
+// there was one.
+bool replaceFirst(char *buf, const char *from, const char *to) {
+  char *p = std::strstr(buf, from);
+  if (!p) return false;
+  std::memcpy(p, to, std::strlen(to));
+  return true;
+}
+
+// The spaced or bracketed form of a two-letter abbreviation: " Uk " becomes
+// " UK ", and only when there is none, "(Uk)" becomes "(UK)".
+void fixAbbreviation(char *buf, const char *word, const char *upper) {
+  if (!std::strstr(buf, word)) return;
+  char spacedFrom[5] = {' ', word[0], word[1], ' ', '\0'};
+  char spacedTo[5] = {' ', upper[0], upper[1], ' ', '\0'};
+  if (replaceFirst(buf, spacedFrom, spacedTo)) return;
+  char bracketFrom[5] = {'(', word[0], word[1], ')', '\0'};
+  char bracketTo[5] = {'(', upper[0], upper[1], ')', '\0'};
+  replaceFirst(buf, bracketFrom, bracketTo);
+}
+
+// Whether the text at a space is one of the small words kept lower case
+// inside a name.
+bool atSmallWord(const char *p) {
+  return startsWith(p, " OF ") || startsWith(p, " AND ") || startsWith(p, " THE ");
+}
+
+void applyFixUps(char *buf) {
+  if (startsWith(buf, "Po Box")) buf[1] = 'O';
+  if (startsWith(buf, "Diy ")) std::memcpy(buf, "DIY", 3);
+  if (startsWith(buf, "Tsb ")) std::memcpy(buf, "TSB", 3);
+  fixAbbreviation(buf, "Uk", "UK");
+  fixAbbreviation(buf, "Gb", "GB");
+  static const char *const kRoman[][2] = {
+      {" Plc", " PLC"},   {" Viii", " VIII"}, {" Vii", " VII"},   {" Iii", " III"},
+      {" Vi ", " VI "},   {" Iv ", " IV "},   {" Ix ", " IX "},   {" Xi ", " XI "},
+      {" Xii ", " XII "}, {" Iii", " III"},   // the second " Iii" fixes a second occurrence
+  };
+  for (const auto &fix : kRoman) replaceFirst(buf, fix[0], fix[1]);
+  if (char *p = std::strstr(buf, " Ii")) p[2] = 'I';
+  if (std::strstr(buf, "Tv")) {
+    if (char *p = std::strstr(buf, " Tv"))
+      p[2] = 'V';
+    else if (char *q = std::strstr(buf, "Tv "))
+      q[1] = 'V';
+  }
+}
+
+}  // namespace
+
+char *capitalise(char *s, long size) {
+  if (!s) return s;
+  if (size < 0) size = 0;
+  if (size > kTextBuffer - 1) size = kTextBuffer - 1;
+  const size_t window = static_cast<size_t>(size);
+  char buf[kTextBuffer];
+  const size_t len = strnlen(s, window);
+  std::memcpy(buf, s, len);
+  std::memset(buf + len, 0, window + 1 - len);  // NUL-padded up to the window
+
+  bool findFirst = true;
+  for (long i = 0; i < size && buf[i]; ++i) {
+    const char c = buf[i];
+    if (isLetter(c)) {
+      if (findFirst) {
+        buf[i] = toUpperChar(c);
+        findFirst = false;
+      } else if (!(i >= 2 && buf[i - 2] == 'M' && buf[i - 1] == 'c')) {
+        buf[i] = toLowerChar(c);
+      }
+    } else if (isDigit(c)) {
+      findFirst = false;
+    } else if (c == '\'') {
+      findFirst = !(buf[i + 1] == 's' || buf[i + 1] == 'S');
+    } else if (c == '(' || c == '/' || c == '.' || c == ',') {
+      findFirst = true;
+    } else if (c == '-') {
+      // In a run of hyphenated words only the word after the last hyphen
+      // gets its capital.
+      findFirst = std::strchr(buf + i + 1, '-') == nullptr;
+    } else if (c == ' ') {
+      if (i < size - 5 && atSmallWord(buf + i))
+        findFirst = (i == 0 || isDigit(buf[i - 1]));
+      else
+        findFirst = true;
+    }
+  }
+
+  applyFixUps(buf);
+  // Back over the window, NUL-padded; no terminator when the text fills it.
+  const size_t out = strnlen(buf, window);
+  std::memcpy(s, buf, out);
+  std::memset(s + out, 0, window - out);
+  return s;
+}
+
+}  // namespace qev

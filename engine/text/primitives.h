@@ -1,0 +1,25 @@
+// In-place string primitives that the rest of the engine is built on.  The
+// engine calls these; the exported C functions of the same names are thin
+// locked wrappers over them.
+#ifndef QEV_TEXT_PRIMITIVES_H
+#define QEV_TEXT_PRIMITIVES_H
+
+namespace qev {
+
+// Working buffers hold 255 characters and a NUL.
+constexpr int kTextBuffer = 256;
+
+char *rtrim(char *s);
+char *ltrim(char *s);
+char *trim(char *s);
+char *toUpper(char *s);
+char *capitalise(char *s, long size);
+char *removeSpaces(char *s);
+char *removePunctuation(char *r);
+char *getFirstWord(char *first, char *rest, char *str);
+void removeMatchingChar(char *s);
+void cleanup(char *r);
+
+}  // namespace qev
+
+#endif

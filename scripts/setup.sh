@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and its tests need, when missing.
+# With --arm it also installs the cross compilers, qemu-user and the arm64
+# and armhf libraries for the ARM test runs.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ clang pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libcli11-dev nlohmann-json3-dev binutils)
+arm=0
+[ "${1:-}" = "--arm" ] && arm=1
+if [ "$arm" = 1 ]; then
+  packages+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+             zlib1g-dev:arm64 zlib1g-dev:armhf libgtest-dev:arm64 libgtest-dev:armhf)
+fi
+
+sudo=""
+[ "$(id -u)" = 0 ] || sudo="sudo"
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} = 0 ] && exit 0
+
+if [ "$arm" = 1 ]; then
+  for a in arm64 armhf; do
+    dpkg --print-foreign-architectures | grep -qx "$a" || $sudo dpkg --add-architecture "$a"
+  done
+fi
+echo "Installing: ${missing[*]}" >&2
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null

@@ -1,0 +1,61 @@
+// libqevbank.so exports exactly the C names that qevbank.h declares with
+// QEV_API: nothing internal, no C++ symbol.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace {
+
+// The name of a declaration that starts with QEV_API: the identifier just
+// before the first "(" (functions) or "[" or ";" (variables).
+std::string declaredName(const std::string &line) {
+  const size_t end = line.find_first_of("([;");
+  if (end == std::string::npos) return "";
+  size_t stop = end;
+  while (stop > 0 && line[stop - 1] == ' ') --stop;
+  size_t start = stop;
+  while (start > 0 && (std::isalnum(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '_')) --start;
+  return line.substr(start, stop - start);
+}
+
+std::set<std::string> declaredNames() {
+  std::ifstream header(QEV_PUBLIC_HEADER);
+  std::set<std::string> names;
+  std::string line;
+  while (std::getline(header, line))
+    if (line.rfind("QEV_API ", 0) == 0) names.insert(declaredName(line));
+  return names;
+}
+
+std::set<std::string> exportedNames() {
+  const std::string cmd = std::string(QEV_NM) + " -D --defined-only " + QEV_SHARED_LIBRARY;
+  std::set<std::string> names;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return names;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    char addr[64], type[8], name[400];
+    // A sanitizer build adds its own markers beside instrumented globals.
+    if (std::sscanf(line, "%63s %7s %399s", addr, type, name) == 3 && std::strncmp(name, "__odr_asan", 10) != 0)
+      names.insert(name);
+  }
+  pclose(p);
+  return names;
+}
+
+TEST(Exports, ExactlyThePublicApi) {
+  const std::set<std::string> declared = declaredNames();
+  ASSERT_GT(declared.size(), 10u);
+  ASSERT_TRUE(declared.count("bitUncrush"));
+  ASSERT_TRUE(declared.count("VQDir"));
+  const std::set<std::string> exported = exportedNames();
+  for (const std::string &name : declared) EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
+  for (const std::string &name : exported) EXPECT_TRUE(declared.count(name)) << "exported but not public: " << name;
+}
+
+}  // namespace

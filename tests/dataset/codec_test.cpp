@@ -1,0 +1,187 @@
+// Crushed text and the stored record layouts, against bytes worked out by
+// hand (not by the writer).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dataset/codec.h"
+#include "qevbank.h"
+
+namespace {
+
+std::string uncrushed(const std::vector<uint8_t> &bytes) {
+  char out[qev::kUncrushMax];
+  bitUncrush(reinterpret_cast<const char *>(bytes.data()), out, static_cast<long>(bytes.size()));
+  return out;
+}
+
+struct UncrushCase {
+  std::vector<uint8_t> stored;
+  const char *text;
+  const char *why;
+};
+
+class UncrushTable : public ::testing::TestWithParam<UncrushCase> {};
+
+TEST_P(UncrushTable, Decodes) {
+  const UncrushCase &c = GetParam();
+  EXPECT_EQ(uncrushed(c.stored), c.text) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UncrushTable,
+    ::testing::Values(
+        UncrushCase{{0xA1, 0x38, 0x02}, "ABC", "A=33, B=34, C=35: 33 + 64*34 + 4096*35"},
+        UncrushCase{{0x21}, "A", "one byte holds one character"},
+        UncrushCase{{0x00}, "", "a zero byte is a space"},
+        UncrushCase{{0x20, 0x20, 0x20}, "", "space bytes are padding"},
+        UncrushCase{{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "", "zero bytes decode to spaces"},
+        // "A BC" = 33, 0, 34, 35: 33 + 0 + 4096*34 + 262144*35 = 0x8E2021
+        UncrushCase{{0x21, 0x20, 0x8E}, "A BC", "an inner space survives; the middle 0x20 is not trailing"},
+        // " AB" = 0, 33, 34: 64*33 + 4096*34 = 0x022840, then zero padding
+        UncrushCase{{0x40, 0x28, 0x02, 0x00, 0x00}, "AB", "leading spaces are trimmed"},
+        // "ABCD" + "E": D=36 -> 0x90 in byte 2; E=37 in the next group
+        UncrushCase{{0xA1, 0x38, 0x92, 0x25, 0x00, 0x00}, "ABCDE", "two groups"},
+        // "AB!(" packs to 0xA1 0x18 0x20; the last byte reads as padding and
+        // the "(" that lived in it is lost.
+        UncrushCase{{0xA1, 0x18, 0x20}, "AB!", "a trailing 0x20 byte is taken for padding"},
+        UncrushCase{{0xA1, 0x08}, "AB", "B's high bits in byte 1"},
+        UncrushCase{{0xFF, 0xFF, 0xFF}, "____", "every bit set: four underscores"}));
+
+TEST(BitUncrush, FullWidthFieldFitsTheDocumentedBuffer) {
+  std::vector<uint8_t> field(79, 0xFF);  // the widest field, every character "_"
+  char out[109 + 8];
+  std::memset(out, 'Z', sizeof out);
+  bitUncrush(reinterpret_cast<const char *>(field.data()), out, 79);
+  // 26 whole groups, then byte 79 alone: "_" and "#" (its top two bits).
+  EXPECT_EQ(std::strlen(out), 106u);
+  EXPECT_EQ(out[109], 'Z');           // nothing written past the documented size
+}
+
+TEST(BitUncrush, OddLengthsAndNulls) {
+  char out[16] = "unchanged";
+  bitUncrush(nullptr, out, 3);
+  EXPECT_STREQ(out, "unchanged");
+  const char src[3] = {0x21, 0, 0};
+  bitUncrush(src, out, 0);
+  EXPECT_STREQ(out, "");
+  bitUncrush(src, out, -7);
+  EXPECT_STREQ(out, "");
+}
+
+// A stored record with a distinct value at each field boundary, laid out by
+// offset as the file format fixes them.
+std::vector<uint8_t> handMadeRecord() {
+  std::vector<uint8_t> b(594, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(0, 401276);            // sortCode
+  b[4] = 0xA1;                 // bankBIC starts: "ABC"
+  b[5] = 0x38;
+  b[6] = 0x02;
+  put32(13, 7);                // subBranchSuffix
+  put32(41, 2512180);          // deletedDate 25/12/1980
+  put32(46, 0xFFFFFFFF);       // mainBranchSortCode -1
+  b[486] = 0x21;               // postcode "A"
+  put32(297, 4012);            // ownerBankCode
+  put32(492, 113);             // stdCode
+  put32(496, 0x80000000u);     // phone: the most negative long
+  b[500] = 0x2D;               // bacsStatus "M" (77 - 32 = 45)
+  put32(536, 111111);          // bacsAllowed
+  b[575] = 0xE9;               // chapsEReturnIndicator, raw
+  put32(589, 123456);          // CCCCDebitAgencySortCode
+  b[593] = 'R';                // CCCCReturnIndicator, raw
+  return b;
+}
+
+TEST(DecodeCrushRec, FieldsComeFromTheirOffsets) {
+  const std::vector<uint8_t> b = handMadeRecord();
+  CrushRec r;
+  std::memset(&r, 0x55, sizeof r);
+  qev::decodeCrushRec(b.data(), &r);
+  EXPECT_EQ(r.sortCode, 401276);
+  EXPECT_EQ(std::memcmp(r.bankBIC, "\xA1\x38\x02\0\0\0", 6), 0);
+  EXPECT_EQ(r.subBranchSuffix, 7);
+  EXPECT_EQ(r.deletedDate, 2512180);
+  EXPECT_EQ(r.mainBranchSortCode, -1);
+  EXPECT_EQ(r.ownerBankCode, 4012);
+  EXPECT_EQ(static_cast<unsigned char>(r.postcode[0]), 0x21);
+  EXPECT_EQ(r.stdCode, 113);
+  EXPECT_EQ(r.phone, -2147483647L - 1);
+  EXPECT_EQ(static_cast<unsigned char>(r.bacsStatus[0]), 0x2D);
+  EXPECT_EQ(r.bacsAllowed, 111111);
+  EXPECT_EQ(static_cast<unsigned char>(r.chapsEReturnIndicator), 0xE9);
+  EXPECT_EQ(r.CCCCDebitAgencySortCode, 123456);
+  EXPECT_EQ(r.CCCCReturnIndicator, 'R');
+}
+
+TEST(DecodeCrushRec2, FieldsComeFromTheirOffsets) {
+  std::vector<uint8_t> b(35, 0);
+  b[0] = 0x71;             // StdCode2 113
+  b[4] = 0x01;             // Phone2 1
+  b[8] = 'G';              // ccccGBNIIndicator
+  b[9] = 'M';              // FPSStatus
+  b[19] = 0x40;            // FPSRedirectToSortCode 0x0F4240 = 1000000
+  b[20] = 0x42;
+  b[21] = 0x0F;
+  b[23] = 0xC8;            // FPSSettlementBankConnection 200
+  b[24] = 0x0C;            // FPSSettlementBank 12
+  b[28] = 0xFF;            // FPSHandlingBankConnection 255
+  b[33] = 'Y';
+  b[34] = 'D';
+  CrushRec2 r;
+  qev::decodeCrushRec2(b.data(), &r);
+  EXPECT_EQ(r.StdCode2, 113);
+  EXPECT_EQ(r.Phone2, 1);
+  EXPECT_EQ(r.ccccGBNIIndicator[0], 'G');
+  EXPECT_EQ(r.FPSStatus[0], 'M');
+  EXPECT_EQ(r.FPSRedirectToSortCode, 1000000);
+  EXPECT_EQ(static_cast<unsigned char>(r.FPSSettlementBankConnection), 200);
+  EXPECT_EQ(r.FPSSettlementBank, 12);
+  EXPECT_EQ(static_cast<unsigned char>(r.FPSHandlingBankConnection), 255);
+  EXPECT_EQ(r.FPSAccountNumberedFlag[0], 'Y');
+  EXPECT_EQ(r.FPSAgencyType[0], 'D');
+}
+
+struct NumberCase {
+  const char *kind;
+  long value;
+  const char *text;
+};
+
+class NumberTextTable : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTextTable, Formats) {
+  const NumberCase &c = GetParam();
+  char out[qev::kNumberTextSize];
+  const std::string kind = c.kind;
+  if (kind == "sort")
+    qev::zeroPadded(c.value, 6, out);
+  else if (kind == "bank4")
+    qev::zeroPadded(c.value, 4, out);
+  else if (kind == "date")
+    qev::dateText(c.value, out);
+  else if (kind == "phone")
+    qev::phoneText(c.value, out);
+  else
+    qev::diallingCodeText(c.value, out);
+  EXPECT_STREQ(out, c.text) << c.kind << " " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberTextTable,
+    ::testing::Values(NumberCase{"sort", 81122, "081122"}, NumberCase{"sort", 401276, "401276"},
+                      NumberCase{"sort", 0, "000000"}, NumberCase{"bank4", 812, "0812"},
+                      NumberCase{"date", 2512180, "25/12/1980"},  // 25 December 1980
+                      NumberCase{"date", 103222, "01/03/2022"},   // day below 10: six digits
+                      NumberCase{"date", 0, ""},
+                      NumberCase{"phone", 2440011, "2440011"},
+                      NumberCase{"phone", -10123456, "0123456"},  // 0 and six digits
+                      NumberCase{"phone", -2147483647L - 1, "147483648"},
+                      NumberCase{"std", 113, "0113"}, NumberCase{"std", 20, "020"},
+                      NumberCase{"std", -353, "353"}));
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "test_support.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dataset/registry.h"
+
+namespace qevtest {
+
+namespace {
+
+void removeTree(const std::string &path) {
+  if (DIR *d = opendir(path.c_str())) {
+    while (dirent *e = readdir(d)) {
+      if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+      const std::string child = path + "/" + e->d_name;
+      struct stat st;
+      if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        removeTree(child);
+      else
+        unlink(child.c_str());
+    }
+    closedir(d);
+  }
+  rmdir(path.c_str());
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char *base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qevtest.XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    ADD_FAILURE() << "mkdtemp failed";
+    path_ = "/nonexistent/";
+    return;
+  }
+  path_ = std::string(buf.data()) + "/";
+}
+
+TempDir::~TempDir() { removeTree(path_.substr(0, path_.size() - 1)); }
+
+qevbuild::DatasetImage build(const qevbuild::DatasetSource &source) {
+  qevbuild::DatasetImage image;
+  std::string error;
+  EXPECT_TRUE(qevbuild::buildDataset(source, &image, &error)) << error;
+  return image;
+}
+
+void writeBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  if (!bytes.empty()) {
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  }
+  std::fclose(f);
+}
+
+void writeImage(const qevbuild::DatasetImage &image, const TempDir &dir) {
+  std::string error;
+  ASSERT_TRUE(qevbuild::writeDataset(image, dir.path(), &error)) << error;
+}
+
+qevbuild::BranchRecord sampleBranch(int32_t sortCode, const std::string &name) {
+  qevbuild::BranchRecord r;
+  r.sortCode = sortCode;
+  r.branchName = name;
+  r.ownerBankFullName = "NORTHERN EXAMPLE BANK PLC";
+  r.ownerBankCode = 4012;
+  r.town = "LEEDS";
+  r.postcode = "LS1 6HD";
+  r.bacsStatus = "M";
+  return r;
+}
+
+void EngineTest::SetUp() { qev::resetEngineState(); }
+void EngineTest::TearDown() { qev::resetEngineState(); }
+
+}  // namespace qevtest

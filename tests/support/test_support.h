@@ -1,0 +1,50 @@
+// Fixtures shared by the engine tests: temporary folders, data sets built by
+// the writer, and an engine put back to its state at load around each test.
+#ifndef QEV_TEST_SUPPORT_H
+#define QEV_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dataset_writer.h"
+
+namespace qevtest {
+
+// A folder that exists for the lifetime of the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  // The folder with a trailing separator, as the engine expects it.
+  const std::string &path() const { return path_; }
+  std::string file(const std::string &name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+// Builds `source` with the writer, failing the test on a writer error.
+qevbuild::DatasetImage build(const qevbuild::DatasetSource &source);
+
+// Writes raw bytes to a file, replacing it.
+void writeBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+void writeImage(const qevbuild::DatasetImage &image, const TempDir &dir);
+
+// A branch record with a sort code and readable texts.
+qevbuild::BranchRecord sampleBranch(int32_t sortCode, const std::string &name = "HIGH STREET");
+
+// A test whose engine starts as it is at load and is put back afterwards.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+}  // namespace qevtest
+
+#endif

@@ -1,0 +1,230 @@
+// The data-set writer: record layout, direct index, header, extension area
+// and tail, checked byte by byte and read back through the engine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dataset/codec.h"
+#include "dataset/reader.h"
+#include "dataset/registry.h"
+#include "dataset_writer.h"
+#include "support/test_support.h"
+
+namespace {
+
+using qevbuild::BranchRecord;
+using qevbuild::DatasetImage;
+using qevbuild::DatasetSource;
+
+int32_t longAt(const std::vector<uint8_t> &b, size_t at) { return qev::le32(&b[at]); }
+
+TEST(PackBranchRecord, FieldsLandAtTheirOffsets) {
+  BranchRecord r = qevtest::sampleBranch(401276);
+  r.bankBIC = "ABC";
+  r.ownerBankCode = 4012;
+  r.postcode = "A";
+  r.stdCode = 113;
+  r.phone = -10123456;
+  r.bacsAllowed = 111111;
+  r.chapsEReturnIndicator = 'E';
+  r.CCCCDebitAgencySortCode = 123456;
+  r.CCCCReturnIndicator = 'R';
+  uint8_t out[594];
+  std::string error;
+  ASSERT_TRUE(qevbuild::packBranchRecord(r, out, &error)) << error;
+  const std::vector<uint8_t> b(out, out + 594);
+  EXPECT_EQ(longAt(b, 0), 401276);
+  EXPECT_EQ(b[4], 0xA1);
+  EXPECT_EQ(b[5], 0x38);
+  EXPECT_EQ(b[6], 0x02);
+  EXPECT_EQ(longAt(b, 297), 4012);
+  EXPECT_EQ(b[486], 0x21);
+  EXPECT_EQ(longAt(b, 492), 113);
+  EXPECT_EQ(longAt(b, 496), -10123456);
+  EXPECT_EQ(b[500], 'M' - 32);  // bacsStatus, one crushed character
+  EXPECT_EQ(longAt(b, 536), 111111);
+  EXPECT_EQ(b[575], 'E');       // raw
+  EXPECT_EQ(longAt(b, 589), 123456);
+  EXPECT_EQ(b[593], 'R');
+}
+
+TEST(PackBranchRecord, ErrorNamesTheField) {
+  BranchRecord r = qevtest::sampleBranch(401276);
+  r.town = std::string(31, 'T');
+  uint8_t out[594];
+  std::string error;
+  EXPECT_FALSE(qevbuild::packBranchRecord(r, out, &error));
+  EXPECT_EQ(error.rfind("town:", 0), 0u) << error;
+}
+
+TEST(PackBranchRecord, ReadsBackThroughTheEngine) {
+  BranchRecord r = qevtest::sampleBranch(81122, "Cardiff Queen Street");
+  r.fullBranchTitle = std::string(105, 'F');
+  r.ownerBankFullName = "WESTERN SAMPLE BANK LIMITED";
+  r.deletedDate = qevbuild::dateNumber(1, 3, 2022);
+  uint8_t out[594];
+  std::string error;
+  ASSERT_TRUE(qevbuild::packBranchRecord(r, out, &error)) << error;
+  CrushRec c;
+  qev::decodeCrushRec(out, &c);
+  char text[qev::kUncrushMax];
+  qev::uncrush(reinterpret_cast<const unsigned char *>(c.branchName), text, 27);
+  EXPECT_STREQ(text, "CARDIFF QUEEN STREET");
+  qev::uncrush(reinterpret_cast<const unsigned char *>(c.fullBranchTitle), text, 79);
+  EXPECT_EQ(std::string(text), std::string(105, 'F'));
+  qev::uncrush(reinterpret_cast<const unsigned char *>(c.ownerBankFullName), text, 53);
+  EXPECT_STREQ(text, "WESTERN SAMPLE BANK LIMITED");
+  qev::uncrush(reinterpret_cast<const unsigned char *>(c.town), text, 23);
+  EXPECT_STREQ(text, "LEEDS");
+  qev::dateText(c.deletedDate, text);
+  EXPECT_STREQ(text, "01/03/2022");
+  EXPECT_EQ(c.sortCode, 81122);
+}
+
+TEST(BuildDataset, RecordsAreSortedBetweenVersionAndEndMarker) {
+  DatasetSource s;
+  s.branches = {qevtest::sampleBranch(401277), qevtest::sampleBranch(81122), qevtest::sampleBranch(401276)};
+  DatasetImage im = qevtest::build(s);
+  ASSERT_EQ(im.bacs.size(), 5u * 594);
+  EXPECT_EQ(longAt(im.bacs, 0), 2000);
+  EXPECT_EQ(longAt(im.bacs, 594), 81122);
+  EXPECT_EQ(longAt(im.bacs, 2 * 594), 401276);
+  EXPECT_EQ(longAt(im.bacs, 3 * 594), 401277);
+  EXPECT_EQ(longAt(im.bacs, 4 * 594), 1000000);
+}
+
+TEST(BuildDataset, DirectIndexNamesTheFirstRecordOfEachPrefix) {
+  DatasetSource s;
+  s.branches = {qevtest::sampleBranch(81122), qevtest::sampleBranch(401276), qevtest::sampleBranch(401277),
+                qevtest::sampleBranch(401301), qevtest::sampleBranch(999999)};
+  DatasetImage im = qevtest::build(s);
+  auto entry = [&](int prefix) { return longAt(im.bacsi, static_cast<size_t>(prefix - 1) * 4); };
+  EXPECT_EQ(entry(811), 2);
+  EXPECT_EQ(entry(4012), 3);  // 401276 and 401277 share it; the first wins
+  EXPECT_EQ(entry(4013), 5);
+  EXPECT_EQ(entry(9999), 6);
+  EXPECT_EQ(entry(4014), 0);
+  EXPECT_EQ(longAt(im.bacsi, 399), 0);  // no sort code without a prefix
+  EXPECT_TRUE(im.notes.empty());
+}
+
+TEST(BuildDataset, SortCodesWithoutAPrefixReadTheLongAt399) {
+  DatasetSource s;
+  s.branches = {qevtest::sampleBranch(42), qevtest::sampleBranch(401276)};
+  DatasetImage im = qevtest::build(s);
+  EXPECT_EQ(longAt(im.bacsi, 399), 2);
+  EXPECT_TRUE(im.notes.empty());
+}
+
+TEST(BuildDataset, Blocks0100And0101DecideTheBytesAt399) {
+  DatasetSource s;
+  s.branches = {qevtest::sampleBranch(42), qevtest::sampleBranch(10012)};
+  DatasetImage im = qevtest::build(s);
+  EXPECT_EQ(longAt(im.bacsi, 396), 3);  // the entry of prefix 0100 stands
+  ASSERT_EQ(im.notes.size(), 1u);
+  EXPECT_NE(im.notes[0].find("399"), std::string::npos);
+}
+
+TEST(BuildDataset, HeaderOverlaysTheIndexStart) {
+  DatasetSource s;
+  s.branches = {qevtest::sampleBranch(401276)};
+  s.header.set(qevbuild::kPCodeIndex, 0x01020304);
+  s.header.set(qevbuild::kValidationBuildingRecs, 77);
+  s.header.set(qevbuild::kValidationBuildingLen, 0x00ABCDEF);
+  s.header.set(qevbuild::kValidationBINRanges, 4242);
+  DatasetImage im = qevtest::build(s);
+  EXPECT_EQ(im.bacsi[0], 0x04);
+  EXPECT_EQ(im.bacsi[3], 0x01);
+  EXPECT_EQ(longAt(im.bacsi, 92), 77);
+  EXPECT_EQ(im.bacsi[96], 0xEF);
+  EXPECT_EQ(im.bacsi[98], 0xAB);
+  EXPECT_EQ(longAt(im.bacsi, 99), 4242);
+}
+
+TEST(BuildDataset, SortCodesUnderTheHeaderAreRefused) {
+  for (int32_t code : {100, 2699}) {
+    DatasetSource s;
+    s.branches = {qevtest::sampleBranch(code)};
+    DatasetImage im;
+    std::string error;
+    EXPECT_FALSE(qevbuild::buildDataset(s, &im, &error)) << code;
+    EXPECT_NE(error.find("header"), std::string::npos) << error;
+  }
+  for (int32_t code : {99, 2700}) {
+    DatasetSource s;
+    s.branches = {qevtest::sampleBranch(code)};
+    DatasetImage im;
+    std::string error;
+    EXPECT_TRUE(qevbuild::buildDataset(s, &im, &error)) << code << ": " << error;
+  }
+}
+
+TEST(BuildDataset, BadSortCodesAndTextsBuildNothing) {
+  DatasetSource s;
+  s.branches = {qevtest::sampleBranch(1000000)};
+  DatasetImage im;
+  std::string error;
+  EXPECT_FALSE(qevbuild::buildDataset(s, &im, &error));
+  EXPECT_TRUE(im.bacs.empty());
+  s.branches = {qevtest::sampleBranch(401276, std::string(36, 'N'))};
+  EXPECT_FALSE(qevbuild::buildDataset(s, &im, &error));
+  EXPECT_NE(error.find("401276"), std::string::npos);
+  EXPECT_NE(error.find("branchName"), std::string::npos);
+  s.formatVersion = 999;
+  s.branches.clear();
+  EXPECT_FALSE(qevbuild::buildDataset(s, &im, &error));
+}
+
+TEST(BuildDataset, ExtensionAreaAndTail) {
+  DatasetSource s;
+  s.extensionStride = 40;
+  BranchRecord b = qevtest::sampleBranch(401276);
+  b.extension.FPSStatus = 'M';
+  b.extension.Phone2 = 7654321;
+  s.branches = {b};
+  s.tables = {std::vector<uint8_t>(10, 0xAB)};
+  s.ibanCountry = 1234;
+  DatasetImage im = qevtest::build(s);
+  ASSERT_EQ(im.tablePositions.size(), 1u);
+  EXPECT_EQ(im.tablePositions[0], 39996u);
+  const size_t tail = im.bacsi.size() - 112;
+  const int32_t pos = longAt(im.bacsi, tail);
+  EXPECT_EQ(pos, 39996 + 10 + 1);  // a position counted from 1
+  EXPECT_EQ(longAt(im.bacsi, tail + 4), 40);
+  EXPECT_EQ(longAt(im.bacsi, tail + 8), 1234);
+  EXPECT_EQ(std::memcmp(&im.bacsi[im.bacsi.size() - 5], "-N U?", 5), 0);
+  EXPECT_EQ(tail, static_cast<size_t>(pos - 1) + 3 * 40);  // one entry per record, three records
+  // Record 2's entry: Phone2 at offset 4, FPSStatus at offset 9.
+  const size_t entry = static_cast<size_t>(pos - 1) + 40;
+  EXPECT_EQ(longAt(im.bacsi, entry + 4), 7654321);
+  EXPECT_EQ(im.bacsi[entry + 9], 'M');
+}
+
+TEST(BuildDataset, Format1000HasNoTail) {
+  DatasetSource s;
+  s.formatVersion = 1000;
+  s.branches = {qevtest::sampleBranch(401276)};
+  DatasetImage im = qevtest::build(s);
+  EXPECT_EQ(im.bacsi.size(), 39996u);
+}
+
+TEST(WriteDataset, LeavesNoTemporaryFilesAndOpensInTheEngine) {
+  qevtest::TempDir dir;
+  DatasetSource s;
+  s.branches = {qevtest::sampleBranch(401276)};
+  qevtest::writeImage(qevtest::build(s), dir);
+  EXPECT_NE(std::fopen(dir.file("bacs.qev.new").c_str(), "rb") == nullptr, false);
+  qev::resetEngineState();
+  EXPECT_EQ(qev::vqLoadDataset("", dir.path().c_str(), 1), 0);
+  qev::resetEngineState();
+}
+
+TEST(WriteDataset, ReportsAFolderThatIsNotThere) {
+  DatasetImage im = qevtest::build(DatasetSource{});
+  std::string error;
+  EXPECT_FALSE(qevbuild::writeDataset(im, "/nonexistent/folder", &error));
+  EXPECT_NE(error.find("/nonexistent/folder"), std::string::npos);
+}
+
+}  // namespace

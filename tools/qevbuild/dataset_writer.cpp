@@ -1,0 +1,175 @@
+#include "dataset_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qevbuild {
+
+void HeaderDirectory::set(HeaderSlot slot, int32_t value) {
+  if (slot == kValidationBuildingLen)
+    validationBuildingLen = value;
+  else if (slot == kValidationBINRanges)
+    validationBINRanges = value;
+  else
+    longs[static_cast<size_t>(slot) / 4] = value;
+}
+
+namespace {
+
+const uint8_t kSignature[5] = {0x2D, 0x4E, 0x20, 0x55, 0x3F};
+
+int32_t prefixOf(int32_t sortCode) { return sortCode / 100; }
+
+// The direct index: for each four-digit prefix the first record number that
+// carries it.  The value read for sort codes without a prefix shares bytes
+// with the entries of 0100 and 0101, so it is written only when those are
+// empty.
+void writeDirectIndex(const std::vector<BranchRecord> &sorted, DatasetImage *image) {
+  std::vector<uint8_t> &out = image->bacsi;
+  int32_t firstNoPrefix = 0;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const int32_t recNo = static_cast<int32_t>(i) + 2;  // record 1 is the version record
+    const int32_t p = prefixOf(sorted[i].sortCode);
+    if (p == 0) {
+      if (!firstNoPrefix) firstNoPrefix = recNo;
+      continue;
+    }
+    uint8_t *entry = &out[static_cast<size_t>(p - 1) * 4];
+    if (!entry[0] && !entry[1] && !entry[2] && !entry[3]) putLE32(entry, recNo);
+  }
+  const bool blocksTaken = std::any_of(out.begin() + 396, out.begin() + 404, [](uint8_t b) { return b != 0; });
+  if (!blocksTaken) {
+    putLE32(&out[kNoPrefixOffset], firstNoPrefix);
+  } else if (firstNoPrefix) {
+    image->notes.push_back(
+        "sort codes 000000 to 000099 cannot be found by sort code: the index entries of blocks 0100 "
+        "and 0101 decide the long at byte 399");
+  }
+}
+
+void writeHeader(const HeaderDirectory &h, uint8_t *out) {
+  for (size_t i = 0; i < h.longs.size(); ++i) putLE32(out + 4 * i, h.longs[i]);
+  uint8_t len[4];
+  putLE32(len, h.validationBuildingLen);
+  std::memcpy(out + kValidationBuildingLen, len, 3);
+  putLE32(out + kValidationBINRanges, h.validationBINRanges);
+}
+
+bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string *error) {
+  DatasetImage out;
+  if (source.formatVersion < 1000) {
+    *error = "format version " + std::to_string(source.formatVersion) + " is below 1000";
+    return false;
+  }
+  std::vector<BranchRecord> sorted = source.branches;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const BranchRecord &a, const BranchRecord &b) { return a.sortCode < b.sortCode; });
+  for (const BranchRecord &r : sorted) {
+    if (r.sortCode < 0 || r.sortCode > 999999) {
+      *error = "sort code " + std::to_string(r.sortCode) + " is not six digits";
+      return false;
+    }
+    const int32_t p = prefixOf(r.sortCode);
+    if (p >= 1 && p <= 26) {
+      *error = "sort code " + std::to_string(r.sortCode) +
+               " cannot be indexed: the header directory lies over the index entries of blocks 0001 to 0026";
+      return false;
+    }
+  }
+
+  // bacs.qev: the version record, the branches, the end marker.
+  const size_t count = sorted.size() + 2;
+  out.bacs.assign(count * kRecordSize, 0);
+  putLE32(out.bacs.data(), source.formatVersion);
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    std::string why;
+    if (!packBranchRecord(sorted[i], &out.bacs[(i + 1) * kRecordSize], &why)) {
+      *error = "sort code " + std::to_string(sorted[i].sortCode) + ", " + why;
+      return false;
+    }
+  }
+  putLE32(&out.bacs[(count - 1) * kRecordSize], kEndMarkerSortCode);
+
+  // bacsi.qev: direct index with the header over its start, the tables, the
+  // extension area, the tail.
+  out.bacsi.assign(kDirectIndexBytes, 0);
+  writeDirectIndex(sorted, &out);
+  writeHeader(source.header, out.bacsi.data());
+  for (const std::vector<uint8_t> &table : source.tables) {
+    out.tablePositions.push_back(out.bacsi.size());
+    out.bacsi.insert(out.bacsi.end(), table.begin(), table.end());
+  }
+  int32_t crushRec2Pos = 0;
+  const bool hasTail = source.formatVersion >= 1001;
+  if (hasTail && source.withExtension) {
+    if (source.extensionStride < static_cast<int32_t>(kExtensionSize)) {
+      *error = "extension stride " + std::to_string(source.extensionStride) + " is below 35";
+      return false;
+    }
+    crushRec2Pos = static_cast<int32_t>(out.bacsi.size()) + 1;
+    const size_t stride = static_cast<size_t>(source.extensionStride);
+    const size_t base = out.bacsi.size();
+    out.bacsi.resize(base + count * stride, 0);
+    for (size_t i = 0; i < sorted.size(); ++i)
+      packBranchExtension(sorted[i].extension, &out.bacsi[base + (i + 1) * stride]);
+  }
+  if (hasTail) {
+    uint8_t tail[kTailBytes] = {};
+    putLE32(tail, crushRec2Pos);
+    putLE32(tail + 4, crushRec2Pos ? source.extensionStride : 0);
+    putLE32(tail + 8, source.ibanCountry);
+    std::memcpy(tail + kTailBytes - 5, kSignature, 5);
+    out.bacsi.insert(out.bacsi.end(), tail, tail + kTailBytes);
+  }
+  *image = std::move(out);
+  return true;
+}
+
+bool writeDataset(const DatasetImage &image, const std::string &dir, std::string *error) {
+  const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  const std::string bacs = base + "bacs.qev", bacsi = base + "bacsi.qev";
+  if (!writeFile(bacs + ".new", image.bacs, error) || !writeFile(bacsi + ".new", image.bacsi, error)) {
+    std::remove((bacs + ".new").c_str());
+    std::remove((bacsi + ".new").c_str());
+    return false;
+  }
+  if (std::rename((bacsi + ".new").c_str(), bacsi.c_str()) != 0 ||
+      std::rename((bacs + ".new").c_str(), bacs.c_str()) != 0) {
+    *error = base + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qevbuild

@@ -1,0 +1,72 @@
+// Assembling a data-set pair, "bacs.qev" and "bacsi.qev", from branch records
+// and tables, and writing it to a folder.
+#ifndef QEVBUILD_DATASET_WRITER_H
+#define QEVBUILD_DATASET_WRITER_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "record_writer.h"
+
+namespace qevbuild {
+
+// Byte offsets of the header directory of "bacsi.qev".
+enum HeaderSlot : int {
+  kPCodeIndex = 0, kPCodeIndexEnd = 4, kBranchIndex = 8, kBranchIndexEnd = 12,
+  kBankIndex = 16, kBankIndexEnd = 20, kTownIndex = 24, kTownIndexEnd = 28,
+  kSTDIndex = 32, kSTDIndexEnd = 36, kAliasPcodeIndex = 40, kAliasPcodeIndexEnd = 44,
+  kBICIndex = 48, kBICIndexEnd = 52, kRedirectIndex = 56, kRedirectIndexEnd = 60,
+  kBankCodeIndex = 64, kBankCodeIndexEnd = 68, kValidationCodeStart = 72, kValidationCodeRecs = 76,
+  kValidationRedirectStart = 80, kValidationRedirectRecs = 84, kValidationBuildingStart = 88,
+  kValidationBuildingRecs = 92,
+  kValidationBuildingLen = 96,  // three bytes
+  kValidationBINRanges = 99,
+};
+constexpr size_t kHeaderBytes = 103;
+constexpr size_t kDirectIndexBytes = 9999 * 4;
+constexpr size_t kTailBytes = 112;
+constexpr int32_t kEndMarkerSortCode = 1000000;
+// The long that sort codes without a four-digit prefix read.
+constexpr size_t kNoPrefixOffset = 399;
+
+// The values of the header directory, by slot.
+struct HeaderDirectory {
+  std::array<int32_t, 24> longs{};  // offsets 0..92, index = offset / 4
+  int32_t validationBuildingLen = 0;
+  int32_t validationBINRanges = 0;
+
+  void set(HeaderSlot slot, int32_t value);
+};
+
+struct DatasetSource {
+  int32_t formatVersion = 2000;
+  std::vector<BranchRecord> branches;  // sorted by sort code when built
+  bool withExtension = true;           // extension area (format 1001 and later)
+  int32_t extensionStride = 35;        // bytes per record in the extension area
+  HeaderDirectory header;              // table pointers
+  int32_t ibanCountry = 0;             // tail: IBAN table position from 1
+  // Tables placed after the direct index, in order; each is appended as it
+  // stands and its position is reported in DatasetImage::tablePositions.
+  std::vector<std::vector<uint8_t>> tables;
+};
+
+struct DatasetImage {
+  std::vector<uint8_t> bacs, bacsi;
+  std::vector<size_t> tablePositions;  // byte offset of each source table
+  std::vector<std::string> notes;      // what the writer wants the publisher to know
+};
+
+// Builds the two files.  Records are sorted by sort code; record 1 carries the
+// format version and an end-marker record closes the file.  Fails with a
+// reason in *error (record number, field and rule) and builds nothing.
+bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string *error);
+
+// Writes the pair into `dir`: each file is written beside its target and
+// renamed into place only when both are complete.
+bool writeDataset(const DatasetImage &image, const std::string &dir, std::string *error);
+
+}  // namespace qevbuild
+
+#endif
