@@ -183,8 +183,10 @@ TEST(BuildDataset, ExtensionAreaAndTail) {
   b.extension.FPSStatus = 'M';
   b.extension.Phone2 = 7654321;
   s.branches = {b};
-  s.tables = {std::vector<uint8_t>(10, 0xAB)};
-  s.ibanCountry = 1234;
+  qevbuild::PlacedTable table;
+  table.bytes = std::vector<uint8_t>(10, 0xAB);
+  table.ibanCountry = true;
+  s.tables = {table};
   DatasetImage im = qevtest::build(s);
   ASSERT_EQ(im.tablePositions.size(), 1u);
   EXPECT_EQ(im.tablePositions[0], 39996u);
@@ -192,13 +194,32 @@ TEST(BuildDataset, ExtensionAreaAndTail) {
   const int32_t pos = longAt(im.bacsi, tail);
   EXPECT_EQ(pos, 39996 + 10 + 1);  // a position counted from 1
   EXPECT_EQ(longAt(im.bacsi, tail + 4), 40);
-  EXPECT_EQ(longAt(im.bacsi, tail + 8), 1234);
+  EXPECT_EQ(longAt(im.bacsi, tail + 8), 39996 + 1);  // the IBAN pointer names the table
   EXPECT_EQ(std::memcmp(&im.bacsi[im.bacsi.size() - 5], "-N U?", 5), 0);
   EXPECT_EQ(tail, static_cast<size_t>(pos - 1) + 3 * 40);  // one entry per record, three records
   // Record 2's entry: Phone2 at offset 4, FPSStatus at offset 9.
   const size_t entry = static_cast<size_t>(pos - 1) + 40;
   EXPECT_EQ(longAt(im.bacsi, entry + 4), 7654321);
   EXPECT_EQ(im.bacsi[entry + 9], 'M');
+}
+
+TEST(BuildDataset, TablesAreAlignedToTheirSlotsAndPointedAt) {
+  DatasetSource s;
+  s.branches = {qevtest::sampleBranch(401276)};
+  qevbuild::PlacedTable bytes, slots;
+  bytes.bytes = std::vector<uint8_t>(5, 1);
+  bytes.pointers = {{qevbuild::kValidationBINRanges, 1}};  // byte position from 1
+  slots.bytes = std::vector<uint8_t>(39, 2);
+  slots.pointers = {{qevbuild::kValidationCodeStart, 39}};  // slot from 1 in 39-byte rows
+  s.tables = {bytes, slots};
+  DatasetImage im = qevtest::build(s);
+  ASSERT_EQ(im.tablePositions.size(), 2u);
+  EXPECT_EQ(im.tablePositions[0], 39996u);
+  EXPECT_EQ(longAt(im.bacsi, 99), 39997);
+  EXPECT_EQ(im.tablePositions[1] % 39, 0u);
+  EXPECT_GE(im.tablePositions[1], 40001u);
+  EXPECT_EQ(static_cast<size_t>(longAt(im.bacsi, 72) - 1) * 39, im.tablePositions[1]);
+  EXPECT_EQ(im.bacsi[im.tablePositions[1]], 2);
 }
 
 TEST(BuildDataset, Format1000HasNoTail) {

@@ -125,11 +125,22 @@ bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string 
   // extension area, the tail.
   out.bacsi.assign(kDirectIndexBytes, 0);
   writeDirectIndex(sorted, &out);
-  writeHeader(source.header, out.bacsi.data());
-  for (const std::vector<uint8_t> &table : source.tables) {
-    out.tablePositions.push_back(out.bacsi.size());
-    out.bacsi.insert(out.bacsi.end(), table.begin(), table.end());
+  HeaderDirectory header = source.header;
+  int32_t ibanCountry = source.ibanCountry;
+  for (const PlacedTable &table : source.tables) {
+    // A table addressed by slot numbers starts on a whole slot.
+    size_t unit = 1;
+    for (const PlacedTable::Pointer &p : table.pointers)
+      if (p.rowSize > 1) unit = p.rowSize;
+    out.bacsi.resize((out.bacsi.size() + unit - 1) / unit * unit, 0);
+    const size_t offset = out.bacsi.size();
+    out.tablePositions.push_back(offset);
+    out.bacsi.insert(out.bacsi.end(), table.bytes.begin(), table.bytes.end());
+    for (const PlacedTable::Pointer &p : table.pointers)
+      header.set(p.slot, static_cast<int32_t>(p.rowSize ? offset / p.rowSize + 1 : offset));
+    if (table.ibanCountry) ibanCountry = static_cast<int32_t>(offset) + 1;
   }
+  writeHeader(header, out.bacsi.data());
   int32_t crushRec2Pos = 0;
   const bool hasTail = source.formatVersion >= 1001;
   if (hasTail && source.withExtension) {
@@ -148,7 +159,7 @@ bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string 
     uint8_t tail[kTailBytes] = {};
     putLE32(tail, crushRec2Pos);
     putLE32(tail + 4, crushRec2Pos ? source.extensionStride : 0);
-    putLE32(tail + 8, source.ibanCountry);
+    putLE32(tail + 8, ibanCountry);
     std::memcpy(tail + kTailBytes - 5, kSignature, 5);
     out.bacsi.insert(out.bacsi.end(), tail, tail + kTailBytes);
   }

@@ -40,6 +40,23 @@ struct HeaderDirectory {
   void set(HeaderSlot slot, int32_t value);
 };
 
+// A table of "bacsi.qev": its bytes, and how the header (or tail) points at
+// it once the writer has placed it.  `locate` receives the table's byte
+// offset; it may be empty for a table nothing points at.
+struct PlacedTable {
+  std::vector<uint8_t> bytes;
+  // Header slots that receive the table's position: its slot number from 1
+  // in units of rowSize ((offset / rowSize) + 1, the table then starting on
+  // a whole slot), its byte position from 1 (rowSize 1), or its byte offset
+  // (rowSize 0).
+  struct Pointer {
+    HeaderSlot slot;
+    size_t rowSize;
+  };
+  std::vector<Pointer> pointers;
+  bool ibanCountry = false;  // the tail's IBAN pointer (byte position from 1) names this table
+};
+
 struct DatasetSource {
   int32_t formatVersion = 2000;
   std::vector<BranchRecord> branches;  // sorted by sort code when built
@@ -48,8 +65,9 @@ struct DatasetSource {
   HeaderDirectory header;              // table pointers
   int32_t ibanCountry = 0;             // tail: IBAN table position from 1
   // Tables placed after the direct index, in order; each is appended as it
-  // stands and its position is reported in DatasetImage::tablePositions.
-  std::vector<std::vector<uint8_t>> tables;
+  // stands, its pointers are filled in, and its byte offset is reported in
+  // DatasetImage::tablePositions.
+  std::vector<PlacedTable> tables;
 };
 
 struct DatasetImage {
