@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libcli11-dev nlohmann-json3-dev binutils)
+          libcli11-dev nlohmann-json3-dev binutils default-jdk-headless junit5)
 arm=0
 [ "${1:-}" = "--arm" ] && arm=1
 if [ "$arm" = 1 ]; then

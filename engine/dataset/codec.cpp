@@ -139,7 +139,12 @@ unsigned long magnitude(long v) {
 }  // namespace
 
 void zeroPadded(long value, int digits, char *out) {
-  std::snprintf(out, kNumberTextSize, value < 0 ? "-%0*lu" : "%0*lu", digits, magnitude(value));
+  if (digits < 0) digits = 0;
+  if (digits > 12) digits = 12;
+  char text[kNumberTextSize + 12];
+  std::snprintf(text, sizeof text, "000000000000%ld", value);
+  const size_t len = std::strlen(text);
+  std::memcpy(out, text + len - static_cast<size_t>(digits), static_cast<size_t>(digits) + 1);
 }
 
 void dateText(long value, char *out) {
@@ -147,8 +152,10 @@ void dateText(long value, char *out) {
     out[0] = '\0';
     return;
   }
-  const unsigned long v = magnitude(value);
-  std::snprintf(out, kNumberTextSize, "%02lu/%02lu/%04lu", v / 100000, (v / 1000) % 100, v % 1000 + 1800);
+  char d[kNumberTextSize];
+  zeroPadded(value, 7, d);  // DDMMYYY
+  const int years = (d[4] - '0') * 100 + (d[5] - '0') * 10 + (d[6] - '0');
+  std::snprintf(out, kNumberTextSize, "%.2s/%.2s/%04d", d, d + 2, 1800 + years);
 }
 
 void phoneText(long value, char *out) {

@@ -21,11 +21,11 @@ void decodeCrushRec(const uint8_t *stored, CrushRec *rec);
 void decodeCrushRec2(const uint8_t *stored, CrushRec2 *rec);
 
 // Number encodings, each writing a NUL-terminated text into `out`:
-//   zeroPadded: the number with at least `digits` digits (sort codes 6, bank
-//               codes 4 or 3, small numbers 2); a negative number keeps its
-//               sign before the padding.
-//   dateText:   a date number D*100000 + M*1000 + (Y-1800) as DD/MM/YYYY;
-//               0 gives the empty text.
+//   zeroPadded: the last `digits` characters (at most 12) of the decimal form
+//               with zeros put in front (sort codes 6, bank codes 4 or 3,
+//               small numbers 2): 81122 gives 081122, 1234567 gives 234567.
+//   dateText:   a date number D*100000 + M*1000 + (Y-1800) as DD/MM/YYYY,
+//               from its last seven digits DDMMYYY; 0 gives the empty text.
 //   phoneText:  v >= 0 the decimal number; v < 0 the digits of -v without
 //               their first digit.
 //   diallingCodeText: v >= 0 "0" and the digits of v; v < 0 the digits of -v.

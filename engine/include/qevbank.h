@@ -327,6 +327,156 @@ QEV_API void Cleanup(char *r);
  * Record positioning and presentation
  * ------------------------------------------------------------------------ */
 
+/* Presented records: fixed-width, space-filled character fields without
+ * terminators; a text shorter than its field is left-aligned.  Dates are
+ * DD/MM/YYYY, codes zero-padded, texts in display capitals. */
+
+/* The current branch. */
+typedef struct BankRec {
+  long RecNo; /* record key: hand it to JumpToRecord to come back */
+  char SortCode[6];
+  char BankBIC[8];
+  char BranchBIC[3];
+  char SubBranchSuffix[2];
+  char ShortBranchTitle[27];
+  char CentralBankCountryCode[2];
+  char SupervisoryBody[1];
+  char DeletedDate[10];
+  char BranchTypeIndicator[1];
+  char MainBranchSortCode[6];
+  char MajorLocationName[30];
+  char MinorLocationName[30];
+  char BranchName[35];
+  char BranchName2[35];
+  char FullBranchTitle[105];
+  char OwnerBankShortName[20];
+  char OwnerBankFullName[70];
+  char OwnerBankCode[4];
+  char Property[65];
+  char Street[60];
+  char Locality[60];
+  char Town[30];
+  char County[30];
+  char Postcode[8];
+  char STDCode[5];
+  char Phone[8];
+  char FaxSTDCode[5];
+  char Fax[8];
+  char CountryIndicator[1]; /* "I" Irish, "U" UK */
+  char StdCode2[5];
+  char Phone2[8];
+  char Reserved[23];
+} BankRec;
+
+/* The branch in the BACS scheme. */
+typedef struct BACSRec {
+  char Status[1];
+  char LastChange[10];
+  char ClosedClearing[10];
+  char RedirectedFromFlag[1];
+  char RedirectedToSortCode[6];
+  char SettlementBankCode[4];
+  char SettlementBankShortName[20];
+  char SettlementBankFullName[70];
+  char SettlementSection[2];
+  char SettlementSubSection[2];
+  char HandlingBankCode[4];
+  char HandlingBankShortName[20];
+  char HandlingBankFullName[70];
+  char HandlingBankStream[2];
+  char AccountNumberedFlag[1]; /* "1" or "0" */
+  char DDIVoucherFlag[1];      /* "1" or "0" */
+  char AllowedDirectDebits[1];
+  char AllowedBankGiroCredits[1];
+  char AllowedBuildingSocietyCredits[1];
+  char AllowedDividendInterestPayments[1];
+  char AllowedDirectDebitInstructions[1];
+  char AllowedUnpaidChequeClaims[1];
+  char Reserved[10];
+} BACSRec;
+
+/* The branch in CHAPS: P fields sterling, E fields euro. */
+typedef struct CHAPSRec {
+  char PStatus[1];
+  char PLastChange[10];
+  char PClosedClearing[10];
+  char PSettlementBankCode[3];
+  char PSettlementBankShortName[20];
+  char PSettlementBankFullName[70];
+  char EStatus[1];
+  char ELastChange[10];
+  char EClosedClearing[10];
+  char EEuroRoutingBICBank[8];
+  char EEuroRoutingBICBranch[3];
+  char ESettlementBankCode[3];
+  char ESettlementBankShortName[20];
+  char ESettlementBankFullName[70];
+  char EReturnIndicator;
+  char Reserved[10];
+} CHAPSRec;
+
+/* The branch in the Cheque and Credit Clearing. */
+typedef struct CCCCRec {
+  char Status[1];
+  char LastChange[10];
+  char ClosedClearing[10];
+  char SettlementBankCode[3];
+  char SettlementBankShortName[20];
+  char SettlementBankFullName[70];
+  char DebitAgencySortCode[6];
+  char ReturnIndicator;
+  char GBNIIndicator;
+  char Reserved[9];
+} CCCCRec;
+
+/* The branch in Faster Payments (spaces in a data set without an extension
+ * area). */
+typedef struct FPSRec {
+  char Status[1];
+  char LastChange[10];
+  char ClosedClearing[10];
+  char RedirectedFromFlag[1];
+  char RedirectToSortCode[6];
+  char SettlementBankConnection[2];
+  char SettlementBank[4];
+  char SettlementBankShortName[20];
+  char SettlementBankFullName[70];
+  char HandlingBankConnection[2];
+  char HandlingBank[4];
+  char HandlingBankShortName[20];
+  char HandlingBankFullName[70];
+  char AccountNumberedFlag[1]; /* "1", "0" or space */
+  char AgencyType[1];
+  char reserved[40];
+} FPSRec;
+
+/* Makes the record with key `recPos` the current record (a key is the record
+ * number; 100000 is added for a data set other than the default).  Returns
+ * 0, QEV_ERR_NO_MATCH (-2) for a key outside the file, or
+ * QEV_ERR_OPENING_FILES (-4).  Search cursors are left as they were, so a
+ * following GetNext continues the earlier search.  With testNumbers set, a
+ * key of 200000 or more beyond the file gives 0 and a test branch. */
+QEV_API long JumpToRecord(long recPos);
+
+/* Fills *bankRecord from the current record (of the last search step or
+ * jump); reads no file and always returns 0.  Before any record was found it
+ * presents the zero record: spaces, OwnerBankCode "0000", CountryIndicator
+ * "U". */
+QEV_API long GetBankRecord(BankRec *bankRecord);
+
+/* Fill the scheme records of the current record; each returns 1.  Settlement
+ * and handling bank names come from the record (the owning bank) or from the
+ * data set's bank-code index. */
+QEV_API long GetBACSRecord(BACSRec *BACSRecord);
+QEV_API long GetCHAPSRecord(CHAPSRec *CHAPSRecord);
+QEV_API long GetCCCCRecord(CCCCRec *CCCCRecord);
+QEV_API long GetFPSRecord(FPSRec *FPSRecord);
+
+/* Writes the display form of a stored dialling code into strDest (at least
+ * 24 bytes): 20 gives "020", -353 gives "353"; a text longer than six
+ * characters is split after its fourth by a space. */
+QEV_API void STD(long lSTD, char *strDest);
+
 /* (end of Record positioning and presentation) */
 
 /* ------------------------------------------------------------------------
@@ -345,11 +495,79 @@ QEV_API void Cleanup(char *r);
  * Card validation
  * ------------------------------------------------------------------------ */
 
+/* Validates a payment-card number and its expiry date against the card
+ * number ranges of the data set.  revisionID: the caller's interface
+ * revision; 130 turns off the check-digit and length tests.  cNumber: the
+ * card number, of which the first 30 characters are read, trimmed and
+ * stripped of spaces (null reads as empty).  eDate: the expiry as MM/YY, of
+ * which the first 5 characters are read; empty or null for none.  Returns the
+ * card-type code of the group whose range first holds the number's first six
+ * digits (1 Mastercard, 2 Visa, 3 American Express, 5 Visa Debit, 6 UK
+ * Electron, 7 Visa Purchasing, 8 UK Maestro, 9 International Maestro, 10
+ * Solo and Maestro, 11 JCB, 12 Charities Aid Foundation, 13 MasterCard
+ * Debit), or QEV_ERR_OPENING_FILES (-4: no data set, or it has no card table),
+ * QEV_ERR_EXPIRY (-15), QEV_ERR_EXPIRED (-16), QEV_ERR_CARD_NUMBER (-18:
+ * check digit, or a length the group does not permit) or QEV_ERR_CARD_TYPE
+ * (-20: no range holds the number).  Expiry rules use the local date; a card
+ * that expires this month is accepted.  Writes nothing back. */
+QEV_API long ValidateCard(long revisionID, const char *cNumber, const char *eDate);
+
+/* ValidateCard with revision 2, its card type folded into a class: 1
+ * (Mastercard), 2 (Visa, Visa Debit, UK Electron, Visa Purchasing), 3
+ * (American Express), 4 (type 4, UK Maestro).  Other card types give
+ * QEV_ERR_CARD_NUMBER (-18); error codes pass through (-4, -15, -16, -18,
+ * -20).  issueNo is not used.  Writes nothing back. */
+QEV_API long ValidCard(const char *cNumber, const char *eDate, long issueNo);
+
+/* 1 when every character of cardNumber is a digit and its Luhn check-digit
+ * sum is a multiple of 10 (the empty text passes); 0 otherwise and for null.
+ * Needs no data set.  Writes nothing. */
+QEV_API long luhnCheck(const char *cardNumber);
+
 /* (end of Card validation) */
 
 /* ------------------------------------------------------------------------
  * Name normalisation
  * ------------------------------------------------------------------------ */
+
+/* Comparison keys.  The text (at most its first 254 characters) is trimmed
+ * and upper-cased; a compass letter at the front is spelled out (N WALES:
+ * NORTHWALES); a leading THE and the word THE go; LIMITED becomes LTD, SAINT
+ * ST, and & and + AND as words; one trailing PLC or LTD is cut; spaces,
+ * punctuation and doubled letters go.  strDest receives the key: at most 255
+ * characters and a NUL, never longer than the text plus 4 and 2 for each &
+ * or +.  It may be the same buffer as strSrc.  A null strSrc gives "". */
+/* The plain key, A-Z and 0-9 only: "The Royal Bank of Scotland plc" gives
+ * ROYALBANKOFSCOTLAND. */
+QEV_API void MakeCompare(const char *strSrc, char *strDest);
+/* The wildcard key: as MakeCompare, but *, ?, # and ^ are kept. */
+QEV_API void MakeWildCompare(const char *strSrc, char *strDest);
+/* The wildcard key, as MakeWildCompare; returns its length (0 for an empty or
+ * blank text). */
+QEV_API long MakeCompareTruc(const char *strSrc, char *strDest);
+/* Replaces the whole word searchStr1 by replaceStr1 (may be empty) in
+ * passPhrase: at the front before a space, inside between spaces or before a
+ * comma (which goes with the word), and at the end after a space.  The phrase
+ * comes back upper-cased; a phrase that is the word alone is not changed.
+ * When the replacement is longer than the word passPhrase needs room for the
+ * grown phrase, at most 255 characters and a NUL (longer is cut). */
+QEV_API void replaceWord(char *passPhrase, const char *searchStr1, const char *replaceStr1);
+/* Trims str and spells out a compass letter N, E, W or S (either case) that
+ * starts it before a space: "n wales" becomes "NORTH wales"; a leading "$"
+ * stays in front.  str needs room for 4 more characters, at most 255 and a
+ * NUL.  A text of fewer than 2 characters is not touched. */
+QEV_API void qevCardinal(char *str);
+/* Field filters.  Each trims strSrc in place and writes to strDest (room for
+ * the trimmed text and a NUL, at most 255 characters are written); strDest
+ * may be strSrc.  A null strSrc gives "". */
+/* strSrc also upper-cased; strDest gets its digits: "1a 2-3" gives 123. */
+QEV_API void onlyDigit(char *strSrc, char *strDest);
+/* strDest gets strSrc without its spaces, case kept: "ab c d" gives abcd. */
+QEV_API void noSpace(char *strSrc, char *strDest);
+/* strSrc also upper-cased; strDest gets its letters A-Z and spaces, trimmed. */
+QEV_API void onlyTextNoDigit(char *strSrc, char *strDest);
+/* strSrc also upper-cased; strDest gets its A-Z, 0-9 and spaces, trimmed. */
+QEV_API void onlyAlphaNumeric(char *strSrc, char *strDest);
 
 /* (end of Name normalisation) */
 
@@ -357,17 +575,193 @@ QEV_API void Cleanup(char *r);
  * Postcode utilities
  * ------------------------------------------------------------------------ */
 
+/* A postcode in expanded fixed-width form: "SW1A 1AA" is "SW01A1AA", "N1 2AB"
+ * is "N 01 2AB".  Its first 5 characters are the expanded outward code. */
+typedef struct expandedPostcode {
+  char Area[2];         /* area letters; one letter is followed by a space */
+  char District[3];     /* two digits (0 before a single one), then the
+                           district letter or a space */
+  char Sector[1];       /* first character of the inward code */
+  char UnitPostcode[2]; /* last two characters of the inward code */
+  char null;            /* NUL: the record reads as an 8-character string */
+} expandedPostcode;
+
+/* Validates the postcode in `in` (its first 8 characters, any case) by the
+ * shapes of UK outward codes and the inward-code letters.  Returns 1 when
+ * valid and rewrites `in` in its written form: "sw1a 1aa" becomes "SW1A 1AA"
+ * (8 bytes written, NUL-padded; no terminator at exactly 8 characters), an
+ * outward code alone is padded with spaces to 4 ("N1  ").  Returns 0 for an
+ * invalid postcode, and for GIR 0AA, leaving `in` as it was.  Unless the
+ * text has fewer than 2 characters, `oc` (room for 4 characters and a NUL;
+ * a longer outward code is cut) gets the outward code padded to 4 and `ic`
+ * (room for 3 and a NUL) the inward code or ""; either may be null. */
+QEV_API int CheckPostcode(char *in, char *oc, char *ic);
+/* Copies the upper-case postcode strSrc to strDest (room for the text and a
+ * NUL, at most 255 characters written; may be strSrc) with digit-for-letter
+ * slips at the front repaired: 0X1 1AA gives OX1 1AA, CRO 2AB gives CR0 2AB. */
+QEV_API void cleanPostcode(const char *strSrc, char *strDest);
+/* Rewrites the outward code s in place as its 5-character expanded form
+ * (room for 5 characters and a NUL): N1 gives "N 01 ", SW1A gives "SW01A".
+ * s is trimmed; a text of fewer than 2 characters is returned as it is then.
+ * Returns s. */
+QEV_API char *ExpandOutcode(char *s);
+/* Fills *p with the expanded form of the postcode s (its first 8
+ * characters).  Fields not found are spaces. */
+QEV_API void ExpandPostcode(const char *s, expandedPostcode *p);
+/* Writes the written form of the expanded postcode `source` to `dest`
+ * (8 bytes, NUL-padded; no terminator at exactly 8 characters): SW01A1AA
+ * gives "SW1A 1AA".  A text of fewer than 7 characters gives "". */
+QEV_API void ContractPostcode(char *dest, const char *source);
+/* Sector (room for 6 characters and a NUL) gets the expanded Outcode and the
+ * first character of Incode: N1 and 2AB give "N 01 2". */
+QEV_API void GetSectorCode(char *Sector, const char *Outcode, const char *Incode);
+/* The unit number 0 to 399 of the two unit letters of an inward code
+ * (incode[1] and incode[2]) in the order ABDEFGHJLNPQRSTUWXYZ; -1 when either
+ * is missing or not one of those letters. */
+QEV_API int GetUnitInt(const char *incode);
+/* Writes the unit letters of unit number uInt (0 to 399) into incode[1] and
+ * incode[2]; any other number writes nothing. */
+QEV_API void GetUnitFromInt(char *incode, int uInt);
+/* The number of a two-character mail code: 20 times (m[0] - '1') plus the
+ * position of m[1] in ABDEFGHJLNPQRSTUWXYZ, or plus 21 when m[1] is not one
+ * of them.  1A gives 0, 2A 20, 9Z 179.  A null m gives -1. */
+QEV_API int mailcodeToInt(const char *m);
+/* Writes the mail code of number i into m[0] and m[1] (no terminator):
+ * 179 gives 9Z.  A negative i, or one whose first character would pass
+ * byte 255, writes nothing. */
+QEV_API void mailcodeFromInt(char *m, int i);
+
 /* (end of Postcode utilities) */
 
 /* ------------------------------------------------------------------------
  * Address clean-up and counties
  * ------------------------------------------------------------------------ */
 
+/* Cleans the street text in the first `sz` characters of s (sz at most 254;
+ * a larger one is taken as 254) and writes out its abbreviations: the line is
+ * upper-cased and stripped of punctuation at both ends, "ST." and "SAINT"
+ * at the start become ST, street types become full words (RD -> ROAD; ST,
+ * LA and AVE not as the first word) and a compass letter N, S, E or W as the
+ * last word becomes NORTH, SOUTH, EAST or WEST.  The result is written back
+ * over the first sz characters, NUL-padded and without a terminator when it
+ * fills them; the text after them is untouched.  "1 HIGH ST" becomes
+ * "1 HIGH STREET".  Returns s. */
+QEV_API char *CleanupStreet(char *s, int sz);
+/* Capitalise(str, len), then the brand capitals IOM, TSB, HSBC, RBSI and AIB
+ * (first occurrence of each within the window) and a final "Cpu" as CPU. */
+QEV_API void localCapitalise(char *str, long len);
+/* Writes the full county name for the abbreviation `abbrev` into `full`
+ * (CODOWN -> COUNTY DOWN), or `abbrev` itself (at most 255 characters) when
+ * it is not a known abbreviation.  Exact and case-sensitive.  `full` holds
+ * 256 characters and may be `abbrev`.  Returns full. */
+QEV_API char *GetCountyFull(char *full, const char *abbrev);
+/* Writes the preferred abbreviation of the full county name `full` into
+ * `abbrev` (COUNTY ANTRIM -> CO ANTRIM), or `full` itself (at most 255
+ * characters) when it is not a known county.  Exact and case-sensitive.
+ * `abbrev` holds 256 characters and may be `full`.  Returns abbrev. */
+QEV_API char *GetCountyAbbrev(char *abbrev, const char *full);
+/* For one of the few large towns that have a fixed county (BIRMINGHAM,
+ * EDINBURGH, GLASGOW, MANCHESTER, LIVERPOOL, NESTON, ELLESMERE PORT; exact
+ * and case-sensitive), writes its county and that county's
+ * abbreviation (empty when it has none) into `county` and `countyAbbr`, 32
+ * characters each.  Any other town leaves both untouched.  Returns county. */
+QEV_API char *GetNonPafCounty(char *county, char *countyAbbr, const char *town);
+
 /* (end of Address clean-up and counties) */
 
 /* ------------------------------------------------------------------------
  * Further text helpers
  * ------------------------------------------------------------------------ */
+
+#include <stddef.h> /* size_t */
+
+/* Texts read into a working copy are cut at 255 characters; an output named
+ * "text" below holds 256.  A null pointer is returned unchanged (a null input
+ * text counts as empty). */
+
+/* Fills s with spaces from its first NUL up to position sz - 1 (characters
+ * after that NUL too); writes no terminator.  A text of sz characters or more
+ * is left as it is.  Returns s. */
+QEV_API char *Pad(char *s, size_t sz);
+/* Converts A-Z to a-z, every other byte unchanged; returns s. */
+QEV_API char *ToLower(char *s);
+/* `last` receives the text after the last space of `str`, `rest` the text
+ * before it without the spaces before the last word; a text without a space
+ * is all `last` and an empty `rest`.  Outputs may be `str`.  Returns last. */
+QEV_API char *GetLastWord(char *last, char *rest, const char *str);
+/* Splits a trailing number off `str`: `num` receives the text after its last
+ * letter, leading spaces skipped, and `rest` the text up to that letter
+ * (FLAT 12 -> 12 and FLAT; A1B2 -> 2 and A1B).  A text that ends in a letter
+ * gives an empty `num` and all of it in `rest`.  Returns num. */
+QEV_API char *GetTrailingNumber(char *num, char *rest, const char *str);
+/* Makes every run of spaces one space (leading and trailing runs too);
+ * returns s. */
+QEV_API char *RemoveExtraSpaces(char *s);
+/* Replaces every byte below 32 and every byte of 128 and above by a space
+ * (DEL stays); returns r. */
+QEV_API char *RemoveNonPrintable(char *r);
+/* Turns the leading digits into spaces, then trims; returns r. */
+QEV_API char *RemoveLeadingNumber(char *r);
+/* Replaces every character that is neither letter, digit nor one of the
+ * wildcards and markers * ? ^ ~ $ ! by a space. */
+QEV_API void RemoveNonWildcardPunctuation(char *r);
+/* Compares a and b as strcmp does (negative, 0, positive) after removing
+ * punctuation and then spaces from copies; case counts. */
+QEV_API int compareCharacters(const char *a, const char *b);
+/* 0 when a and b, punctuation counting as a space, are equal or one edit
+ * apart (one character extra, missing or changed, or two neighbours
+ * swapped: SMITH matches SMYTH, SMIITH, SMTIH, SIMTH); -1 otherwise. */
+QEV_API int compareApprox(const char *a, const char *b);
+/* Adds inc to every byte of s, modulo 256, up to the terminator s had on
+ * entry (a shifted byte may become NUL).  Returns s. */
+QEV_API char *recode(char *s, char inc);
+/* Front-coding of sorted upper-case lines, one call per line in order with
+ * one `lastLine` buffer (256 characters, initially empty) on each side.
+ * Both buffers hold 256 characters; lines are cut at 255.
+ * compressLine: a line sharing l >= 2 leading characters with the last line
+ * becomes the letter 'a' + l (l at most 25) and its text after them; other
+ * lines are unchanged.  uncompressLine undoes it: a line starting with a
+ * small letter is expanded from `lastLine`.  Lines starting with a small
+ * letter cannot be coded.  lastLine becomes the plain line.  Both return
+ * thisLine. */
+QEV_API char *compressLine(char *thisLine, char *lastLine);
+QEV_API char *uncompressLine(char *thisLine, char *lastLine);
+/* The same as compressLine and uncompressLine. */
+QEV_API char *replaceSameLeadingCharsWithAlphabetic(char *thisLine, char *lastLine);
+QEV_API char *undoReplaceSameLeadingCharsWithAlphabetic(char *thisLine, char *lastLine);
+/* A byte-coded variant that codes every line: the byte 20 + l (l the shared
+ * length, at most 235) and the text after it; the coded line is cut at 255
+ * characters.  Decoding takes a first byte below 20 (or an empty line) as a
+ * plain line. */
+QEV_API char *replaceSameLeadingCharsWithChar(char *thisLine, char *lastLine);
+QEV_API char *undoReplaceSameLeadingCharsWithChar(char *thisLine, char *lastLine);
+/* The character-class signature of s: a bit per letter present (A bit 0 to
+ * Z bit 25, either case), bit 26 a space, bit 27 a digit, bit 29 other
+ * printable ASCII, bit 30 any other byte.  0 for null. */
+QEV_API long getSignature(const char *s);
+/* Writes one character per set bit of sig into tranStr (31 characters): the
+ * letters, then a space, 0, | and ! for bits 26, 27, 29 and 30; bits 28 and
+ * 31 write nothing.  "Hello, World 42" decodes to "DEHLORW 0|".  Returns
+ * tranStr. */
+QEV_API char *decodeSignature(long sig, char *tranStr);
+/* Removes the spaces from `number` in place and writes its UK dialling code
+ * into `std` (6 characters, cleared first): 3 characters for 02, 4 for 011x
+ * and 01x1, otherwise 5.  Returns the code's length: 0 when the number does
+ * not start with 0, and fewer than the rule says when the number is shorter
+ * than its code. */
+QEV_API int GetSTDCode(char *number, char *std);
+/* `first` receives the text of `str` before its first comma (all of it when
+ * there is none), `rest` the text after that comma with leading spaces
+ * skipped.  Outputs may be `str`.  Returns first. */
+QEV_API char *SplitFields(char *first, char *rest, const char *str);
+/* Codes every run of five or more spaces in rec as a tab and the run's
+ * length in decimal, with one more tab when a digit or a tab follows the
+ * run.  For texts without tabs.  The text only shrinks.  Returns rec. */
+QEV_API char *compressSpaces(char *rec);
+/* Decodes compressSpaces: writes `source` into `dest` (256 characters; the
+ * result is cut at 255) with each tab, its digits (at most five) and one tab
+ * after them replaced by that many spaces.  Returns dest. */
+QEV_API char *uncompressSpaces(char *dest, const char *source);
 
 /* (end of Further text helpers) */
 

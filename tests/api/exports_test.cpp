@@ -32,6 +32,19 @@ std::set<std::string> declaredNames() {
   return names;
 }
 
+// The native methods Engine.java declares, under their exported names.
+std::set<std::string> javaNativeNames() {
+  std::ifstream java(QEV_ENGINE_JAVA);
+  std::set<std::string> names;
+  std::string line;
+  while (std::getline(java, line)) {
+    if (line.find(" native ") == std::string::npos) continue;
+    const std::string name = declaredName(line);
+    if (!name.empty()) names.insert("Java_qev_vq_Engine_" + name);
+  }
+  return names;
+}
+
 std::set<std::string> exportedNames() {
   const std::string cmd = std::string(QEV_NM) + " -D --defined-only " + QEV_SHARED_LIBRARY;
   std::set<std::string> names;
@@ -53,9 +66,16 @@ TEST(Exports, ExactlyThePublicApi) {
   ASSERT_GT(declared.size(), 10u);
   ASSERT_TRUE(declared.count("bitUncrush"));
   ASSERT_TRUE(declared.count("VQDir"));
+  const std::set<std::string> natives = javaNativeNames();
+  ASSERT_TRUE(natives.count("Java_qev_vq_Engine_getBankSortCode"));
   const std::set<std::string> exported = exportedNames();
   for (const std::string &name : declared) EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
-  for (const std::string &name : exported) EXPECT_TRUE(declared.count(name)) << "exported but not public: " << name;
+  for (const std::string &name : exported) {
+    if (name.rfind("Java_", 0) == 0)
+      EXPECT_TRUE(natives.count(name)) << "no native method of Engine.java: " << name;
+    else
+      EXPECT_TRUE(declared.count(name)) << "exported but not public: " << name;
+  }
 }
 
 }  // namespace

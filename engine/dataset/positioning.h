@@ -1,0 +1,35 @@
+// Record positioning: the direct sort-code index, record keys, and reading a
+// record and its extension entry into the engine state.
+#ifndef QEV_DATASET_POSITIONING_H
+#define QEV_DATASET_POSITIONING_H
+
+#include "qevbank.h"
+
+namespace qev {
+
+// Keys above this address a data set other than the default.
+constexpr long kOtherDatasetKey = 100000;
+// With testNumbers, keys from here on are synthetic test branches.
+constexpr long kTestRecordKey = 200000;
+
+// The direct-index value (first record number) for the first four digits of
+// `sortCode`, read from the current data set of S; 0 when it cannot be read.
+long getIndexPoint(const char *sortCode, tlsType *S);
+
+// Number of whole records in the data set's "bacs.qev".
+long recordCount(const datasetType *set);
+
+// Reads record `recNo` (from 1) of `set` into S->crushed, and its extension
+// entry, when the data set has one, into S->crushed2.  False when the record
+// lies outside "bacs.qev" (nothing changed); an extension entry outside
+// "bacsi.qev" leaves S->crushed2 as it was.
+bool readRecord(const datasetType *set, long recNo, tlsType *S);
+
+// The record key of the current record as presentation reports it.
+long recordKey(const tlsType *S);
+
+long jumpToRecord(long recPos);
+
+}  // namespace qev
+
+#endif

@@ -1,0 +1,54 @@
+// Shared steps of presenting the current record as fixed-width, space-filled
+// fields.
+#ifndef QEV_DATASET_PRESENTATION_H
+#define QEV_DATASET_PRESENTATION_H
+
+#include <cstddef>
+
+#include "codec.h"
+#include "qevbank.h"
+
+namespace qev {
+
+// Copies `text` left-aligned into a space-filled field of `width`, at most
+// `width` characters and without terminator.
+void putField(char *field, size_t width, const char *text);
+template <size_t N>
+void putField(char (&field)[N], const char *text) {
+  putField(field, N, text);
+}
+
+// A crushed field decoded (plain), or decoded and put in display capitals.
+void decodedField(char *field, size_t width, const char *stored, long storedWidth);
+void displayField(char *field, size_t width, const char *stored, long storedWidth);
+
+// A number zero-padded to `digits` into a field; a date number as DD/MM/YYYY
+// (a zero date leaves the field as it is).
+void paddedField(char *field, size_t width, long value, int digits);
+void dateField(char *field, size_t width, long value);
+
+// The display form of a stored dialling code (see STD); `out` holds 24.
+void diallingCode(long lSTD, char *out);
+
+// The first character of a crushed one-byte field.
+char decodedChar(const char *stored);
+
+// The names of a settlement or handling bank, in display capitals: from the
+// current record when the code is its owning bank's, otherwise from the
+// bank-code index.
+void bankNameFields(long code, tlsType *S, char *fullField, size_t fullWidth, char *shortField, size_t shortWidth);
+
+// Looks a bank code up in the bank-code index of the current data set: 1
+// with both names (decoded, not capitalised), 0 with both names empty.
+// Each name buffer holds kUncrushMax characters.
+long getBankName(long bankCode, char *fullBankName, char *abbrBankName, tlsType *S);
+
+// Whether the current data set of S has an extension area.
+bool hasExtensionArea(const tlsType *S);
+
+// The name the test branches and test scheme records use for every bank.
+constexpr char kTestBankName[] = "For Testing Purposes";
+
+}  // namespace qev
+
+#endif

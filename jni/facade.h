@@ -1,0 +1,46 @@
+// The Engine facade's process-wide records and the string traffic between
+// Java and the fixed native fields.  Every native method is a shim over the
+// C API: copy in, call, copy out.
+#ifndef QEV_JNI_FACADE_H
+#define QEV_JNI_FACADE_H
+
+#include <jni.h>
+
+#include <cstddef>
+
+#include "qevbank.h"
+
+namespace qevjni {
+
+// Zero-filled at load; shared by every caller of the process.
+extern SearchRec internalSearchRec;
+extern BankRec internalBankRecord;
+extern BACSRec internalBACSRecord;
+extern CHAPSRec internalCHAPSRecord;
+extern CCCCRec internalCCCCRecord;
+extern FPSRec internalFPSRecord;
+
+// Copies the bytes of `str` into `field`: at most `len` bytes, NUL bytes
+// after a shorter value, no terminator when the value fills the field.  A
+// null string sets the empty value.
+void setField(JNIEnv *env, jstring str, char *field, int len);
+
+// Copies the bytes of `str` into a C string buffer of `cap` bytes (at most
+// cap - 1 characters, NUL-terminated).
+void copyString(JNIEnv *env, jstring str, char *buffer, size_t cap);
+
+// The first `len` characters of a field (fewer at a NUL), trimmed of
+// spaces, as a Java string.
+jstring internalGetParam(JNIEnv *env, const char *field, long len);
+
+// A Java string from `n` bytes: always valid modified UTF-8 (see
+// toModifiedUtf8).
+jstring newString(JNIEnv *env, const char *bytes, size_t n);
+
+// Presents the current record into the five records, in the order branch,
+// BACS, CHAPS, CCCC, FPS.
+void refreshRecords();
+
+}  // namespace qevjni
+
+#endif
