@@ -271,3 +271,13 @@ QEV_NATIVE(void, clear)(JNIEnv *, jobject) {
 QEV_NATIVE(jstring, errorText)(JNIEnv *env, jobject, jint errorCode) { return cString(env, errorMessage(errorCode)); }
 
 QEV_NATIVE(jstring, cardText)(JNIEnv *env, jobject, jint cardType) { return cString(env, cardName(cardType)); }
+
+QEV_NATIVE(jint, NeedDataUpdate)(JNIEnv *, jobject, jint newVersion, jint rollBack) {
+  qev::EngineLock lock;
+  return static_cast<jint>(NeedDataUpdate(newVersion, rollBack));
+}
+
+QEV_NATIVE(jint, nativeApplyUpdate)(JNIEnv *, jobject) {
+  qev::EngineLock lock;
+  return static_cast<jint>(nativeApplyUpdate());
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "datafiles.h"
+#include "update.h"
 
 extern "C" {
 char VQDir[255] = "/mnt/sdcard/vqdata/";
@@ -85,6 +86,7 @@ long loadUp() {
   dataBlocked = 0;
   if (transaction != 1) copyText(bacsDir, VQDir, sizeof bacsDir);
   copyText(dataRootDir, bacsDir, sizeof dataRootDir);
+  finishInterruptedInstall(bacsDir);  // an update that committed but was cut short
   long slot = vqLoadDataset("", bacsDir, 1);
   if (slot == -1) dataBlocked = 1;
   return slot;

@@ -280,6 +280,30 @@ QEV_API extern long returnValid;      /* validation results (account flow) */
 QEV_API extern long noRollValidation; /* roll numbers (account flow) */
 
 /* ------------------------------------------------------------------------
+ * Data updates
+ * ------------------------------------------------------------------------ */
+
+/* Result of nativeApplyUpdate for a package that is damaged or could not be
+ * written: nothing of it was installed and its release was not recorded. */
+#define QEV_UPDATE_DAMAGED (-3)
+
+/* Whether the offered release should be installed: 1 when the release
+ * recorded in VQDir ("vqrelease.qev") is older, or there is none; 1 when
+ * rollBack is 1 and the recorded release differs; 0 otherwise. */
+QEV_API long NeedDataUpdate(long newVersion, long rollBack);
+
+/* Installs the update package VQDir + "update.tmp": closes every data set,
+ * unpacks each file of the package beside its target, and only when the
+ * whole package unpacked correctly moves them into place and records the
+ * package's release.  An install interrupted after that point is finished by
+ * the next load.  Entries whose names would leave the data directory are
+ * skipped.  Returns 1 when installed, -1 when there is no package (nothing
+ * happens), QEV_UPDATE_DAMAGED (-3) when the package is damaged (the
+ * previous data set stays in use).  The next engine operation opens the data
+ * set afresh.  "update.tmp" is left in place. */
+QEV_API long nativeApplyUpdate(void);
+
+/* ------------------------------------------------------------------------
  * Record codec
  * ------------------------------------------------------------------------ */
 

@@ -273,8 +273,16 @@ public class Engine {
   public native int NeedDataUpdate(int newVersion, int rollBack);
 
   /**
-   * Installs the update package "update.tmp" of the data directory. Returns 1
-   * when installed, -1 when there is no package.
+   * Installs the update package "update.tmp" of the data directory: every
+   * file of the package is unpacked beside its target and moved into place
+   * only when the whole package unpacked correctly, so a damaged package or
+   * an interrupted install never leaves a mix of old and new files (an
+   * install cut short after it committed is finished by the next search or
+   * validation). Returns 1 when installed; -1 when there is no package
+   * (nothing happens); -3 when the package is damaged (nothing is installed,
+   * the release is not recorded and the previous data set stays in use).
+   * The next search or validation opens the new data set; no other call is
+   * needed. "update.tmp" is left in place for the app to remove.
    */
   public native int nativeApplyUpdate();
 }
