@@ -39,20 +39,27 @@ bool atSmallWord(const char *p) {
   return startsWith(p, " OF ") || startsWith(p, " AND ") || startsWith(p, " THE ");
 }
 
-void applyFixUps(char *buf) {
-  if (startsWith(buf, "Po Box")) buf[1] = 'O';
-  if (startsWith(buf, "Diy ")) std::memcpy(buf, "DIY", 3);
-  if (startsWith(buf, "Tsb ")) std::memcpy(buf, "TSB", 3);
-  fixAbbreviation(buf, "Uk", "UK");
-  fixAbbreviation(buf, "Gb", "GB");
+constexpr unsigned letterBit(char c) { return 1u << (c - 'A'); }
+
+// `capitals` holds a bit for each capital letter in the buffer: every fix-up
+// text holds a capital, so one whose capital is absent cannot match.
+void applyFixUps(char *buf, unsigned capitals) {
+  auto has = [capitals](char c) { return (capitals & letterBit(c)) != 0; };
+  if (has('P') && startsWith(buf, "Po Box")) buf[1] = 'O';
+  if (has('D') && startsWith(buf, "Diy ")) std::memcpy(buf, "DIY", 3);
+  if (has('T') && startsWith(buf, "Tsb ")) std::memcpy(buf, "TSB", 3);
+  if (has('U')) fixAbbreviation(buf, "Uk", "UK");
+  if (has('G')) fixAbbreviation(buf, "Gb", "GB");
   static const char *const kRoman[][2] = {
       {" Plc", " PLC"},   {" Viii", " VIII"}, {" Vii", " VII"},   {" Iii", " III"},
       {" Vi ", " VI "},   {" Iv ", " IV "},   {" Ix ", " IX "},   {" Xi ", " XI "},
       {" Xii ", " XII "}, {" Iii", " III"},   // the second " Iii" fixes a second occurrence
   };
-  for (const auto &fix : kRoman) replaceFirst(buf, fix[0], fix[1]);
-  if (char *p = std::strstr(buf, " Ii")) p[2] = 'I';
-  if (std::strstr(buf, "Tv")) {
+  for (const auto &fix : kRoman)
+    if (has(fix[0][1])) replaceFirst(buf, fix[0], fix[1]);
+  if (has('I'))
+    if (char *p = std::strstr(buf, " Ii")) p[2] = 'I';
+  if (has('T') && std::strstr(buf, "Tv")) {
     if (char *p = std::strstr(buf, " Tv"))
       p[2] = 'V';
     else if (char *q = std::strstr(buf, "Tv "))
@@ -100,7 +107,10 @@ char *capitalise(char *s, long size) {
     }
   }
 
-  applyFixUps(buf);
+  unsigned capitals = 0;
+  for (const char *p = buf; *p; ++p)
+    if (isUpperLetter(*p)) capitals |= letterBit(*p);
+  applyFixUps(buf, capitals);
   // Back over the window, NUL-padded; no terminator when the text fills it.
   const size_t out = strnlen(buf, window);
   std::memcpy(s, buf, out);
