@@ -31,6 +31,7 @@
 #ifndef QEVBANK_H
 #define QEVBANK_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -512,6 +513,85 @@ QEV_API void STD(long lSTD, char *strDest);
 /* ------------------------------------------------------------------------
  * Account validation
  * ------------------------------------------------------------------------ */
+
+/* A row of the modulus weight table: for the sort codes sortCodeFrom to
+ * sortCodeTo (inclusive, as numbers) the check to run, one weight per digit
+ * of the six sort-code digits followed by the eight account digits, and the
+ * exception code (0 for none). */
+typedef struct Validation {
+  int32_t sortCodeFrom;
+  int32_t sortCodeTo;
+  uint8_t algorithm; /* 0 modulus 10, 1 modulus 11, 2 double alternate; 20 to
+                        22 the same three for Irish branches only */
+  int16_t weights[14];
+  int16_t exceptionCode;
+} Validation;
+
+/* A row of the sort-code substitution table: sortCodeFrom is replaced by
+ * sortCodeTo for the check arithmetic only.  A pair, not a range. */
+typedef struct ValidationRedirect {
+  int32_t sortCodeFrom;
+  int32_t sortCodeTo;
+} ValidationRedirect;
+
+/* A row of the building-society table as stored (84 bytes). */
+typedef struct ValidationBuildingRec {
+  int32_t sortCodeFrom;
+  int32_t sortCodeTo;
+  int32_t accountNumber[5]; /* accounts the society holds at the bank: 0 an
+                               empty entry, -1 the account 00000000 */
+  char bankName[53];        /* crushed text; may be blank */
+  unsigned char rollNumber; /* 0 no roll numbers, 1 roll numbers without a
+                               format rule, 2 to 28 a format rule */
+  unsigned char debits;     /* 0 to 3 */
+  unsigned char applied;    /* 0 to 2 */
+} ValidationBuildingRec;
+
+/* The building-society details of a sort code, presented: space-filled
+ * character fields without terminators. */
+typedef struct BuildingSocietyRec {
+  char buildingSociety[1];   /* "Y" a building society, "N" not */
+  char requireRollNumber[1]; /* "Y" it uses roll numbers, "N" it does not */
+  char buildingSocietyName[70];
+  char accountNumber[5][8];  /* listed account numbers; 8 spaces for none */
+  char debits[1];            /* "N", "Y", "D", "O" or a space */
+  char fundsApplied[3];      /* "3  ", "3/4", "4  " or spaces */
+  char reserved[50];         /* never written */
+} BuildingSocietyRec;
+
+/* A row of the IBAN country table: the country, the IBAN length, the format
+ * of the part after the first four characters (formats elements, each
+ * formatLen characters of class formatType: 0 a letter or digit, 1 a capital
+ * letter, 2 a digit, other any character), and where the sort code, account
+ * number and account type lie in the IBAN without spaces (offsets from 0; a
+ * start of 0 means the country's IBAN has none). */
+typedef struct ibanData {
+  char countryName[100]; /* NUL-terminated */
+  char countryCode[2];
+  int8_t ibanLen;
+  int8_t formats;
+  int8_t formatType[10];
+  int8_t formatLen[10];
+  int8_t checkSum;
+  int8_t sortStart;
+  int8_t sortLen;
+  int8_t accountStart;
+  int8_t accountLen;
+  int8_t typeStart;
+  int8_t typeLen;
+} ibanData;
+
+/* The building-society details of the current branch record (of the last
+ * search step or jump).  buildingSocietyRecord: out; the caller clears it
+ * first, because only these fields are written.  Returns 1 when the branch's
+ * sort code lies in a range of the data set's building-society table: every
+ * field but `reserved` is filled (the name falls back to the owner bank's
+ * full name when the row has none).  Returns 0 otherwise, and also before
+ * any data set was opened: the first four characters become "N" and three
+ * spaces and nothing else is written.  Runs no operation frame: it opens no
+ * data set and works on the one the engine state is attached to.  A null
+ * pointer writes nothing. */
+QEV_API long GetBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord);
 
 /* (end of Account validation) */
 
