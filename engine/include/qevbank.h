@@ -777,7 +777,6 @@ QEV_API char *GetNonPafCounty(char *county, char *countyAbbr, const char *town);
  * Further text helpers
  * ------------------------------------------------------------------------ */
 
-#include <stddef.h> /* size_t */
 
 /* Texts read into a working copy are cut at 255 characters; an output named
  * "text" below holds 256.  A null pointer is returned unchanged (a null input
