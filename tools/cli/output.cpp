@@ -1,0 +1,28 @@
+#include "output.h"
+
+#include <cstdio>
+
+namespace qevcli {
+
+void Output::emit(const nlohmann::json &object) const {
+  const std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::printf("%s\n", line.c_str());
+}
+
+nlohmann::json Output::recordObject(const RecordSpec &spec, const void *record) const {
+  nlohmann::json o = nlohmann::json::object();
+  for (const FieldSpec &f : spec.fields) o[f.name] = fieldText(record, f);
+  return o;
+}
+
+void Output::printRecord(const RecordSpec &spec, const void *record) const {
+  std::printf("%s\n", spec.title);
+  for (const FieldSpec &f : spec.fields) {
+    const std::string value = fieldText(record, f);
+    if (!value.empty()) std::printf("  %-32s %s\n", f.name, value.c_str());
+  }
+}
+
+void complain(const std::string &message) { std::fprintf(stderr, "qevbank: %s\n", message.c_str()); }
+
+}  // namespace qevcli

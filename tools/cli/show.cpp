@@ -1,0 +1,52 @@
+// show: a branch in full.
+#include <string>
+
+#include "commands.h"
+#include "qevbank.h"
+
+namespace qevcli {
+
+const char *resultText(long code) {
+  switch (code) {
+    case QEV_ERR_NO_MATCH: return "No Matching Records Found";
+    case QEV_ERR_OPENING_FILES: return "Error Opening Files";
+    default: return "Unexpected Error";
+  }
+}
+
+int showKey(const Output &out, long key) {
+  const long result = JumpToRecord(key);
+  if (result == QEV_ERR_OPENING_FILES) {
+    complain("no data set can be opened in the data directory");
+    return kFailure;
+  }
+  if (result != QEV_OK) {
+    if (out.json)
+      out.emit({{"key", key}, {"found", false}});
+    else
+      complain("no branch has the record key " + std::to_string(key));
+    return kNegative;
+  }
+  BankRec bank;
+  BACSRec bacs;
+  CHAPSRec chaps;
+  CCCCRec cccc;
+  FPSRec fps;
+  GetBankRecord(&bank);
+  GetBACSRecord(&bacs);
+  GetCHAPSRecord(&chaps);
+  GetCCCCRecord(&cccc);
+  GetFPSRecord(&fps);
+  const RecordSpec *specs[] = {&bankFields(), &bacsFields(), &chapsFields(), &ccccFields(), &fpsFields()};
+  const void *records[] = {&bank, &bacs, &chaps, &cccc, &fps};
+  if (out.json) {
+    nlohmann::json o = {{"key", bank.RecNo}, {"found", true}};
+    for (int i = 0; i < 5; ++i) o[specs[i]->key] = out.recordObject(*specs[i], records[i]);
+    out.emit(o);
+  } else {
+    for (int i = 0; i < 5; ++i) out.printRecord(*specs[i], records[i]);
+  }
+  return kPositive;
+}
+
+}  // namespace qevcli
