@@ -1,16 +1,20 @@
 // qevbuild: compiles and inspects data sets.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "branch_directory.h"
 #include "dataset_writer.h"
 #include "dataset/datafiles.h"
 #include "dataset/frame.h"
 #include "dataset/reader.h"
 #include "dataset/registry.h"
 #include "qevbank.h"
-#include "sample_directory.h"
 
 namespace {
 
@@ -19,15 +23,48 @@ std::string withSeparator(std::string dir) {
   return dir;
 }
 
-int writeSample(const std::string &dir) {
+// Compiles a branch CSV into the data set in `dir`; nothing is written on
+// any error.
+int compile(const std::string &branches, const std::string &dir) {
   qevbuild::DatasetImage image;
+  std::vector<std::string> errors;
+  if (!qevbuild::compileBranchDirectory(branches, &image, &errors)) {
+    for (const std::string &e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
   std::string error;
-  if (!qevbuild::buildDataset(qevbuild::sampleDirectory(), &image, &error) ||
-      !qevbuild::writeDataset(image, dir, &error)) {
+  if (ec) {
+    std::fprintf(stderr, "qevbuild: %s: %s\n", dir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  if (!qevbuild::writeDataset(image, dir, &error)) {
     std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
-    return 2;
+    return 1;
   }
   for (const std::string &note : image.notes) std::fprintf(stderr, "qevbuild: note: %s\n", note.c_str());
+  return 0;
+}
+
+// Writes the data set in `dir` back as a branch CSV, to `output` or stdout.
+int dump(const std::string &dir, const std::string &output) {
+  std::string csv, error;
+  if (!qevbuild::dumpBranchDirectory(dir, &csv, &error)) {
+    std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
+    return 1;
+  }
+  std::FILE *out = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
+  if (!out) {
+    std::fprintf(stderr, "qevbuild: %s: %s\n", output.c_str(), std::strerror(errno));
+    return 1;
+  }
+  const bool written = std::fwrite(csv.data(), 1, csv.size(), out) == csv.size();
+  const bool closed = output.empty() ? std::fflush(out) == 0 : std::fclose(out) == 0;
+  if (!written || !closed) {
+    std::fprintf(stderr, "qevbuild: %s: %s\n", output.empty() ? "stdout" : output.c_str(), std::strerror(errno));
+    return 1;
+  }
   return 0;
 }
 
@@ -38,7 +75,7 @@ int showInfo(const std::string &dir) {
   tlsType *S = nullptr;
   if (qev::operationFrame(&S, qev::Request::New) != QEV_OK) {
     std::fprintf(stderr, "qevbuild: %s holds no data set the engine can open\n", dir.c_str());
-    return 2;
+    return 1;
   }
   const datasetType *set = qev::currentDataset(S);
   long version = 0;
@@ -75,16 +112,32 @@ int main(int argc, char **argv) {
   CLI::App app{"qevbuild: compiles and inspects qevbank data sets"};
   app.require_subcommand(1);
 
-  std::string sampleDir;
-  CLI::App *sample = app.add_subcommand("sample", "Write the built-in sample data set into DIR");
-  sample->add_option("DIR", sampleDir, "Output folder")->required();
+  std::string branches, compileDir;
+  CLI::App *compileCmd = app.add_subcommand("compile", "Compile a branch directory CSV into the data set in OUTDIR");
+  compileCmd->add_option("--branches", branches, "Branch directory CSV")->required();
+  compileCmd->add_option("OUTDIR", compileDir, "Output folder (made when missing)")->required();
+
+  std::string dumpDir, dumpOutput;
+  CLI::App *dumpCmd = app.add_subcommand("dump", "Write the data set in DIR back as a branch directory CSV");
+  dumpCmd->add_option("DIR", dumpDir, "Data set folder")->required();
+  dumpCmd->add_option("-o,--output", dumpOutput, "Output file (default: standard output)");
 
   std::string infoDir;
   CLI::App *info = app.add_subcommand("info", "Open the data set in DIR through the engine and describe it");
   info->add_option("DIR", infoDir, "Data set folder")->required();
 
-  CLI11_PARSE(app, argc, argv);
-  if (*sample) return writeSample(sampleDir);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp &e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp &e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError &e) {
+    app.exit(e);
+    return 2;
+  }
+  if (*compileCmd) return compile(branches, compileDir);
+  if (*dumpCmd) return dump(dumpDir, dumpOutput);
   if (*info) return showInfo(infoDir);
   return 2;
 }

@@ -1,0 +1,61 @@
+// Payment-card validation: the expiry date, the check digit, and the card
+// number ranges that the data set carries.  The exported C functions of the
+// same names are thin locked wrappers over these.
+#ifndef QEV_CARDS_CARDS_H
+#define QEV_CARDS_CARDS_H
+
+#include <cstdint>
+
+#include "qevbank.h"
+
+namespace qev {
+
+// The revision that turns off the check-digit and length tests.
+constexpr long kRevisionNoChecks = 130;
+// The revision ValidCard passes.
+constexpr long kValidCardRevision = 2;
+// Numbers with this BIN skip the check-digit test.
+constexpr int32_t kCheckDigitExemptBIN = 564193;
+
+constexpr int kCardNumberChars = 30;  // characters of the card number that are read
+constexpr int kExpiryChars = 5;       // characters of the expiry text: MM/YY
+constexpr int kBINChars = 6;          // the BIN is read from the first six characters
+constexpr int kYearsAhead = 5;        // an expiry further ahead than this is invalid
+
+// A calendar date as the expiry rules see it.
+struct CardDate {
+  int year;   // in full, e.g. 2013
+  int month;  // 1 to 12
+};
+
+// Today's local date: the one place the expiry rules read the clock.
+CardDate cardToday();
+// Fixes the date cardToday returns (tests); null gives back the clock.
+void setCardTodayForTests(const CardDate *fixed);
+
+// Checks a cut and trimmed, non-empty expiry text of at most five characters
+// against `today`: 0, -15 (invalid, also for a longer text) or -16 (expired).
+long checkExpiry(const char *expiry, CardDate today);
+
+// The number formed by the first six characters of `number`, read as the C
+// library's decimal conversion reads it: leading white space, an optional
+// sign, digits up to the first non-digit; 0 without a digit.
+int32_t cardBIN(const char *number);
+
+// Replaces the first five characters of a test number (999 and a selector
+// 01 to 11) by its real prefix; any other number is left as it is.
+void replaceTestNumberPrefix(char *number);
+
+// 1 when every character is a digit and the Luhn sum is a multiple of 10
+// (the empty text passes); 0 otherwise, and for null.
+long luhnCheck(const char *cardNumber);
+
+long validateCard(long revisionID, const char *cNumber, const char *eDate);
+long validCard(const char *cNumber, const char *eDate, long issueNo);
+
+// Folds a validateCard result into the four card classes of ValidCard.
+long cardClass(long validateCardResult);
+
+}  // namespace qev
+
+#endif
