@@ -22,6 +22,11 @@ int main(int argc, char **argv) {
   CLI::App *show = app.add_subcommand("show", "A branch in full, with its BACS, CHAPS, CCCC and FPS records");
   show->add_option("--key", key, "Record key of the branch")->required();
 
+  std::string cardNumber, expiry;
+  CLI::App *card = app.add_subcommand("card", "A card number (and MM/YY expiry date) checked and typed");
+  card->add_option("NUMBER", cardNumber, "Card number; spaces are ignored")->required();
+  card->add_option("EXPIRY", expiry, "Expiry date as MM/YY");
+
   CLI::App *update = app.add_subcommand("update", "Data updates of the data folder");
   update->require_subcommand(1);
   long release = 0;
@@ -43,6 +48,7 @@ int main(int argc, char **argv) {
   qevcli::Output out;
   out.json = json;
   if (*show) return qevcli::showKey(out, key);
+  if (*card) return qevcli::card(out, cardNumber, expiry);
   if (*need) return qevcli::updateNeed(out, release, rollBack);
   if (*apply) return qevcli::updateApply(out);
   return qevcli::kFailure;

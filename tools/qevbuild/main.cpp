@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "branch_directory.h"
+#include "compile.h"
 #include "dataset_writer.h"
 #include "dataset/datafiles.h"
 #include "dataset/frame.h"
@@ -25,10 +26,10 @@ std::string withSeparator(std::string dir) {
 
 // Compiles a branch CSV into the data set in `dir`; nothing is written on
 // any error.
-int compile(const std::string &branches, const std::string &dir) {
+int compile(const qevbuild::CompileInputs &inputs, const std::string &dir) {
   qevbuild::DatasetImage image;
   std::vector<std::string> errors;
-  if (!qevbuild::compileBranchDirectory(branches, &image, &errors)) {
+  if (!qevbuild::compileDataSet(inputs, &image, &errors)) {
     for (const std::string &e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     return 1;
   }
@@ -112,9 +113,11 @@ int main(int argc, char **argv) {
   CLI::App app{"qevbuild: compiles and inspects qevbank data sets"};
   app.require_subcommand(1);
 
-  std::string branches, compileDir;
+  qevbuild::CompileInputs inputs;
+  std::string compileDir;
   CLI::App *compileCmd = app.add_subcommand("compile", "Compile a branch directory CSV into the data set in OUTDIR");
-  compileCmd->add_option("--branches", branches, "Branch directory CSV")->required();
+  compileCmd->add_option("--branches", inputs.branches, "Branch directory CSV")->required();
+  compileCmd->add_option("--cards", inputs.cards, "Card number ranges CSV (CardType,Lengths,From,To)");
   compileCmd->add_option("OUTDIR", compileDir, "Output folder (made when missing)")->required();
 
   std::string dumpDir, dumpOutput;
@@ -136,7 +139,7 @@ int main(int argc, char **argv) {
     app.exit(e);
     return 2;
   }
-  if (*compileCmd) return compile(branches, compileDir);
+  if (*compileCmd) return compile(inputs, compileDir);
   if (*dumpCmd) return dump(dumpDir, dumpOutput);
   if (*info) return showInfo(infoDir);
   return 2;

@@ -31,4 +31,17 @@ class SampleTest {
     }
     assertTrue(found >= 5, "found " + found);
   }
+
+  @Test
+  void cardsAreValidatedAgainstTheSampleRanges() {
+    engine.SetDataPath(System.getProperty("qev.sample"));
+    java.time.LocalDate next = java.time.LocalDate.now().plusYears(1);
+    String expiry = String.format("%02d/%02d", next.getMonthValue(), next.getYear() % 100);
+    assertEquals(2, engine.validateCard(2, "4111111111111111", expiry));
+    assertEquals("Visa", engine.cardText(engine.validateCard(2, "4111 1111 1111 1111", expiry)));
+    assertEquals(-18, engine.validateCard(2, "4111111111111112", expiry));
+    assertEquals(-15, engine.validateCard(2, "4111111111111111", "13/30"));
+    assertEquals(-16, engine.validateCard(2, "4111111111111111", "01/01"));
+    assertEquals(-18, engine.validateCard(2, "4".repeat(300), expiry));
+  }
 }

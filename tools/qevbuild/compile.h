@@ -1,0 +1,25 @@
+// Compiling a whole data set from its source tables: the branch directory
+// and the reference tables beside it.
+#ifndef QEVBUILD_COMPILE_H
+#define QEVBUILD_COMPILE_H
+
+#include <string>
+#include <vector>
+
+#include "dataset_writer.h"
+
+namespace qevbuild {
+
+// Paths of the source tables; an empty path leaves that table out.
+struct CompileInputs {
+  std::string branches;  // branch directory CSV (required)
+  std::string cards;     // card number ranges CSV
+};
+
+// Reads every source table and builds the data set.  On failure *errors
+// holds every message ("file:line:column: rule") and nothing is built.
+bool compileDataSet(const CompileInputs &inputs, DatasetImage *image, std::vector<std::string> *errors);
+
+}  // namespace qevbuild
+
+#endif
