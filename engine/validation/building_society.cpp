@@ -1,0 +1,216 @@
+// The building-society table: rows of 84 bytes numbered from 1, rows
+// validationBuildingStart up to but not including validationBuildingStart +
+// validationBuildingRecs examined in file order.
+//
+// Rows are decoded once per data set, each with its presented form ready,
+// and indexed by range.
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "../dataset/codec.h"
+#include "../dataset/reader.h"
+#include "../dataset/registry.h"
+#include "../text/primitives.h"
+#include "building_society.h"
+#include "table_cache.h"
+
+namespace qev {
+
+namespace {
+
+constexpr size_t kNameWidth = sizeof(static_cast<BuildingSocietyRec *>(nullptr)->buildingSocietyName);
+
+bool readRow(const qevDataFile *file, int64_t n, ValidationBuildingRec *row) {
+  const uint8_t *p = fileSpan(file, (n - 1) * kBuildingRowSize, static_cast<size_t>(kBuildingRowSize));
+  if (!p) return false;
+  row->sortCodeFrom = le32(p);
+  row->sortCodeTo = le32(p + 4);
+  for (int i = 0; i < kListedAccounts; ++i) row->accountNumber[i] = le32(p + 8 + 4 * i);
+  std::memcpy(row->bankName, p + 28, sizeof row->bankName);
+  row->rollNumber = p[81];
+  row->debits = p[82];
+  row->applied = p[83];
+  return true;
+}
+
+// The row's name as presented: unpacked and capitalised.
+void rowName(const ValidationBuildingRec &row, char *out) {
+  uncrush(reinterpret_cast<const unsigned char *>(row.bankName), out, sizeof row.bankName);
+  capitalise(out, static_cast<long>(std::strlen(out)));
+}
+
+// Fills every presented field of `row` except `reserved`; the name comes
+// from the row alone.
+void prepare(const ValidationBuildingRec &row, BuildingSocietyRec *out) {
+  char name[kUncrushMax];
+  rowName(row, name);
+  out->buildingSociety[0] = 'Y';
+  out->requireRollNumber[0] = row.rollNumber == 0 ? 'N' : 'Y';
+  std::memset(out->buildingSocietyName, ' ', kNameWidth);
+  std::memcpy(out->buildingSocietyName, name, strnlen(name, kNameWidth));
+  for (int i = 0; i < kListedAccounts; ++i) {
+    char *dest = out->accountNumber[i];
+    const int32_t account = row.accountNumber[i];
+    if (account == -1) {
+      std::memcpy(dest, "00000000", 8);
+    } else if (account == 0) {
+      std::memset(dest, ' ', 8);
+    } else {
+      char text[24];
+      std::snprintf(text, sizeof text, "%08d", static_cast<int>(account));
+      std::memcpy(dest, text, 8);
+    }
+  }
+  switch (row.debits) {
+    case 0: out->debits[0] = 'N'; break;
+    case 1: out->debits[0] = 'Y'; break;
+    case 2: out->debits[0] = 'D'; break;
+    case 3: out->debits[0] = 'O'; break;
+    default: out->debits[0] = ' '; break;
+  }
+  const char *applied = row.applied == 0 ? "3  " : row.applied == 1 ? "3/4" : row.applied == 2 ? "4  " : "   ";
+  std::memcpy(out->fundsApplied, applied, 3);
+}
+
+// Copies the prepared fields to the caller's record, the owner bank's name
+// standing in for a row without one.
+void present(const BuildingSocietyRec &shown, const char *ownerBankFullName, BuildingSocietyRec *out) {
+  const size_t upToReserved = offsetof(BuildingSocietyRec, reserved);
+  std::memcpy(out, &shown, upToReserved);
+  if (out->buildingSocietyName[0] == ' ' && ownerBankFullName)
+    std::memcpy(out->buildingSocietyName, ownerBankFullName, strnlen(ownerBankFullName, kNameWidth));
+}
+
+void presentMiss(BuildingSocietyRec *out) {
+  out->buildingSociety[0] = ' ';
+  out->requireRollNumber[0] = ' ';
+  out->buildingSocietyName[0] = ' ';
+  out->buildingSocietyName[1] = ' ';
+  out->buildingSociety[0] = 'N';
+}
+
+bool holds(const ValidationBuildingRec &row, int64_t value) {
+  return row.sortCodeFrom <= value && value <= row.sortCodeTo;
+}
+
+// A row with its presented fields ready (all of BuildingSocietyRec but the
+// name's fallback to the owner bank).
+struct BuildingRow {
+  ValidationBuildingRec stored;
+  BuildingSocietyRec shown;
+};
+
+struct BuildingCache {
+  TableStamp stamp;
+  bool scanFile = false;
+  std::vector<BuildingRow> rows;  // rows[i] is row number first + i
+  RangeIndex index;
+};
+
+BuildingCache cache;
+
+const BuildingCache *decoded(const datasetType *set, int64_t first, int64_t last) {
+  const int64_t a = set->validationBuildingStart, b = set->validationBuildingRecs;
+  if (!cache.stamp.matches(set, a, b)) {
+    cache.scanFile = false;
+    cache.rows.clear();
+    cache.index.clear();
+    int64_t end = last;
+    const int64_t whole = lastWholeRow(set, kBuildingRowSize);
+    if (end > whole) end = whole;
+    const int64_t count = first >= 1 && end >= first ? end - first + 1 : 0;
+    cache.stamp.take(set, a, b, (first - 1) * kBuildingRowSize, count * kBuildingRowSize);
+    if (count > kMaxCachedBuildingRows) {
+      cache.scanFile = true;
+    } else {
+      cache.rows.resize(static_cast<size_t>(count));
+      std::vector<std::pair<int64_t, int64_t>> ranges(static_cast<size_t>(count));
+      for (int64_t i = 0; i < count; ++i) {
+        BuildingRow &r = cache.rows[static_cast<size_t>(i)];
+        readRow(set->bacsiHandle, first + i, &r.stored);
+        prepare(r.stored, &r.shown);
+        ranges[static_cast<size_t>(i)] = {r.stored.sortCodeFrom, r.stored.sortCodeTo};
+      }
+      cache.index.build(ranges);
+    }
+  }
+  return cache.scanFile ? nullptr : &cache;
+}
+
+
+}  // namespace
+
+long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
+                                 BuildingSocietyRec *buildingSocietyRecord, long *rollNumberType,
+                                 ValidationBuildingRec *validationRec, const tlsType *tls) {
+  ValidationBuildingRec scratch;
+  if (!validationRec) validationRec = &scratch;
+  const datasetType *set = tls ? currentDataset(tls) : nullptr;
+  const int64_t value = sortCode;
+  const ValidationBuildingRec *hit = nullptr;
+  const BuildingSocietyRec *hitShown = nullptr;
+  BuildingSocietyRec shown;
+
+  if (set) {
+    const int64_t first = set->validationBuildingStart;
+    const int64_t last = first + static_cast<int64_t>(set->validationBuildingRecs) - 1;
+    if (first >= 1 && first <= last) {
+      if (const BuildingCache *table = decoded(set, first, last)) {
+        const int64_t i = table->index.first(value, 0);
+        if (i >= 0) {
+          hit = &table->rows[static_cast<size_t>(i)].stored;
+          hitShown = &table->rows[static_cast<size_t>(i)].shown;
+          *validationRec = *hit;
+        } else if (!table->rows.empty()) {
+          *validationRec = table->rows.back().stored;
+        }
+      } else {
+        ValidationBuildingRec row;
+        for (int64_t n = first; n <= last; ++n) {
+          if (!readRow(set->bacsiHandle, n, &row)) break;
+          *validationRec = row;
+          if (holds(row, value)) {
+            prepare(row, &shown);
+            hit = validationRec;
+            hitShown = &shown;
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  if (!hit) {
+    if (buildingSocietyRecord) presentMiss(buildingSocietyRecord);
+    return 0;
+  }
+  if (rollNumberType) *rollNumberType = static_cast<long>(hit->rollNumber) - 1;
+  if (buildingSocietyRecord) present(*hitShown, ownerBankFullName, buildingSocietyRecord);
+  return 1;
+}
+
+long getBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord) {
+  tlsType *S = nullptr;
+  getTls(&S);
+  char owner[kUncrushMax];
+  uncrush(reinterpret_cast<const unsigned char *>(S->crushed.ownerBankFullName), owner,
+          sizeof S->crushed.ownerBankFullName);
+  capitalise(owner, static_cast<long>(std::strlen(owner)));
+  long rollNumberType = 0;
+  ValidationBuildingRec validationRec;
+  return getBuildingValidationRecord(S->crushed.sortCode, owner, buildingSocietyRecord, &rollNumberType,
+                                     &validationRec, S);
+}
+
+void dropBuildingTableCache() {
+  cache.stamp.clear();
+  cache.scanFile = false;
+  cache.rows.clear();
+  cache.rows.shrink_to_fit();
+  cache.index.clear();
+}
+
+}  // namespace qev

@@ -1,0 +1,185 @@
+// The IBAN country table: rows of variable length from byte position
+// ibanCountry (counted from 1), each a length byte and that many bytes; a
+// length byte of 0 ends the table.
+//
+// The rows are decoded once per data set; a table too large to keep is read
+// from the file at each call, still bounded by its size.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "../dataset/reader.h"
+#include "../dataset/registry.h"
+#include "../text/chars.h"
+#include "iban.h"
+#include "table_cache.h"
+
+namespace qev {
+
+namespace {
+
+// One decoded row, with the lengths that say how much of it to copy.
+struct IbanRow {
+  ibanData data;
+  size_t nameLength;
+  int formats;
+};
+
+// Decodes the row at `pos` into *row and moves pos past it.  False at the
+// end of the table, and at a row that leaves the file or whose fields do not
+// fit inside it (which also ends the table).
+bool readRow(const qevDataFile *file, int64_t *pos, IbanRow *row) {
+  const uint8_t *lengthByte = fileSpan(file, *pos, 1);
+  if (!lengthByte || *lengthByte == 0) return false;
+  const size_t length = *lengthByte;
+  const uint8_t *p = fileSpan(file, *pos + 1, length);
+  if (!p) return false;
+  const size_t n = p[0];
+  // name length, name, code, ibanLen, formats: 5 + n bytes
+  if (n > static_cast<size_t>(kMaxCountryName) || 5 + n > length) return false;
+  const size_t k = p[4 + n];
+  if (k > static_cast<size_t>(kMaxIbanFormats) || 12 + n + 2 * k > length) return false;
+  std::memcpy(row->data.countryName, p + 1, n);
+  row->data.countryName[n] = '\0';
+  row->data.countryCode[0] = static_cast<char>(p[1 + n]);
+  row->data.countryCode[1] = static_cast<char>(p[2 + n]);
+  row->data.ibanLen = static_cast<int8_t>(p[3 + n]);
+  row->data.formats = static_cast<int8_t>(p[4 + n]);
+  for (size_t i = 0; i < k; ++i) {
+    row->data.formatType[i] = static_cast<int8_t>(p[5 + n + 2 * i]);
+    row->data.formatLen[i] = static_cast<int8_t>(p[6 + n + 2 * i]);
+  }
+  const uint8_t *tail = p + 5 + n + 2 * k;
+  row->data.checkSum = static_cast<int8_t>(tail[0]);
+  row->data.sortStart = static_cast<int8_t>(tail[1]);
+  row->data.sortLen = static_cast<int8_t>(tail[2]);
+  row->data.accountStart = static_cast<int8_t>(tail[3]);
+  row->data.accountLen = static_cast<int8_t>(tail[4]);
+  row->data.typeStart = static_cast<int8_t>(tail[5]);
+  row->data.typeLen = static_cast<int8_t>(tail[6]);
+  row->nameLength = n;
+  row->formats = static_cast<int>(k);
+  *pos += 1 + static_cast<int64_t>(length);
+  return true;
+}
+
+bool sameCountry(const ibanData &row, const char *iban) {
+  if (toUpperChar(row.countryCode[0]) != toUpperChar(iban[0]) || iban[0] == '\0') return false;
+  return toUpperChar(row.countryCode[1]) == toUpperChar(iban[1]);
+}
+
+// What every row passed over leaves in the caller's record.
+void copyNameAndCode(const IbanRow &row, ibanData *out) {
+  std::memcpy(out->countryName, row.data.countryName, row.nameLength + 1);
+  out->countryCode[0] = row.data.countryCode[0];
+  out->countryCode[1] = row.data.countryCode[1];
+}
+
+void copyWhole(const IbanRow &row, ibanData *out) {
+  copyNameAndCode(row, out);
+  out->ibanLen = row.data.ibanLen;
+  out->formats = row.data.formats;
+  for (int i = 0; i < row.formats; ++i) {
+    out->formatType[i] = row.data.formatType[i];
+    out->formatLen[i] = row.data.formatLen[i];
+  }
+  out->checkSum = row.data.checkSum;
+  out->sortStart = row.data.sortStart;
+  out->sortLen = row.data.sortLen;
+  out->accountStart = row.data.accountStart;
+  out->accountLen = row.data.accountLen;
+  out->typeStart = row.data.typeStart;
+  out->typeLen = row.data.typeLen;
+}
+
+// Tables of more rows than this are read from the file at each call.
+constexpr size_t kMaxCachedIbanRows = 4096;  // fits the uint16_t row numbers below
+
+uint16_t codeKey(char a, char b) {
+  return static_cast<uint16_t>(byteOf(toUpperChar(a)) << 8 | byteOf(toUpperChar(b)));
+}
+
+struct IbanCache {
+  TableStamp stamp;
+  bool scanFile = false;
+  std::vector<IbanRow> rows;
+  // (code, first row with it), sorted by code.
+  std::vector<std::pair<uint16_t, uint16_t>> byCode;
+};
+
+IbanCache cache;
+
+const IbanCache *decoded(const datasetType *set, int64_t start) {
+  if (!cache.stamp.matches(set, set->ibanCountry, 0)) {
+    cache.scanFile = false;
+    cache.rows.clear();
+    cache.byCode.clear();
+    int64_t pos = start;
+    IbanRow row;
+    while (readRow(set->bacsiHandle, &pos, &row)) {
+      if (cache.rows.size() == kMaxCachedIbanRows) {
+        cache.scanFile = true;
+        cache.rows.clear();
+        break;
+      }
+      cache.rows.push_back(row);
+    }
+    for (size_t i = 0; i < cache.rows.size(); ++i)
+      cache.byCode.emplace_back(codeKey(cache.rows[i].data.countryCode[0], cache.rows[i].data.countryCode[1]),
+                                static_cast<uint16_t>(i));
+    std::stable_sort(cache.byCode.begin(), cache.byCode.end(),
+                     [](const std::pair<uint16_t, uint16_t> &x, const std::pair<uint16_t, uint16_t> &y) {
+                       return x.first < y.first;
+                     });
+    // The stamp covers the rows and the byte after them.
+    cache.stamp.take(set, set->ibanCountry, 0, start, pos - start + 1);
+  }
+  return cache.scanFile ? nullptr : &cache;
+}
+
+}  // namespace
+
+long findIbanRecord(const char *iban, ibanData *ibanRec, const tlsType *tls) {
+  const datasetType *set = tls ? currentDataset(tls) : nullptr;
+  if (!set || set->ibanCountry == 0) return QEV_ERR_OPENING_FILES;
+  if (!iban) iban = "";
+  ibanData scratch;
+  if (!ibanRec) ibanRec = &scratch;
+  const int64_t start = static_cast<int64_t>(set->ibanCountry) - 1;
+
+  if (const IbanCache *table = decoded(set, start)) {
+    if (iban[0] != '\0') {
+      const uint16_t key = codeKey(iban[0], iban[1]);
+      auto it = std::lower_bound(table->byCode.begin(), table->byCode.end(), key,
+                                 [](const std::pair<uint16_t, uint16_t> &e, uint16_t k) { return e.first < k; });
+      if (it != table->byCode.end() && it->first == key) {
+        copyWhole(table->rows[it->second], ibanRec);
+        return 1;
+      }
+    }
+    if (!table->rows.empty()) copyNameAndCode(table->rows.back(), ibanRec);
+    return QEV_ERR_NO_MATCH;
+  }
+  // Every row read is at least two bytes further on, so the walk ends
+  // within the file.
+  int64_t pos = start;
+  IbanRow row;
+  while (readRow(set->bacsiHandle, &pos, &row)) {
+    copyNameAndCode(row, ibanRec);
+    if (sameCountry(row.data, iban)) {
+      copyWhole(row, ibanRec);
+      return 1;
+    }
+  }
+  return QEV_ERR_NO_MATCH;
+}
+
+void dropIbanTableCache() {
+  cache.stamp.clear();
+  cache.scanFile = false;
+  cache.rows.clear();
+  cache.rows.shrink_to_fit();
+}
+
+}  // namespace qev

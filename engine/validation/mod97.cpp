@@ -1,0 +1,107 @@
+// ISO 7064 modulus 97-10 over texts of any length, in pieces that keep every
+// step within 32 bits.
+#include <cstdio>
+#include <cstring>
+
+#include "../text/chars.h"
+#include "iban.h"
+#include "table_cache.h"
+
+namespace qev {
+
+namespace {
+
+// The pieces as written: the remainder so far as text, the next piece
+// appended, the whole read as atol reads it.  Only texts with characters
+// other than digits need this.
+long piecewiseAsText(const char *pInput) {
+  char running[24];
+  size_t taken = strnlen(pInput, 9);
+  std::memcpy(running, pInput, taken);
+  running[taken] = '\0';
+  const char *rest = pInput + taken;
+  for (;;) {
+    const long remainder = static_cast<long>(leadingNumber(running) % 97);
+    const int n = std::snprintf(running, sizeof running, "%ld", remainder);
+    if (*rest == '\0') return remainder;
+    taken = strnlen(rest, 7);
+    std::memcpy(running + n, rest, taken);
+    running[static_cast<size_t>(n) + taken] = '\0';
+    rest += taken;
+  }
+}
+
+}  // namespace
+
+long calcMod97(const char *pInput) {
+  if (!pInput || !*pInput) return 0;
+  // For decimal digits the pieces give the remainder of the whole number;
+  // seven digits at a time keep it within 64 bits.
+  uint64_t r = 0;
+  const char *p = pInput;
+  while (*p) {
+    uint64_t piece = 0, scale = 1;
+    for (int i = 0; i < 7 && *p; ++i, ++p) {
+      if (!isDigit(*p)) return piecewiseAsText(pInput);
+      piece = piece * 10 + static_cast<uint64_t>(*p - '0');
+      scale *= 10;
+    }
+    r = (r * scale + piece) % 97;
+  }
+  return static_cast<long>(r);
+}
+
+namespace {
+
+// The remainder of the rearranged IBAN when it holds only spaces, digits
+// and letters (the digits of a letter are then always two); -1 otherwise.
+long streamedChecksum(const char *iban, size_t len) {
+  // r is reduced only when it grows large: r * 100 + 35 stays within 64 bits.
+  constexpr uint64_t kReduceAbove = 100000000000000000ull;
+  uint64_t r = 0;
+  auto add = [&](char c) {
+    if (c == ' ') return true;
+    if (isDigit(c)) {
+      r = r * 10 + static_cast<uint64_t>(c - '0');
+    } else if (isLetter(c)) {
+      r = r * 100 + static_cast<uint64_t>(byteOf(toUpperChar(c)) - 55);
+    } else {
+      return false;
+    }
+    if (r >= kReduceAbove) r %= 97;
+    return true;
+  };
+  for (size_t i = 4; i < len; ++i)
+    if (!add(iban[i])) return -1;
+  for (size_t i = 0; i < 4 && i < len; ++i)
+    if (!add(iban[i])) return -1;
+  return static_cast<long>(r % 97);
+}
+
+}  // namespace
+
+long calcIBANChecksum(const char *iban) {
+  if (!iban) iban = "";
+  const size_t len = strnlen(iban, kIbanTextMax);
+  const long streamed = streamedChecksum(iban, len);
+  if (streamed >= 0) return streamed;
+  // Other characters: the digit text as written, each character c as the
+  // decimal form of (upper-case c) - 55, which may carry a minus sign.
+  char digits[kIbanTextMax * 3 + 1];
+  size_t out = 0;
+  auto append = [&](char c) {
+    if (c == ' ') return;
+    if (isDigit(c)) {
+      digits[out++] = c;
+      return;
+    }
+    const int value = static_cast<int>(byteOf(toUpperChar(c))) - 55;
+    out += static_cast<size_t>(std::snprintf(digits + out, sizeof digits - out, "%d", value));
+  };
+  for (size_t i = 4; i < len; ++i) append(iban[i]);
+  for (size_t i = 0; i < 4 && i < len; ++i) append(iban[i]);
+  digits[out] = '\0';
+  return calcMod97(digits);
+}
+
+}  // namespace qev

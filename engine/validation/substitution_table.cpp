@@ -1,0 +1,116 @@
+// The sort-code substitution table: pairs of 8 bytes numbered from 1, rows
+// validationRedirectStart to validationRedirectStart + validationRedirectRecs
+// inclusive, the first whose sortCodeFrom equals the sort code winning.
+//
+// Decoded once per data set into the first pair of each sortCodeFrom, sorted.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "../dataset/reader.h"
+#include "../dataset/registry.h"
+#include "modulus.h"
+#include "table_cache.h"
+
+namespace qev {
+
+namespace {
+
+bool readRow(const qevDataFile *file, int64_t n, ValidationRedirect *row) {
+  const uint8_t *p = fileSpan(file, (n - 1) * kSubstitutionRowSize, static_cast<size_t>(kSubstitutionRowSize));
+  if (!p) return false;
+  row->sortCodeFrom = le32(p);
+  row->sortCodeTo = le32(p + 4);
+  return true;
+}
+
+struct SubstitutionCache {
+  TableStamp stamp;
+  bool scanFile = false;
+  std::vector<ValidationRedirect> firstOfEach;  // sorted by sortCodeFrom
+};
+
+SubstitutionCache cache;
+
+const SubstitutionCache *decoded(const datasetType *set, int64_t first, int64_t last) {
+  const int64_t a = set->validationRedirectStart, b = set->validationRedirectRecs;
+  if (!cache.stamp.matches(set, a, b)) {
+    cache.scanFile = false;
+    cache.firstOfEach.clear();
+    int64_t end = last;
+    const int64_t whole = lastWholeRow(set, kSubstitutionRowSize);
+    if (end > whole) end = whole;
+    const int64_t count = first >= 1 && end >= first ? end - first + 1 : 0;
+    cache.stamp.take(set, a, b, (first - 1) * kSubstitutionRowSize, count * kSubstitutionRowSize);
+    if (count > kMaxCachedRows) {
+      cache.scanFile = true;
+    } else {
+      std::vector<ValidationRedirect> rows(static_cast<size_t>(count));
+      for (int64_t i = 0; i < count; ++i) readRow(set->bacsiHandle, first + i, &rows[static_cast<size_t>(i)]);
+      // Stable: among equal sortCodeFrom the row met first stays first.
+      std::stable_sort(rows.begin(), rows.end(), [](const ValidationRedirect &x, const ValidationRedirect &y) {
+        return x.sortCodeFrom < y.sortCodeFrom;
+      });
+      for (const ValidationRedirect &r : rows)
+        if (cache.firstOfEach.empty() || cache.firstOfEach.back().sortCodeFrom != r.sortCodeFrom)
+          cache.firstOfEach.push_back(r);
+    }
+  }
+  return cache.scanFile ? nullptr : &cache;
+}
+
+// "000000" followed by the substitute as "%i" writes it; its last six
+// characters become the sort code.
+void writeSubstitute(char *sortCode, int32_t to) {
+  char text[24];
+  char *end = text + sizeof text;
+  char *p = end;
+  uint32_t magnitude = to < 0 ? 0u - static_cast<uint32_t>(to) : static_cast<uint32_t>(to);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (to < 0) *--p = '-';
+  for (int i = 0; i < 6; ++i) *--p = '0';
+  std::memcpy(sortCode, end - 6, 6);
+  sortCode[6] = '\0';
+}
+
+}  // namespace
+
+long subsituteSortcode(char *sortCode, const tlsType *tls) {
+  const datasetType *set = tls ? currentDataset(tls) : nullptr;
+  if (!set || !sortCode) return 0;
+  const int64_t value = leadingNumber(sortCode);
+  const int64_t first = set->validationRedirectStart;
+  const int64_t last = first + static_cast<int64_t>(set->validationRedirectRecs);
+  if (first < 1 || first > last) return 0;
+
+  const SubstitutionCache *table = decoded(set, first, last);
+  if (table) {
+    auto it = std::lower_bound(
+        table->firstOfEach.begin(), table->firstOfEach.end(), value,
+        [](const ValidationRedirect &r, int64_t v) { return static_cast<int64_t>(r.sortCodeFrom) < v; });
+    if (it == table->firstOfEach.end() || it->sortCodeFrom != value) return 0;
+    writeSubstitute(sortCode, it->sortCodeTo);
+    return 1;
+  }
+  ValidationRedirect row;
+  for (int64_t n = first; n <= last; ++n) {
+    if (!readRow(set->bacsiHandle, n, &row)) break;
+    if (row.sortCodeFrom == value) {
+      writeSubstitute(sortCode, row.sortCodeTo);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void dropSubstitutionTableCache() {
+  cache.stamp.clear();
+  cache.scanFile = false;
+  cache.firstOfEach.clear();
+  cache.firstOfEach.shrink_to_fit();
+}
+
+}  // namespace qev

@@ -1,0 +1,188 @@
+#include "table_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "../dataset/reader.h"
+#include "../dataset/registry.h"
+
+namespace qev {
+
+int64_t leadingNumber(const char *text) {
+  if (!text) return 0;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  constexpr int64_t kLimit = INT64_MAX / 10 - 10;
+  int64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (v < kLimit) v = v * 10 + (*p - '0');
+  }
+  return negative ? -v : v;
+}
+
+namespace {
+
+// Tables up to this size are compared whole; larger ones by their two ends.
+constexpr int64_t kWholeSample = 256;
+constexpr int64_t kEndSample = 64;
+
+}  // namespace
+
+void TableStamp::clear() { *this = TableStamp(); }
+
+void TableStamp::take(const datasetType *set, int64_t a, int64_t b, int64_t offset, int64_t length) {
+  clear();
+  if (!set) return;
+  const qevDataFile *file = set->bacsiHandle;
+  const int64_t size = static_cast<int64_t>(fileSize(file));
+  file_ = file;
+  data_ = file ? file->data : nullptr;
+  size_ = fileSize(file);
+  uniqueId_ = set->uniqueId;
+  a_ = a;
+  b_ = b;
+  std::memcpy(name_, set->datasetName, sizeof name_);
+  std::memcpy(bacsDir_, bacsDir, sizeof bacsDir_);
+
+  auto add = [&](int64_t at, int64_t n) {
+    if (at < 0) {
+      n += at;
+      at = 0;
+    }
+    if (at > size) return;
+    if (n > size - at) n = size - at;
+    if (n <= 0 || spanCount_ == kMaxSpans || sampleSize_ + static_cast<size_t>(n) > kMaxSample) return;
+    const uint8_t *p = fileSpan(file, at, static_cast<size_t>(n));
+    if (!p) return;
+    spans_[spanCount_++] = Span{at, static_cast<size_t>(n)};
+    std::memcpy(sample_ + sampleSize_, p, static_cast<size_t>(n));
+    sampleSize_ += static_cast<size_t>(n);
+  };
+  if (offset < size && length > 0) {
+    if (offset < 0) {
+      length += offset;
+      offset = 0;
+    }
+    if (length > size - offset) length = size - offset;
+    if (length <= kWholeSample) {
+      add(offset, length);
+    } else {
+      add(offset, kEndSample);
+      add(offset + length - kEndSample, kEndSample);
+    }
+  }
+  valid_ = true;
+}
+
+bool TableStamp::matches(const datasetType *set, int64_t a, int64_t b) const {
+  if (!valid_ || !set) return false;
+  const qevDataFile *file = set->bacsiHandle;
+  if (file != file_ || !file || file->data != data_ || file->size != size_ || set->uniqueId != uniqueId_ ||
+      a != a_ || b != b_)
+    return false;
+  if (std::strncmp(name_, set->datasetName, sizeof name_) != 0 ||
+      std::strncmp(bacsDir_, bacsDir, sizeof bacsDir_) != 0)
+    return false;
+  // Every span lay inside the file when taken, and the file's size is the same.
+  size_t at = 0;
+  for (int i = 0; i < spanCount_; ++i) {
+    if (std::memcmp(file->data + spans_[i].offset, sample_ + at, spans_[i].length) != 0) return false;
+    at += spans_[i].length;
+  }
+  return true;
+}
+
+void RangeIndex::clear() { *this = RangeIndex(); }
+
+void RangeIndex::build(const std::vector<std::pair<int64_t, int64_t>> &ranges) {
+  clear();
+  ranges_ = ranges;
+  for (const auto &r : ranges_) {
+    if (r.first > r.second) continue;
+    points_.push_back(r.first);
+    points_.push_back(r.second + 1);
+  }
+  std::sort(points_.begin(), points_.end());
+  points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
+  if (points_.empty()) return;
+
+  // Count the entries of each segment first, giving up on heavy overlap.
+  const size_t segments = points_.size();
+  const size_t cap = 4 * ranges_.size() + 64;
+  std::vector<uint32_t> counts(segments + 1, 0);
+  size_t total = 0;
+  for (const auto &r : ranges_) {
+    if (r.first > r.second) continue;
+    const size_t lo = static_cast<size_t>(std::lower_bound(points_.begin(), points_.end(), r.first) - points_.begin());
+    const size_t hi =
+        static_cast<size_t>(std::lower_bound(points_.begin(), points_.end(), r.second + 1) - points_.begin());
+    total += hi - lo;
+    if (total > cap || ranges_.size() > UINT32_MAX) {
+      points_.clear();
+      walk_ = true;
+      return;
+    }
+    for (size_t k = lo; k < hi; ++k) ++counts[k];
+  }
+  starts_.assign(segments + 1, 0);
+  for (size_t k = 0; k < segments; ++k) starts_[k + 1] = starts_[k] + counts[k];
+  entries_.assign(total, 0);
+  std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
+  for (size_t i = 0; i < ranges_.size(); ++i) {
+    const auto &r = ranges_[i];
+    if (r.first > r.second) continue;
+    const size_t lo = static_cast<size_t>(std::lower_bound(points_.begin(), points_.end(), r.first) - points_.begin());
+    const size_t hi =
+        static_cast<size_t>(std::lower_bound(points_.begin(), points_.end(), r.second + 1) - points_.begin());
+    for (size_t k = lo; k < hi; ++k) entries_[fill[k]++] = static_cast<uint32_t>(i);
+  }
+  constexpr int64_t kHundreds = 10000;
+  hundreds_.assign(kHundreds, 0);
+  size_t k = 0;  // segments starting at or below the hundred's first value
+  for (int64_t h = 0; h < kHundreds; ++h) {
+    while (k < points_.size() && points_[k] <= h * 100) ++k;
+    hundreds_[static_cast<size_t>(h)] = static_cast<uint32_t>(k);
+  }
+}
+
+int64_t RangeIndex::segmentOf(int64_t v) const {
+  if (v >= 0 && v < 1000000 && !hundreds_.empty()) {
+    size_t k = hundreds_[static_cast<size_t>(v / 100)];
+    while (k < points_.size() && points_[k] <= v) ++k;
+    return static_cast<int64_t>(k) - 1;
+  }
+  auto seg = std::upper_bound(points_.begin(), points_.end(), v);
+  return static_cast<int64_t>(seg - points_.begin()) - 1;
+}
+
+int64_t RangeIndex::first(int64_t v, int64_t from) const {
+  if (from < 0) from = 0;
+  if (walk_) {
+    for (size_t i = static_cast<size_t>(from); i < ranges_.size(); ++i)
+      if (ranges_[i].first <= v && v <= ranges_[i].second) return static_cast<int64_t>(i);
+    return -1;
+  }
+  const int64_t segment = segmentOf(v);
+  if (segment < 0) return -1;
+  const size_t k = static_cast<size_t>(segment);
+  const uint32_t *b = entries_.data() + starts_[k], *e = entries_.data() + starts_[k + 1];
+  if (from > static_cast<int64_t>(UINT32_MAX)) return -1;
+  const uint32_t *hit = std::lower_bound(b, e, static_cast<uint32_t>(from));
+  return hit == e ? -1 : static_cast<int64_t>(*hit);
+}
+
+int64_t lastWholeRow(const datasetType *set, int64_t rowSize) {
+  if (!set || rowSize <= 0) return 0;
+  return static_cast<int64_t>(fileSize(set->bacsiHandle)) / rowSize;
+}
+
+void dropValidationTableCaches() {
+  dropWeightTableCache();
+  dropSubstitutionTableCache();
+  dropBuildingTableCache();
+  dropIbanTableCache();
+}
+
+}  // namespace qev

@@ -1,0 +1,102 @@
+// Shared pieces of the validation tables: the numeric value of a sort-code
+// text, the stamp that tells whether a table decoded earlier still describes
+// the open data set, and an index over ranges that answers "the first row at
+// or after row r whose range holds v".
+#ifndef QEV_VALIDATION_TABLE_CACHE_H
+#define QEV_VALIDATION_TABLE_CACHE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "qevbank.h"
+
+namespace qev {
+
+// The number at the start of `text` as the C library's atol reads it
+// (leading white space, a sign, decimal digits), saturating instead of
+// overflowing.  A null text reads as 0.
+int64_t leadingNumber(const char *text);
+
+// Decoded tables with more rows than these are not kept (the published
+// tables have about 1,200, 21 and 100): the lookups then read the file row
+// by row, still bounded by its size.
+constexpr int64_t kMaxCachedRows = 50000;          // weight and substitution rows
+constexpr int64_t kMaxCachedBuildingRows = 20000;  // building-society rows, kept presented
+
+// Identifies the table of one open data set.  A decoded table is used only
+// while the data set, its files and folder, the table's header fields and a
+// sample of the table's bytes (all of a small table, the two ends of a large
+// one) are as they were when it was decoded.  A data set reopened under the same identity stamp with
+// different bytes elsewhere in a large table is not noticed; the identity
+// stamp changes at every reopen short of a full engine reset or a thousand
+// reopens.
+class TableStamp {
+ public:
+  // Records `set` and the table's header fields a and b, and samples the
+  // bytes [offset, offset + length) of "bacsi.qev" (a part past the end of
+  // the file is not sampled).
+  void take(const datasetType *set, int64_t a, int64_t b, int64_t offset, int64_t length);
+  bool matches(const datasetType *set, int64_t a, int64_t b) const;
+  void clear();
+
+ private:
+  static constexpr int kMaxSpans = 2;
+  static constexpr size_t kMaxSample = 256;
+  struct Span {
+    int64_t offset;
+    size_t length;
+  };
+  bool valid_ = false;
+  const qevDataFile *file_ = nullptr;
+  const void *data_ = nullptr;
+  size_t size_ = 0;
+  uint32_t uniqueId_ = 0;
+  int64_t a_ = 0, b_ = 0;
+  char name_[255] = {};
+  char bacsDir_[255] = {};
+  int spanCount_ = 0;
+  Span spans_[kMaxSpans] = {};
+  size_t sampleSize_ = 0;
+  uint8_t sample_[kMaxSample] = {};
+};
+
+// Ranges from..to (inclusive) of rows numbered 0..n-1 in file order.  A row
+// whose from is above its to holds nothing.
+class RangeIndex {
+ public:
+  // Builds the index over `ranges`; when the ranges overlap so much that the
+  // index would grow past a few entries a row, lookups walk the rows instead.
+  void build(const std::vector<std::pair<int64_t, int64_t>> &ranges);
+  // The first row numbered `from` or more whose range holds v, or -1.
+  int64_t first(int64_t v, int64_t from) const;
+  void clear();
+
+ private:
+  std::vector<std::pair<int64_t, int64_t>> ranges_;
+  bool walk_ = false;
+  std::vector<int64_t> points_;    // sorted segment starts
+  std::vector<uint32_t> starts_;   // per segment, its first entry; one more at the end
+  std::vector<uint32_t> entries_;  // rows covering each segment, ascending
+  // For sort-code values 0..999999: per hundred, the segment holding its
+  // first value plus one (0: before every segment), so a lookup steps from
+  // there instead of searching.
+  std::vector<uint32_t> hundreds_;
+  int64_t segmentOf(int64_t v) const;  // -1 before the first segment
+};
+
+// Rows of `rowSize` bytes numbered from 1 lie at (n - 1) * rowSize: the last
+// row number that lies wholly inside the file.
+int64_t lastWholeRow(const datasetType *set, int64_t rowSize);
+
+// Test hook: drops every decoded validation table.
+void dropValidationTableCaches();
+// Each table's own part of it.
+void dropWeightTableCache();
+void dropSubstitutionTableCache();
+void dropBuildingTableCache();
+void dropIbanTableCache();
+
+}  // namespace qev
+
+#endif

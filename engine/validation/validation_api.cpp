@@ -1,0 +1,13 @@
+// Exported building-society lookup: a locked wrapper over the engine's own.
+#include "../dataset/lock.h"
+#include "building_society.h"
+#include "qevbank.h"
+
+extern "C" {
+
+QEV_API long GetBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord) {
+  qev::EngineLock lock;
+  return qev::getBuildingSocietyRecord(buildingSocietyRecord);
+}
+
+}  // extern "C"

@@ -1,0 +1,125 @@
+// The modulus weight table: rows of 39 bytes numbered from 1 in "bacsi.qev",
+// rows validationCodeStart to validationCodeStart + validationCodeRecs
+// inclusive examined in file order, the first whose range holds the sort
+// code winning.
+//
+// The rows are decoded once per data set and indexed by range, so a lookup
+// takes a few steps; a data set whose rows cannot be kept is read row by
+// row.
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "../dataset/reader.h"
+#include "../dataset/registry.h"
+#include "modulus.h"
+#include "table_cache.h"
+
+namespace qev {
+
+namespace {
+
+bool readRow(const qevDataFile *file, int64_t n, Validation *row) {
+  const uint8_t *p = fileSpan(file, (n - 1) * kWeightRowSize, static_cast<size_t>(kWeightRowSize));
+  if (!p) return false;
+  row->sortCodeFrom = le32(p);
+  row->sortCodeTo = le32(p + 4);
+  row->algorithm = p[8];
+  for (int i = 0; i < kWeightCount; ++i) row->weights[i] = le16(p + 9 + 2 * i);
+  row->exceptionCode = le16(p + 37);
+  return true;
+}
+
+bool holds(const Validation &row, int64_t value) { return row.sortCodeFrom <= value && value <= row.sortCodeTo; }
+
+struct WeightCache {
+  TableStamp stamp;
+  bool scanFile = false;  // too many rows to keep
+  int64_t firstRow = 0;   // row number of rows[0]
+  std::vector<Validation> rows;
+  RangeIndex index;
+};
+
+WeightCache cache;
+
+// The decoded table of `set`, or null when it must be read from the file.
+const WeightCache *decoded(const datasetType *set, int64_t first, int64_t last) {
+  const int64_t a = set->validationCodeStart, b = set->validationCodeRecs;
+  if (!cache.stamp.matches(set, a, b)) {
+    cache.scanFile = false;
+    cache.rows.clear();
+    cache.index.clear();
+    cache.firstRow = first < 1 ? 1 : first;
+    int64_t end = last;
+    const int64_t whole = lastWholeRow(set, kWeightRowSize);
+    if (end > whole) end = whole;
+    const int64_t count = end >= cache.firstRow ? end - cache.firstRow + 1 : 0;
+    cache.stamp.take(set, a, b, (cache.firstRow - 1) * kWeightRowSize, count * kWeightRowSize);
+    if (count > kMaxCachedRows) {
+      cache.scanFile = true;
+    } else {
+      cache.rows.resize(static_cast<size_t>(count));
+      std::vector<std::pair<int64_t, int64_t>> ranges(static_cast<size_t>(count));
+      for (int64_t i = 0; i < count; ++i) {
+        readRow(set->bacsiHandle, cache.firstRow + i, &cache.rows[static_cast<size_t>(i)]);
+        ranges[static_cast<size_t>(i)] = {cache.rows[static_cast<size_t>(i)].sortCodeFrom,
+                                          cache.rows[static_cast<size_t>(i)].sortCodeTo};
+      }
+      cache.index.build(ranges);
+    }
+  }
+  return cache.scanFile ? nullptr : &cache;
+}
+
+long found(const Validation &row, int64_t n, long *algorithm, int32_t weights[kWeightCount], long *exceptionCode) {
+  if (algorithm) *algorithm = row.algorithm;
+  if (weights)
+    for (int i = 0; i < kWeightCount; ++i) weights[i] = row.weights[i];
+  if (exceptionCode) *exceptionCode = row.exceptionCode;
+  return static_cast<long>(n);
+}
+
+}  // namespace
+
+long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t weights[kWeightCount],
+                  long *exceptionCode, const tlsType *tls) {
+  const datasetType *set = tls ? currentDataset(tls) : nullptr;
+  if (!set) return QEV_ERR_NO_MATCH;
+  const int64_t value = leadingNumber(sortCode);
+  const int64_t first = set->validationCodeStart;
+  const int64_t last = first + static_cast<int64_t>(set->validationCodeRecs);
+  int64_t n = startPos ? static_cast<int64_t>(startPos) : first;
+  if (n > last || n < 1) return QEV_ERR_NO_MATCH;
+
+  const WeightCache *table = decoded(set, first, last);
+  if (table) {
+    // Rows before the table's start are reached only by an explicit startPos.
+    Validation row;
+    for (; n < table->firstRow && n <= last; ++n) {
+      if (!readRow(set->bacsiHandle, n, &row)) return QEV_ERR_NO_MATCH;
+      if (holds(row, value)) return found(row, n, algorithm, weights, exceptionCode);
+    }
+    const int64_t i = table->index.first(value, n - table->firstRow);
+    if (i < 0) return QEV_ERR_NO_MATCH;
+    return found(table->rows[static_cast<size_t>(i)], table->firstRow + i, algorithm, weights, exceptionCode);
+  }
+
+  // The whole file, row by row: every row read is inside the file, so the
+  // walk ends within its size.
+  Validation row;
+  for (; n <= last; ++n) {
+    if (!readRow(set->bacsiHandle, n, &row)) break;
+    if (holds(row, value)) return found(row, n, algorithm, weights, exceptionCode);
+  }
+  return QEV_ERR_NO_MATCH;
+}
+
+void dropWeightTableCache() {
+  cache.stamp.clear();
+  cache.scanFile = false;
+  cache.rows.clear();
+  cache.rows.shrink_to_fit();
+  cache.index.clear();
+}
+
+}  // namespace qev
