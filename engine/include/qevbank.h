@@ -508,6 +508,77 @@ QEV_API void STD(long lSTD, char *strDest);
  * Search
  * ------------------------------------------------------------------------ */
 
+/* Search flags: first only (of consecutive records with one sort code only
+ * the first can match); the rest of the value is the BACS-status filter. */
+#define QEV_SEARCH_FIRST_ONLY 16
+#define QEV_SEARCH_NOT_STATUS_I 1 /* leave out branches whose BACS status is I */
+#define QEV_SEARCH_ONLY_STATUS_I 2 /* only branches whose BACS status is I */
+
+/* Starts a search and discards the previous one.  details: the request.  When
+ * its lookup string is present (first character neither a space nor the
+ * end) the search is built from it alone: directives S=, P=, C= (bank BIC),
+ * R= (branch BIC), N= (branch name), B= (bank name), T= (town) and #=
+ * (telephone); an extra part before a comma (a directive, or free text);
+ * otherwise the text is tried as sort code, postcode, bank name, town,
+ * dialling code, branch name and bank BIC in turn.  Otherwise its separate
+ * fields are searched.  A value longer than its field is cut to the field's
+ * width.  flags (null reads as 0): QEV_SEARCH_FIRST_ONLY plus a status
+ * filter.  Returns 0 (the branch found is the current record: present it
+ * with GetBankRecord and the scheme getters), QEV_SEARCH_MORE (5: a request
+ * given as fields examined 1,001 candidates without a match; call
+ * BankGetNext to go on), QEV_ERR_NO_MATCH (-2; also for a null details),
+ * QEV_ERR_OPENING_FILES (-4: details untouched) or QEV_ERR_LOOKUP_STAR
+ * (-10: the lookup string is "*").  Writes back into *details the request as
+ * the search ran it: fields set from the lookup string, postcode in written
+ * form, names as their wildcard comparison keys, telephone without spaces,
+ * sort code without separators (the first four characters of lookup are
+ * upper-cased in every case but -4).  Any other result than 0 leaves the
+ * current record of the previous search in place. */
+QEV_API long BankGetFirst(SearchRec *details, long *flags);
+
+/* BankGetFirst(details, flags 1): branches with BACS status I left out. */
+QEV_API long GetFirst(SearchRec *details);
+
+/* The next result of the search BankGetFirst started (call it only after a
+ * result of 0 or 5).  Returns 0 (the next branch is the current record),
+ * QEV_SEARCH_MORE (5: 1,001 failing candidates, or a bank-name search that
+ * goes on as a town found nothing on its first attempt; call again),
+ * QEV_ERR_NO_MATCH (-2: the replacing postcode of a postcode search found
+ * nothing), QEV_ERR_NO_MORE (-6: no further results) or
+ * QEV_ERR_OPENING_FILES (-4).  A postcode search goes on with the postcode's
+ * replacement after its own branches; a bank name from the lookup cascade
+ * goes on with the same text as a town. */
+QEV_API long BankGetNext(void);
+
+/* The same as BankGetNext. */
+QEV_API long GetNext(void);
+
+/* The first sort code that sortCode (6 digits, or 8 characters with "-" or
+ * " " after the second and fourth digit) is redirected to.  Returns 0 and
+ * writes the six target digits over the first six characters of sortCode
+ * (a seventh and eighth character become spaces; no terminator is written),
+ * QEV_ERR_NO_MORE (-6: no redirect; text untouched), QEV_ERR_NO_MATCH (-2:
+ * not a sort code, or null; text untouched) or QEV_ERR_OPENING_FILES (-4).
+ * Reads no branch record and leaves the current record and the search as
+ * they are. */
+QEV_API long GetFirstRedirect(char *sortCode);
+
+/* The next redirect target of the sort code GetFirstRedirect looked up:
+ * returns 0 and writes it as GetFirstRedirect does (nothing for a null
+ * sortCode), QEV_ERR_NO_MORE (-6: no further target) or
+ * QEV_ERR_OPENING_FILES (-4). */
+QEV_API long GetNextRedirect(char *sortCode);
+
+/* Wildcard comparison: 1 when the subject str2a matches the pattern str1a,
+ * else 0.  Both are trimmed (at most 255 characters count; null reads as
+ * empty).  An empty pattern matches everything.  A leading * leaves the
+ * front open (tried on the subject shifted left up to its first space), a
+ * trailing * the end; an interior * stands for one or more characters, ?
+ * for one, # for one digit, and a trailing ^ for the end of the subject.
+ * LON matches LONDON, *ND* and L*D match LONDON.  Needs no data set;
+ * changes neither argument. */
+QEV_API int LikeComp(const char *str1a, const char *str2a);
+
 /* (end of Search) */
 
 /* ------------------------------------------------------------------------

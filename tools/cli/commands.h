@@ -9,6 +9,16 @@
 
 namespace qevcli {
 
+struct LookupRequest {
+  std::string lookup;  // one lookup string, or the separate fields below
+  bool useFields = false;
+  std::string sortCode, postcode, bank, branch, town, phone, bic, text;
+  bool firstOnly = false, ukOnly = false, irishOnly = false;
+  long limit = 0;  // 0: every branch
+};
+
+int lookup(const Output &out, const LookupRequest &request);
+int redirects(const Output &out, const std::string &sortCode);
 int showKey(const Output &out, long key);
 int updateNeed(const Output &out, long release, bool rollBack);
 int updateApply(const Output &out);

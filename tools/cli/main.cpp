@@ -18,6 +18,27 @@ int main(int argc, char **argv) {
   app.add_option("--data", data, "Folder of the data set (bacs.qev, bacsi.qev)")->capture_default_str();
   app.add_flag("--json", json, "One JSON object per result");
 
+  qevcli::LookupRequest request;
+  CLI::App *lookup = app.add_subcommand("lookup", "Every branch that matches TEXT (or the separate --fields)");
+  lookup->add_option("TEXT", request.lookup, "Sort code, postcode, bank, town, dialling code, branch or BIC");
+  lookup->add_flag("--fields", request.useFields, "Search by the separate fields below instead of TEXT");
+  lookup->add_option("--sortcode", request.sortCode, "Sort code field");
+  lookup->add_option("--postcode", request.postcode, "Postcode field");
+  lookup->add_option("--bank", request.bank, "Bank name field");
+  lookup->add_option("--branch", request.branch, "Branch name field");
+  lookup->add_option("--town", request.town, "Town field");
+  lookup->add_option("--phone", request.phone, "Telephone or dialling code field");
+  lookup->add_option("--bic", request.bic, "BIC field (8 or 11 characters)");
+  lookup->add_option("--text", request.text, "Free text tried against every field");
+  lookup->add_flag("--first-only", request.firstOnly, "Only the first branch of each sort code");
+  auto *uk = lookup->add_flag("--uk", request.ukOnly, "UK branches only");
+  lookup->add_flag("--irish", request.irishOnly, "Irish branches only")->excludes(uk);
+  lookup->add_option("--limit", request.limit, "At most N branches")->check(CLI::NonNegativeNumber);
+
+  std::string redirectCode;
+  CLI::App *redirect = app.add_subcommand("redirects", "The sort codes SORTCODE is redirected to");
+  redirect->add_option("SORTCODE", redirectCode, "Sort code")->required();
+
   long key = 0;
   CLI::App *show = app.add_subcommand("show", "A branch in full, with its BACS, CHAPS, CCCC and FPS records");
   show->add_option("--key", key, "Record key of the branch")->required();
@@ -47,6 +68,14 @@ int main(int argc, char **argv) {
   SetDataPath(data.c_str());
   qevcli::Output out;
   out.json = json;
+  if (*lookup) {
+    if (!request.useFields && request.lookup.empty()) {
+      qevcli::complain("lookup needs TEXT, or --fields with at least one field");
+      return qevcli::kFailure;
+    }
+    return qevcli::lookup(out, request);
+  }
+  if (*redirect) return qevcli::redirects(out, redirectCode);
   if (*show) return qevcli::showKey(out, key);
   if (*card) return qevcli::card(out, cardNumber, expiry);
   if (*need) return qevcli::updateNeed(out, release, rollBack);

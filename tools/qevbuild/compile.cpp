@@ -3,6 +3,8 @@
 #include "bank_code_index.h"
 #include "branch_csv.h"
 #include "card_table.h"
+#include "search_sources.h"
+#include "validation_tables.h"
 
 namespace qevbuild {
 
@@ -22,6 +24,16 @@ bool compileDataSet(const CompileInputs &inputs, DatasetImage *image, std::vecto
     errors->push_back(inputs.branches + ": " + error);
     return false;
   }
+  std::vector<PostcodeAlias> aliases;
+  std::vector<SortCodeRedirect> redirects;
+  bool ok = true;
+  if (!inputs.aliases.empty()) ok = readPostcodeAliasesCsv(inputs.aliases, &aliases, errors) && ok;
+  if (!inputs.redirects.empty()) ok = readRedirectsCsv(inputs.redirects, &redirects, errors) && ok;
+  if (!ok) return false;
+  if (!addSearchTables(source, aliases, redirects, &error)) {
+    errors->push_back(error);
+    return false;
+  }
   if (!inputs.cards.empty()) {
     std::vector<CardTypeGroup> groups;
     std::vector<uint8_t> table;
@@ -30,6 +42,10 @@ bool compileDataSet(const CompileInputs &inputs, DatasetImage *image, std::vecto
       return false;
     }
     source.tables.push_back(cardTablePlacement(std::move(table)));
+  }
+  if (!inputs.reference.empty() && !addValidationTables(source, inputs.reference, &error)) {
+    errors->push_back(error);
+    return false;
   }
   if (!buildDataset(source, image, &error)) {
     errors->push_back(error);

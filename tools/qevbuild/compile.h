@@ -14,9 +14,15 @@ namespace qevbuild {
 struct CompileInputs {
   std::string branches;  // branch directory CSV (required)
   std::string cards;     // card number ranges CSV
+  std::string aliases;   // replaced postcodes CSV (OldPostcode,NewPostcode)
+  std::string redirects; // sort-code redirects CSV (SortCode,RedirectTo)
+  // Folder of the account-validation tables: modulus/valacdos.txt,
+  // modulus/scsubtab.txt, iban/countries.tsv, building_societies.csv.
+  std::string reference;
 };
 
-// Reads every source table and builds the data set.  On failure *errors
+// Reads every source table and builds the data set, with every search index
+// of the branches.  On failure *errors
 // holds every message ("file:line:column: rule") and nothing is built.
 bool compileDataSet(const CompileInputs &inputs, DatasetImage *image, std::vector<std::string> *errors);
 

@@ -118,6 +118,10 @@ int main(int argc, char **argv) {
   CLI::App *compileCmd = app.add_subcommand("compile", "Compile a branch directory CSV into the data set in OUTDIR");
   compileCmd->add_option("--branches", inputs.branches, "Branch directory CSV")->required();
   compileCmd->add_option("--cards", inputs.cards, "Card number ranges CSV (CardType,Lengths,From,To)");
+  compileCmd->add_option("--aliases", inputs.aliases, "Replaced postcodes CSV (OldPostcode,NewPostcode)");
+  compileCmd->add_option("--redirects", inputs.redirects, "Sort-code redirects CSV (SortCode,RedirectTo)");
+  compileCmd->add_option("--reference", inputs.reference,
+                         "Folder of the account-validation tables (modulus/, iban/, building_societies.csv)");
   compileCmd->add_option("OUTDIR", compileDir, "Output folder (made when missing)")->required();
 
   std::string dumpDir, dumpOutput;

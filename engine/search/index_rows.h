@@ -1,0 +1,50 @@
+// Reading the rows of the secondary indexes and keeping their cursors.
+//
+// Every row is read through the reader layer: a row that lies outside
+// "bacsi.qev" reads as absent, so a corrupt pointer or bound ends the walk
+// at the end of the file at the latest.
+#ifndef QEV_SEARCH_INDEX_ROWS_H
+#define QEV_SEARCH_INDEX_ROWS_H
+
+#include <cstdint>
+
+#include "qevbank.h"
+
+namespace qev {
+
+// The six directories.
+enum class IndexKind { Postcode, Branch, Bank, Town, STD, BIC };
+
+// Row sizes: run rows, the 6-byte directories and the BIC directory.
+constexpr int64_t kRunRowSize = 6;
+constexpr int64_t kDirectoryRowSize = 6;
+constexpr int64_t kBICRowSize = 12;
+
+// The run cursor of one index inside the engine state.
+struct RunCursor {
+  long *start;    // run slot of the current run
+  long *end;      // run slot one past the last run of the current prefix
+  short *recs;    // records left in the current run
+  long *current;  // current record number
+};
+RunCursor runCursor(tlsType *tls, IndexKind kind);
+
+// Byte offset of slot `slot` (from 1) of `rowSize`-byte rows; negative for a
+// slot below 1, which no read accepts.
+inline int64_t slotOffset(int64_t slot, int64_t rowSize) { return (slot - 1) * rowSize; }
+
+// A run row; false when it lies outside the file.
+bool readRunRow(const datasetType *set, long slot, long *startRec, short *recs);
+
+// Opens the run list that starts at run slot `first` and ends before run
+// slot `end`: the cursor moves to its first run, whose first record is
+// returned (0 when the run cannot be read).
+long openRuns(const datasetType *set, RunCursor c, long first, long end);
+
+// Steps the cursor to the next record of its runs; 0 when the runs of the
+// current prefix are spent.
+long nextInRuns(const datasetType *set, RunCursor c);
+
+}  // namespace qev
+
+#endif

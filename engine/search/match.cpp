@@ -1,0 +1,247 @@
+// The match filter: reads candidates from the search cursor on, tests each
+// against every present field of the request, and stops at the first that
+// passes.  A failed candidate moves the cursor on by the route that produced
+// it: the next record of the file, or the next candidate of an index.
+#include <cstdio>
+#include <cstring>
+
+#include "../dataset/codec.h"
+#include "../dataset/positioning.h"
+#include "../dataset/reader.h"
+#include "../dataset/registry.h"
+#include "../text/names.h"
+#include "../text/primitives.h"
+#include "candidate.h"
+#include "free_text.h"
+#include "search.h"
+
+namespace qev {
+
+namespace {
+
+enum class Route { NextRecord, Postcode, Branch, Bank, Town, STD, BIC };
+
+// A field of the request: its trimmed copy and whether it is present (its
+// first character in the request is neither a space nor the end).
+template <size_t Width>
+struct Value {
+  char text[Width + 1];
+  bool present;
+  LikePattern pattern;  // points into text: a Value is filled in place
+
+  void take(const char *field, bool upper) {
+    const size_t n = strnlen(field, Width);
+    std::memcpy(text, field, n);
+    text[n] = '\0';
+    trim(text);
+    if (upper) toUpper(text);
+    present = field[0] != ' ' && field[0] != '\0';
+    compileLike(text, &pattern);
+  }
+  bool empty() const { return text[0] == '\0'; }
+};
+
+struct SearchValues {
+  Value<8> sortCode, postcode, bankBIC;
+  Value<60> branchName, bankName;
+  Value<30> town;
+  Value<20> phone;
+  Value<3> branchBIC;
+  Value<256> searchText;
+  char W[5];  // the sort code's four-digit block key
+  Route route;
+};
+
+long trucLength(const char *s) {
+  char key[kKeySize];
+  return makeCompareTruc(s, key, sizeof key);
+}
+
+void takeValues(const SearchRec &q, SearchValues *v) {
+  v->sortCode.take(q.sortCode, false);
+  v->postcode.take(q.postcode, true);
+  v->branchName.take(q.branchName, false);
+  v->bankName.take(q.bankName, false);
+  v->town.take(q.town, false);
+  v->phone.take(q.phone, false);
+  v->bankBIC.take(q.bankBIC, true);
+  v->branchBIC.take(q.branchBIC, true);
+  v->searchText.take(q.searchText, false);
+  std::memcpy(v->W, v->sortCode.text, 4);
+  v->W[4] = '\0';
+  trim(v->W);
+
+  // The route by which the cursor moves: the rules by which the request
+  // chose its start, in the same order.
+  if (!v->sortCode.empty())
+    v->route = Route::NextRecord;
+  else if (!v->postcode.empty() && trucLength(v->postcode.text) > 1)
+    v->route = Route::Postcode;
+  else if (!v->branchName.empty() && trucLength(v->branchName.text) > 2)
+    v->route = Route::Branch;
+  else if (!v->bankName.empty() && trucLength(v->bankName.text) > 2)
+    v->route = Route::Bank;
+  else if (!v->town.empty() && trucLength(v->town.text) > 2)
+    v->route = Route::Town;
+  else if (!v->phone.empty() && std::strcmp(v->phone.text, "*") != 0)
+    v->route = Route::STD;
+  else if (!v->bankBIC.empty() && std::strcmp(v->bankBIC.text, "*") != 0)
+    v->route = Route::BIC;
+  else
+    v->route = Route::NextRecord;
+}
+
+long moveCursor(Route route, tlsType *tls) {
+  switch (route) {
+    case Route::Postcode:
+      return getNextPostcodeIndexPoint(tls);
+    case Route::Branch:
+      return getNextBranchIndexPoint(tls);
+    case Route::Bank:
+      return getNextBankIndexPoint(tls);
+    case Route::Town:
+      return getNextTownIndexPoint(tls);
+    case Route::STD:
+      return getNextSTDIndexPoint(tls);
+    case Route::BIC:
+      return getNextBICIndexPoint(tls);
+    case Route::NextRecord:
+      break;
+  }
+  return tls->lastRecPos + 1;
+}
+
+bool textMatches(const LikePattern &pattern, const Candidate &r, TextField f) {
+  char buf[kCandidateText];
+  return likeMatch(pattern, r.plain(f, buf)) == 1;
+}
+
+bool keyMatches(const LikePattern &pattern, const Candidate &r, TextField f) {
+  char buf[kCandidateText];
+  return likeMatch(pattern, r.key(f, buf)) == 1;
+}
+
+// The present fields of the request against the candidate.
+bool fieldsMatch(const SearchValues &v, const FreeText *freeText, const Candidate &r) {
+  using F = TextField;
+  if (v.sortCode.present) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%06ld", r.number(kSortCodeAt));
+    if (!likeMatch(v.sortCode.pattern, text)) return false;
+  }
+  if (v.postcode.present && !textMatches(v.postcode.pattern, r, F::postcode)) return false;
+  if (v.branchName.present && !keyMatches(v.branchName.pattern, r, F::branchName) &&
+      !keyMatches(v.branchName.pattern, r, F::branchName2) && !keyMatches(v.branchName.pattern, r, F::shortBranchTitle))
+    return false;
+  if (v.bankName.present && !keyMatches(v.bankName.pattern, r, F::ownerBankShortName) &&
+      !keyMatches(v.bankName.pattern, r, F::ownerBankFullName))
+    return false;
+  if (v.town.present && !keyMatches(v.town.pattern, r, F::town) && !keyMatches(v.town.pattern, r, F::minorLocationName) &&
+      !keyMatches(v.town.pattern, r, F::majorLocationName))
+    return false;
+  if (v.phone.present) {
+    // A stored telephone number below zero keeps its sign here.
+    char text[64] = "0";
+    const long stdCode = r.number(kStdCodeAt), phone = r.number(kPhoneAt);
+    if (stdCode > 0)
+      putDecimal(putDecimal(text + 1, stdCode), phone);
+    else
+      putDecimal(putDecimal(text, -stdCode), phone);
+    if (!likeMatch(v.phone.pattern, text)) return false;
+  }
+  if (v.bankBIC.present && !textMatches(v.bankBIC.pattern, r, F::bankBIC)) return false;
+  if (v.branchBIC.present && !textMatches(v.branchBIC.pattern, r, F::branchBIC)) return false;
+  if (freeText && !freeTextMatches(*freeText, r)) return false;
+  return true;
+}
+
+// The search values of the last call, kept while the request stays the
+// same: a search calls the filter once per result.
+struct PreparedSearch {
+  SearchRec request;
+  SearchValues values;
+  FreeText freeText;
+  bool valid = false;
+};
+PreparedSearch prepared;
+
+const PreparedSearch &prepare(const SearchRec &q) {
+  if (!prepared.valid || std::memcmp(&prepared.request, &q, sizeof q) != 0) {
+    prepared.request = q;
+    takeValues(q, &prepared.values);
+    char text[sizeof prepared.values.searchText.text];
+    std::memcpy(text, prepared.values.searchText.text, sizeof text);
+    prepareFreeText(text, &prepared.freeText);
+    prepared.valid = true;
+  }
+  return prepared;
+}
+
+}  // namespace
+
+bool searchResumesAtCursor = false;
+
+long getNextMatching(long noSkip, tlsType *tls) {
+  searchResumesAtCursor = false;
+  const datasetType *set = currentDataset(tls);
+  const long records = recordCount(set);
+  if (tls->lastRecPos <= 0 || tls->lastRecPos > records) return 0;
+
+  const PreparedSearch &p = prepare(tls->lookupData);
+  const SearchValues &v = p.values;
+  const FreeText *freeText = v.searchText.present ? &p.freeText : nullptr;
+  const size_t wlen = std::strlen(v.W);
+  long failed = 0;
+  for (;;) {
+    const uint8_t *stored =
+        fileSpan(set->bacsHandle, static_cast<int64_t>(tls->lastRecPos - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
+    if (!stored) return 0;
+    const Candidate candidate{set, tls->lastRecPos, stored};
+    const long sortCode = candidate.number(kSortCodeAt);
+    if (sortCode == 1000000) return 0;  // the end marker
+
+    bool passedOver = false;
+    if (tls->flags == 1 || tls->flags == 2) {
+      char status[kUncrushMax];
+      uncrush(stored + kBacsStatusAt, status, 1);
+      if (tls->flags == 1 && status[0] == 'I') passedOver = true;
+      if (tls->flags == 2 && status[0] != 'I') passedOver = true;
+    }
+    if (tls->firstOnly == 1) {
+      char rendered[32];
+      std::snprintf(rendered, sizeof rendered, "%ld", sortCode);
+      if (std::strncmp(rendered, tls->lastSortCode, 6) == 0) passedOver = true;
+      const size_t n = strnlen(rendered, sizeof tls->lastSortCode - 1);
+      std::memcpy(tls->lastSortCode, rendered, n);
+      tls->lastSortCode[n] = '\0';
+    }
+    if (!passedOver && !fieldsMatch(v, freeText, candidate)) passedOver = true;
+
+    if (!passedOver) {
+      decodeCrushRec(stored, &tls->crushed);
+      if (set->crushRec2Pos != 0) {
+        const int64_t at = static_cast<int64_t>(set->crushRec2Pos) - 1 +
+                           static_cast<int64_t>(tls->lastRecPos - 1) * static_cast<int64_t>(set->crushRec2Len);
+        if (const uint8_t *ext = fileSpan(set->bacsiHandle, at, QEV_RECORD2_SIZE)) decodeCrushRec2(ext, &tls->crushed2);
+      } else {
+        std::memset(&tls->crushed2, 0, sizeof tls->crushed2);
+      }
+      return 1;
+    }
+
+    tls->lastRecPos = moveCursor(v.route, tls);
+    if (++failed > kCandidateBudget && noSkip != 1) {
+      searchResumesAtCursor = true;
+      return -2;
+    }
+    if (tls->lastRecPos == 0) return 0;
+    if (!v.sortCode.empty()) {
+      char six[32];
+      std::snprintf(six, sizeof six, "%06ld", sortCode);
+      if (std::strncmp(six, v.W, wlen) != 0) return 0;  // past the sort code's block
+    }
+    if (tls->lastRecPos < 0 || tls->lastRecPos > records) return 0;
+  }
+}
+
+}  // namespace qev

@@ -1,0 +1,104 @@
+// The search subsystem: the request and its cascade, the secondary indexes,
+// the match filter, result iteration and sort-code redirects.  The exported
+// C functions in search_api.cpp are locked wrappers over these.
+#ifndef QEV_SEARCH_SEARCH_H
+#define QEV_SEARCH_SEARCH_H
+
+#include <cstddef>
+#include <cstring>
+
+#include "qevbank.h"
+
+namespace qev {
+
+// Search flags.
+constexpr long kFirstOnlyFlag = 16;
+// Failed candidates one step of the match filter examines before it gives
+// control back (result -2 of getNextMatching, 5 of the search).
+constexpr long kCandidateBudget = 1000;
+// Record 1 carries the format version; a scan without index starts here.
+constexpr long kFirstBranchRecord = 2;
+// Room for a postcode decoded from 6 stored bytes, with its terminator.
+constexpr size_t kAliasPostcodeSize = 16;
+
+// A fixed-width request field as a terminated text (`out` has room for
+// width + 1), and a text stored into a field: cut to the width, the rest of
+// the field NUL-filled, so a long text never reaches the next field.
+inline void fieldText(const char *field, size_t width, char *out) {
+  const size_t n = strnlen(field, width);
+  std::memcpy(out, field, n);
+  out[n] = '\0';
+}
+inline void putField(char *field, size_t width, const char *text) {
+  const size_t n = text ? strnlen(text, width) : 0;
+  std::memset(field, 0, width);
+  if (n) std::memcpy(field, text, n);
+}
+
+// Wildcard comparison of `subject` against `pattern` (*, ?, #, ^); 1 or 0.
+// Null reads as the empty text; neither argument is changed.
+int likeComp(const char *pattern, const char *subject);
+
+// A pattern prepared once for many subjects: a pattern without wildcards is
+// a prefix of the trimmed subject, anything else goes through likeComp.
+struct LikePattern {
+  const char *raw;   // the pattern as given
+  const char *text;  // trimmed, when plain
+  size_t len;
+  bool plain;
+};
+void compileLike(const char *pattern, LikePattern *p);
+int likeMatch(const LikePattern &p, const char *subject);
+
+// Secondary indexes.  Each returns a record number, or 0 when there is no
+// (further) candidate; the cursors live in `tls`.
+long getPostcodeIndexPoint(const char *postCode, tlsType *tls);
+long getBranchIndexPoint(const char *branchName, tlsType *tls);
+long getBankIndexPoint(const char *bankName, tlsType *tls);
+long getTownIndexPoint(const char *town, tlsType *tls);
+long getSTDIndexPoint(const char *STDCode, tlsType *tls);
+long getBICIndexPoint(const char *bankBIC, tlsType *tls);
+long getNextPostcodeIndexPoint(tlsType *tls);
+long getNextBranchIndexPoint(tlsType *tls);
+long getNextBankIndexPoint(tlsType *tls);
+long getNextTownIndexPoint(tlsType *tls);
+long getNextSTDIndexPoint(tlsType *tls);
+long getNextBICIndexPoint(tlsType *tls);
+
+// Trims `pcodeSrc` in place and writes its replacing postcode into
+// `pcodeDest` (room for kAliasPostcodeSize), or "" when it has none.
+void getAliasPostcode(char *pcodeSrc, char *pcodeDest, tlsType *tls);
+
+// The match filter: 1 matched (the record is in tls->crushed), 0 exhausted,
+// -2 budget spent (only when noSkip is not 1).
+long getNextMatching(long noSkip, tlsType *tls);
+// Set when the last getNextMatching spent its budget: the cursor then rests
+// on a candidate not yet examined, and the next search step starts there
+// instead of moving past it.
+extern bool searchResumesAtCursor;
+// 1 when the free text matches one of the record's fields.  `searchText`
+// (at most its first 255 characters count) is trimmed and upper-cased in
+// place.
+long inAnyFields(const CrushRec &crushed, char *searchText);
+
+// The postcode of a search as the search runs it: the first 8 characters of
+// `in`, trimmed, upper-cased, repaired and, when valid, in written form.
+// `out` has room for 9 characters.
+void searchPostcode(const char *in, char *out);
+
+// The dispatcher and iteration.
+long lookup(long noSkip, tlsType *tls);
+long bankGetFirst(SearchRec *details, const long *flags);
+long getFirst(SearchRec *details);
+long bankGetNext();
+long getNext();
+
+// Redirects.
+long getRedirectIndexPoint(const char *fromSortCode, char *toSortCode, tlsType *tls);
+long getNextRedirectIndexPoint(char *toSortCode, tlsType *tls);
+long getFirstRedirect(char *sortCode);
+long getNextRedirect(char *sortCode);
+
+}  // namespace qev
+
+#endif

@@ -1,0 +1,39 @@
+// The native methods that search: first and next branch, and sort-code
+// redirects.
+#include <jni.h>
+
+#include "../engine/dataset/lock.h"
+#include "facade.h"
+#include "qevbank.h"
+
+using namespace qevjni;
+
+#define QEV_NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_qev_vq_Engine_##name
+
+QEV_NATIVE(jint, bankGetFirst)(JNIEnv *, jobject, jint flags) {
+  qev::EngineLock lock;
+  long searchFlags = flags;
+  const long result = BankGetFirst(&internalSearchRec, &searchFlags);
+  if (result == QEV_OK) refreshRecords();
+  return static_cast<jint>(result);
+}
+
+QEV_NATIVE(jint, bankGetNext)(JNIEnv *, jobject) {
+  qev::EngineLock lock;
+  const long result = BankGetNext();
+  if (result == QEV_OK) refreshRecords();
+  return static_cast<jint>(result);
+}
+
+QEV_NATIVE(jint, getFirstRedirect)(JNIEnv *env, jobject, jstring sortCode) {
+  qev::EngineLock lock;
+  char buffer[255];
+  copyString(env, sortCode, buffer, sizeof buffer);
+  return static_cast<jint>(GetFirstRedirect(buffer));
+}
+
+QEV_NATIVE(jint, getNextRedirect)(JNIEnv *, jobject) {
+  qev::EngineLock lock;
+  char scratch[255] = {};
+  return static_cast<jint>(GetNextRedirect(scratch));
+}

@@ -1,0 +1,69 @@
+// The qevbank client end to end on the sample data set: output, JSON and
+// exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+};
+
+// Runs the client with `args` (a shell word list); stderr is dropped.
+CliRun run(const std::string &args) {
+  const std::string cmd = std::string(QEV_CLI) + " --data " + QEV_SAMPLE + " " + args + " 2>/dev/null";
+  CliRun r{-1, ""};
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+struct CliCase {
+  const char *args;
+  int status;
+  const char *contains;  // text the output must hold ("" for none)
+};
+
+class CliTable : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(CliTable, OutputAndStatus) {
+  const CliCase &c = GetParam();
+  const CliRun r = run(c.args);
+  EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+  EXPECT_NE(r.out.find(c.contains), std::string::npos) << c.args << "\n" << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliTable,
+    ::testing::Values(
+        CliCase{"show --key 2", 0, "SortCode"}, CliCase{"show --key 2", 0, "BACS\n"},
+        CliCase{"--json show --key 2", 0, "\"found\":true"}, CliCase{"show --key 99999", 1, ""},
+        CliCase{"--json show --key 0", 1, "\"found\":false"}, CliCase{"show", 2, ""},
+        CliCase{"lookup 040071", 0, "040071"}, CliCase{"lookup 04-00-71", 0, "040071"},
+        CliCase{"--json lookup 040071", 0, "\"sortCode\":\"040071\""},
+        CliCase{"lookup LEEDS --limit 2", 0, "Leeds"}, CliCase{"lookup zzqqxxnothing", 1, ""},
+        CliCase{"lookup --fields --town LEEDS --limit 1", 0, "Leeds"}, CliCase{"lookup", 2, ""},
+        CliCase{"redirects 040071", 0, "040043\n040068"},
+        CliCase{"--json redirects 040071", 0, "\"redirectedTo\":[\"040043\",\"040068\"]"},
+        CliCase{"redirects 401276", 1, ""}, CliCase{"redirects ABC", 2, ""},
+        CliCase{"card 4111111111111111", 0, "Visa"}, CliCase{"--json card 4111111111111112", 1, "\"valid\":false"},
+        CliCase{"card 4111111111111111 13/99", 1, "Invalid Expiry Date"},
+        CliCase{"update need 1", 0, "is wanted"}, CliCase{"--json update need 1", 0, "\"needed\":true"},
+        CliCase{"update apply", 1, ""}, CliCase{"bogus", 2, ""}, CliCase{"--help", 0, "lookup"}));
+
+TEST(Cli, MissingDataDirectoryIsADataError) {
+  const std::string cmd = std::string(QEV_CLI) + " --data /nonexistent/qevbank/ show --key 2 >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
