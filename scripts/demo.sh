@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and shows what the engine reads from
-# the sample data set: the data set's tables, then one branch in full.
+# Sets up the machine, builds everything and takes a short tour of the sample
+# data set with the qevbank client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 build="${BUILD_DIR:-build}"
+qevbank() { "$build/tools/cli/qevbank" --data "$build/sample" "$@"; }
+step() { printf '\n$ qevbank %s\n' "$*"; qevbank "$@" || true; }
+
 "$build/tools/qevbuild/qevbuild" info "$build/sample"
-echo
-echo "\$ qevbank show --key 2"
-"$build/tools/cli/qevbank" --data "$build/sample" show --key 2
+step lookup 040043
+step lookup "DG2 1HP"
+step lookup "Northern Example" --limit 5
+step show --key 2
+step redirects 040071
+step card "4111 1111 1111 1111" 12/30
+step card 4111111111111112 12/30
