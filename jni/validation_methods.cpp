@@ -1,6 +1,8 @@
-// The native methods that validate: cards (accounts follow with the
-// account-validation engine).
+// The native methods that validate: accounts with their seven results, and
+// cards.
 #include <jni.h>
+
+#include <cstring>
 
 #include "../engine/dataset/lock.h"
 #include "facade.h"
@@ -15,4 +17,57 @@ extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_validateCard(JNIEnv *env, j
   copyString(env, cardNumber, number, sizeof number);
   copyString(env, expiryDate, expiry, sizeof expiry);
   return static_cast<jint>(ValidateCard(revisionID, number, expiry));
+}
+
+namespace {
+
+// The seven results of the last validateAccount, zero at load.
+char validateSortcode[255];
+char validateAccountNo[255];
+char validateRollNumber[255];
+long validateTypeOfAccountCode;
+long validateNeedRollNumber;
+char validateIBAN[255];
+char validateCountryName[255];
+
+jstring resultText(JNIEnv *env, const char *text, size_t cap) { return newString(env, text, strnlen(text, cap)); }
+
+}  // namespace
+
+extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_validateAccount(JNIEnv *env, jobject, jint flags,
+                                                                     jstring sortCode, jstring accountNo,
+                                                                     jstring rollNumber, jstring iban) {
+  qev::EngineLock lock;
+  std::memset(validateSortcode, 0, sizeof validateSortcode);
+  std::memset(validateAccountNo, 0, sizeof validateAccountNo);
+  std::memset(validateIBAN, 0, sizeof validateIBAN);
+  std::memset(validateCountryName, 0, sizeof validateCountryName);
+  copyString(env, sortCode, validateSortcode, sizeof validateSortcode);
+  copyString(env, accountNo, validateAccountNo, sizeof validateAccountNo);
+  copyString(env, rollNumber, validateRollNumber, sizeof validateRollNumber);
+  copyString(env, iban, validateIBAN, sizeof validateIBAN);
+  long localFlags = flags;
+  return static_cast<jint>(ValidateAcc3(&localFlags, validateSortcode, validateAccountNo, &validateTypeOfAccountCode,
+                                        validateRollNumber, &validateNeedRollNumber, validateIBAN,
+                                        validateCountryName));
+}
+
+#define QEV_RESULT_TEXT(name, buffer)                                                             \
+  extern "C" JNIEXPORT jstring JNICALL Java_qev_vq_Engine_##name(JNIEnv *env, jobject) {            \
+    qev::EngineLock lock;                                                                         \
+    return resultText(env, buffer, sizeof buffer);                                                \
+  }
+QEV_RESULT_TEXT(getValidateSortCode, validateSortcode)
+QEV_RESULT_TEXT(getValidateAccountNo, validateAccountNo)
+QEV_RESULT_TEXT(getValidateRollNumber, validateRollNumber)
+QEV_RESULT_TEXT(getValidateIBAN, validateIBAN)
+QEV_RESULT_TEXT(getValidateCountryName, validateCountryName)
+
+extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_getValidateTypeOfAccountCode(JNIEnv *, jobject) {
+  qev::EngineLock lock;
+  return static_cast<jint>(validateTypeOfAccountCode);
+}
+extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_getValidateNeedRollNumber(JNIEnv *, jobject) {
+  qev::EngineLock lock;
+  return static_cast<jint>(validateNeedRollNumber);
 }

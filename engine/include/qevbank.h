@@ -15,13 +15,23 @@
  *     operation returns QEV_ERR_OPENING_FILES (-4) and the next one retries.
  *
  * Threads
- *   Every exported function takes one process-wide recursive lock for its
- *   whole run, so each call is atomic and calls from several threads never
- *   corrupt the engine.  The engine still has one engine state: the current
- *   record of a search or jump belongs to whoever made the last search step,
- *   so a caller that shares the library between threads must make each
- *   search step and the presentation calls that read its result one unit of
- *   work of its own.  The text functions touch only the caller's buffers.
+ *   Every exported function may be called from any thread.  Each takes one
+ *   process-wide recursive lock for its whole run, so each call is atomic,
+ *   calls from several threads never corrupt the engine, and a call that is
+ *   complete in itself answers exactly as it would alone: a BankGetFirst
+ *   (its result and what it writes back into the request), a JumpToRecord's
+ *   result, GetFirstRedirect, every validation (ValidateCard, ValidCard,
+ *   ValidateAcc3 and its siblings, with what they write back),
+ *   nativeApplyUpdate and NeedDataUpdate, and the text functions (which
+ *   touch only the caller's buffers).  What lives between calls is single:
+ *   the current record, the search cursors and the redirect cursor belong to
+ *   whoever made the last search step, jump or account validation.
+ *   GetBankRecord and the other presentation functions present that record
+ *   (always one whole record: its RecNo names it), and BankGetNext and
+ *   GetNextRedirect continue that search.  A caller that shares the library
+ *   between threads must therefore make each search step and the
+ *   presentation calls that read its result one unit of work under a lock of
+ *   its own, and must not interleave two searches.
  *
  * Integer widths
  *   `long` is the C type long: 64 bits on arm64 and x86-64, 32 bits on armhf.
@@ -663,6 +673,72 @@ typedef struct ibanData {
  * data set and works on the one the engine state is attached to.  A null
  * pointer writes nothing. */
 QEV_API long GetBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord);
+
+/* Account validation.  Buffers: the callers' texts are at most 255
+ * characters; sortCode needs room for 9 bytes and accountNo for 13 (the
+ * validation writes 8 and 12 characters and a terminator there at most),
+ * iban and countryName for 256.  flags, typeOfAccountCode and
+ * needRollNumber may be null (read as 0, results dropped).
+ *
+ * Results: QEV_OK (0) valid; QEV_CANNOT_TEST (1) the sort code has branches
+ * but its accounts cannot be tested (0 when returnValid is set);
+ * QEV_ERR_NO_MATCH (-2) no branch record of the sort code, or none of the
+ * kind flags asks for; QEV_ERR_OPENING_FILES (-4); QEV_ERR_SORT_CODE (-13)
+ * not six digits (12-34-56 and 12 34 56 are accepted); QEV_ERR_ACCOUNT (-14)
+ * malformed, failing its modulus check, or not one of a building society's
+ * listed accounts; QEV_ERR_ROLL_NUMBER (-21) a roll number required and
+ * missing, or invalid.  The first failing step decides: -4, -13, -2, -14
+ * from the form, then the checks, then -21.
+ *
+ * The validation runs a sort-code search: afterwards the current record is
+ * the validated sort code's branch (the first one, or with only Irish
+ * records asked for the last), replacing any search under way. */
+
+/* Validates sortCode and accountNo, and rollNumber (its first 20
+ * characters, trimmed; may be empty; not changed) for building societies.
+ * flags: in 1 UK branches only, 2 Irish branches only, anything else either,
+ * plus 64 to switch roll-number handling off (as noRollValidation does); out
+ * (once the branches were found) 1 only UK branch records, 2 only Irish, 3
+ * both.  *typeOfAccountCode: the account type some account forms carry (bank
+ * code 6 prefixes, bank code 21 suffixes), else 0.  *needRollNumber: 0 no
+ * roll number involved, -1 one was given but is not used (not a society
+ * with roll numbers, or handling off), 1 required and missing (-21), 2 given
+ * to a society that uses them.  Once the account form is accepted the
+ * normalised sort code is written over the first 6 characters of sortCode
+ * (a 7th and 8th become spaces) and the 8 normalised account digits over
+ * the first 8 of accountNo (its 9th to 12th become spaces; a shorter text
+ * is ended after the 8 digits).  A 9-digit account of some banks moves its
+ * first digit into the sixth sort-code digit. */
+QEV_API long ValidateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
+                          const char *rollNumber, long *needRollNumber);
+
+/* ValidateAcc2 without a roll number; a result of -21 is returned as 0. */
+QEV_API long ValidateAcc(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode);
+
+/* ValidateAcc with flags 1: Irish-only sort codes give -2. */
+QEV_API long ValidateAccount(char *sortCode, char *accountNo, long *typeOfAccountCode);
+
+/* ValidateAccount without the account type. */
+QEV_API long ValidAccount(char *sortCode, char *accountNo);
+
+/* ValidateAcc2 with IBANs.  iban: in/out, empty or null for none.  A
+ * supplied IBAN (spaces allowed) must have correct check digits
+ * (QEV_ERR_IBAN, -22), a country in the data set's table
+ * (QEV_ERR_IBAN_COUNTRY, -23), the country's length and character pattern
+ * (-22), and embed the sort code and account number given (each, when
+ * given, must occur in the IBAN's part: QEV_ERR_IBAN_MISMATCH, -24); a
+ * sortCode or accountNo that is empty or starts with a space is filled from
+ * the IBAN (8 and 12 characters, space-filled).  The IBAN is then rewritten
+ * in groups of four, *typeOfAccountCode gets its account-type part and
+ * countryName (256 bytes) the country's name.  An IBAN of a country other
+ * than GB and IE ends there: result 0, *needRollNumber 0, rollNumber emptied
+ * (it must then be writable).  Otherwise the result is ValidateAcc2's; on 0
+ * or 1 countryName becomes "Ireland" (flags 2) or "United Kingdom" and iban
+ * the account's IBAN "CC00 BBBB SSSS SSAA AAAA AA" with its check number,
+ * the bank code from the branch's BIC or its owner bank's name; a branch
+ * with neither leaves iban as it was. */
+QEV_API long ValidateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, char *rollNumber,
+                          long *needRollNumber, char *iban, char *countryName);
 
 /* (end of Account validation) */
 

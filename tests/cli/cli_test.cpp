@@ -57,8 +57,31 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"redirects 401276", 1, ""}, CliCase{"redirects ABC", 2, ""},
         CliCase{"card 4111111111111111", 0, "Visa"}, CliCase{"--json card 4111111111111112", 1, "\"valid\":false"},
         CliCase{"card 4111111111111111 13/99", 1, "Invalid Expiry Date"},
+        CliCase{"validate 089999 66374958", 0, "Valid (0)"},
+        CliCase{"validate 08-99-99 66374958", 0, "GB63 VXDB 0899 9966 3749 58"},
+        CliCase{"validate 089999 66374959", 1, "Invalid Account Number"},
+        CliCase{"--json validate 089999 66374958", 0, "\"iban\":\"GB63 VXDB 0899 9966 3749 58\""},
+        CliCase{"validate 12345 1", 1, "Invalid Sortcode"}, CliCase{"validate 089999", 2, ""},
+        CliCase{"iban DE89370400440532013000", 0, "Germany"}, CliCase{"iban DE89370400440532013001", 1, ""},
+        CliCase{"--json iban GB63VXDB08999966374958", 0, "\"valid\":true"},
         CliCase{"update need 1", 0, "is wanted"}, CliCase{"--json update need 1", 0, "\"needed\":true"},
         CliCase{"update apply", 1, ""}, CliCase{"bogus", 2, ""}, CliCase{"--help", 0, "lookup"}));
+
+TEST(Cli, BatchKeepsOrderReportsMalformedLinesAndSums) {
+  const std::string cmd = std::string("printf '089999,66374958\\nno comma\\n107999,88837491\\n089999,66374959\\n' | ") +
+                          QEV_CLI + " --data " + QEV_SAMPLE + " validate --batch - 2>&1";
+  FILE *p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[1024];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(out.find("1,0,089999,66374958,Valid\n2,malformed"), std::string::npos) << out;
+  EXPECT_NE(out.find("3,0,107999,88837491,Valid\n4,-14,"), std::string::npos) << out;
+  EXPECT_NE(out.find("4 lines: 2 valid, 1 invalid, 1 malformed"), std::string::npos) << out;
+}
 
 TEST(Cli, MissingDataDirectoryIsADataError) {
   const std::string cmd = std::string(QEV_CLI) + " --data /nonexistent/qevbank/ show --key 2 >/dev/null 2>&1";

@@ -17,7 +17,16 @@ struct LookupRequest {
   long limit = 0;  // 0: every branch
 };
 
+struct AccountRequest {
+  std::string sortCode, accountNo, rollNumber, iban;
+  bool ukOnly = false, irishOnly = false;
+};
+
 int lookup(const Output &out, const LookupRequest &request);
+int validateAccount(const Output &out, const AccountRequest &request);
+// One "sortcode,account[,roll]" a line from `path` ("-": standard input).
+int validateBatch(const Output &out, const std::string &path);
+int ibanCheck(const Output &out, const std::string &iban);
 int redirects(const Output &out, const std::string &sortCode);
 int showKey(const Output &out, long key);
 int updateNeed(const Output &out, long release, bool rollBack);

@@ -35,6 +35,21 @@ int main(int argc, char **argv) {
   lookup->add_flag("--irish", request.irishOnly, "Irish branches only")->excludes(uk);
   lookup->add_option("--limit", request.limit, "At most N branches")->check(CLI::NonNegativeNumber);
 
+  qevcli::AccountRequest account;
+  std::string batch;
+  CLI::App *validate = app.add_subcommand("validate", "A sort code and account number, or --batch FILE of them");
+  validate->add_option("SORTCODE", account.sortCode, "Sort code");
+  validate->add_option("ACCOUNT", account.accountNo, "Account number");
+  validate->add_option("--roll", account.rollNumber, "Building-society roll number");
+  validate->add_option("--iban", account.iban, "IBAN to check against the account");
+  auto *vuk = validate->add_flag("--uk", account.ukOnly, "UK branches only");
+  validate->add_flag("--irish", account.irishOnly, "Irish branches only")->excludes(vuk);
+  validate->add_option("--batch", batch, "File of sortcode,account[,roll] lines; - for standard input");
+
+  std::string ibanText;
+  CLI::App *iban = app.add_subcommand("iban", "An IBAN checked (and its UK or Irish account validated)");
+  iban->add_option("IBAN", ibanText, "IBAN, spaces allowed")->required();
+
   std::string redirectCode;
   CLI::App *redirect = app.add_subcommand("redirects", "The sort codes SORTCODE is redirected to");
   redirect->add_option("SORTCODE", redirectCode, "Sort code")->required();
@@ -75,6 +90,15 @@ int main(int argc, char **argv) {
     }
     return qevcli::lookup(out, request);
   }
+  if (*validate) {
+    if (!batch.empty()) return qevcli::validateBatch(out, batch);
+    if (account.sortCode.empty() || account.accountNo.empty()) {
+      qevcli::complain("validate needs SORTCODE and ACCOUNT, or --batch FILE");
+      return qevcli::kFailure;
+    }
+    return qevcli::validateAccount(out, account);
+  }
+  if (*iban) return qevcli::ibanCheck(out, ibanText);
   if (*redirect) return qevcli::redirects(out, redirectCode);
   if (*show) return qevcli::showKey(out, key);
   if (*card) return qevcli::card(out, cardNumber, expiry);

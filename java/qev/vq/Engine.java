@@ -41,10 +41,20 @@ package qev.vq;
  * character.
  *
  * <h2>Threads</h2>
- * Each native call is atomic, but the search state, the presented branch and
- * the validation results are single and shared by the whole process: make a
- * search step and the getter calls that read its branch one unit of work,
- * and do not interleave two searches.
+ * Every native method may be called from any thread: each call takes one
+ * process-wide lock for its whole run, so it is atomic and never corrupts the
+ * engine, and a call that is complete in itself gives the same answer as it
+ * would alone: {@link #bankGetFirst}'s result, {@link #jumpToRecord}'s
+ * result, a card validation, a data update, a text method. What is not
+ * per call is the state between calls: the search and its cursors, the
+ * presented branch behind the getters, the search fields and the validation
+ * results are single and shared by the whole process. Another thread's
+ * search step, jump or account validation replaces them, so a getter may
+ * then return a field of that thread's branch (always a whole branch's
+ * field, never a mix of two). A program that searches from several threads
+ * must make the setters, a search step and the getters that read its branch
+ * one unit of work under a lock of its own, and must not interleave two
+ * searches' {@link #bankGetNext} calls.
  */
 public class Engine {
   static {

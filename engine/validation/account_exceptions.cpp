@@ -1,0 +1,157 @@
+// The weight-table checks of one account and the exception codes that
+// change how a row's remainder is read.
+#include <cstring>
+
+#include "account.h"
+
+namespace qev {
+
+namespace {
+
+enum Outcome : long { kNotRun = -1, kPass = 0, kFail = 1, kDecisiveFail = 2 };
+
+inline long digitAt(const char *accNo, int k) { return static_cast<long>(static_cast<unsigned char>(accNo[k - 1])) - '0'; }
+
+long remainderOf(long algorithm, long exceptionCode, const int32_t weights[kWeightCount], const char *fromSortCode,
+                 const char *accNo) {
+  char weightStr[kWeightCount + 1];
+  std::memcpy(weightStr, fromSortCode, 6);
+  std::memcpy(weightStr + 6, accNo, 8);
+  weightStr[kWeightCount] = '\0';
+  int32_t values[kWeightCount];
+  weight(weightStr, weights, values);
+  switch (algorithm) {
+    case kMod10: return MOD10(exceptionCode, values);
+    case kMod11: return MOD11(exceptionCode, values);
+    default: return LUHN(exceptionCode, values);
+  }
+}
+
+// Remainder 10 read as 0, compared with account digit k.
+long checkDigit(long r, const char *accNo, int k) {
+  if (r == 10) r = 0;
+  return r == digitAt(accNo, k) ? kPass : kFail;
+}
+
+}  // namespace
+
+bool endsOnPass(long exceptionCode) {
+  switch (exceptionCode) {
+    case 2: case 9: case 10: case 11: case 14: case 20: case 21: case 22:
+    // A pair of rows with 12 and 13 is valid when either check passes.
+    case 12: case 13:
+      return true;
+    default:
+      return false;
+  }
+}
+
+long checkRow(long algorithm, const int32_t rowWeights[kWeightCount], long exceptionCode, bool secondPass,
+              char *fromSortCode, char *accNo) {
+  if (algorithm != kMod10 && algorithm != kMod11 && algorithm != kDoubleAlternate) return kNotRun;
+  int32_t w[kWeightCount];
+  std::memcpy(w, rowWeights, sizeof w);
+  const bool mod11 = algorithm == kMod11;
+  const bool dblal = algorithm == kDoubleAlternate;
+
+  if (mod11 && exceptionCode == 2 && digitAt(accNo, 1) != 0) {
+    static const int32_t kNot9[kWeightCount] = {0, 0, 1, 2, 5, 3, 6, 4, 8, 7, 10, 9, 3, 1};
+    static const int32_t kIs9[kWeightCount] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 7, 10, 9, 3, 1};
+    std::memcpy(w, digitAt(accNo, 7) == 9 ? kIs9 : kNot9, sizeof w);
+  }
+  if (mod11 && exceptionCode == 7 && digitAt(accNo, 7) == 9) std::memset(w, 0, 8 * sizeof w[0]);
+  if (mod11 && exceptionCode == 10) {
+    const long a = digitAt(accNo, 1);
+    if ((a == 0 || a == 9) && digitAt(accNo, 2) == 9 && digitAt(accNo, 7) == 9) std::memset(w, 0, 8 * sizeof w[0]);
+  }
+  if (dblal && exceptionCode == 3) {
+    const long c = digitAt(accNo, 3);
+    if (c == 6 || c == 9) return kPass;
+  }
+  if (algorithm == kMod10 && exceptionCode == 8) std::memcpy(fromSortCode, "090126", 7);
+  if (mod11 && exceptionCode == 9) std::memcpy(fromSortCode, "309634", 7);
+  if (mod11 && exceptionCode == 14 && secondPass) {
+    const long h = digitAt(accNo, 8);
+    if (h != 0 && h != 1 && h != 9) return kDecisiveFail;
+    std::memmove(accNo + 1, accNo, 7);
+    accNo[0] = '0';
+  }
+
+  const long r = remainderOf(algorithm, exceptionCode, w, fromSortCode, accNo);
+
+  switch (exceptionCode) {
+    case 4:
+      if (mod11) return r == digitAt(accNo, 7) * 10 + digitAt(accNo, 8) ? kPass : kDecisiveFail;
+      break;
+    case 5:
+      if (mod11) {
+        if (r == 1) return kDecisiveFail;
+        if (r == 0) return digitAt(accNo, 7) == 0 ? kPass : kDecisiveFail;
+        return 11 - r == digitAt(accNo, 7) ? kPass : kFail;
+      }
+      if (dblal) {
+        if (r == 0) return digitAt(accNo, 8) == 0 ? kPass : kDecisiveFail;
+        return 10 - r == digitAt(accNo, 8) ? kPass : kDecisiveFail;
+      }
+      break;
+    case 20:
+      if (!dblal) return checkDigit(r, accNo, 7);
+      break;
+    case 21:
+    case 25:
+      return checkDigit(r, accNo, 8);
+    case 22:
+    case 26: {
+      if (r == 1) return kFail;
+      const long m = algorithm == kMod10 ? 10 : 11;
+      const long v = r == 0 ? 0 : m - r;
+      return v == digitAt(accNo, 8) ? kPass : kFail;
+    }
+    case 23:
+      return checkDigit(r, accNo, 2);
+    case 24:
+      return checkDigit(r, accNo, 1);
+    default:
+      break;
+  }
+  return r == 0 ? kPass : kFail;
+}
+
+void runChecks(long algSuccess, long algorithm, const int32_t rowWeights[kWeightCount], long exceptionCode,
+               long kinds, char *fromSortCode, char *accNo, CheckState *st, const tlsType *tls) {
+  long alg = algorithm;
+  long exc = exceptionCode;
+  int32_t w[kWeightCount];
+  std::memcpy(w, rowWeights, sizeof w);
+  bool secondPass = false;
+  // Each row is visited once, a row of exception 14 twice; the table is
+  // finite, so this ends.
+  for (;;) {
+    if (kinds != 1 && alg >= kIrishAlgorithmOffset) alg -= kIrishAlgorithmOffset;
+    switch (checkRow(alg, w, exc, secondPass, fromSortCode, accNo)) {
+      case kPass: st->retVal = 0; break;
+      case kFail: st->retVal = 1; break;
+      case kDecisiveFail:
+        st->funcReturn = QEV_ERR_ACCOUNT;
+        st->retVal = st->retValHold = 1;
+        break;
+      default: break;  // no check for this algorithm code
+    }
+    if (st->retVal == 0 && endsOnPass(exc)) {
+      st->funcReturn = st->retValHold = st->retVal = 0;
+      return;
+    }
+    if (st->retValHold == -1 && exc == 14 && !secondPass) {
+      st->retValHold = st->retVal;
+      secondPass = true;
+      continue;
+    }
+    if (exc == 14) st->retValHold = 0;
+    algSuccess = getAlgorithm(algSuccess + 1, fromSortCode, &alg, w, &exc, tls);
+    if (st->retValHold == -1) st->retValHold = st->retVal;
+    if (algSuccess < 0) return;
+    secondPass = false;
+  }
+}
+
+}  // namespace qev

@@ -1,0 +1,227 @@
+// Validation of a UK or Irish sort code and account number: forms, branch
+// search and classification, building societies, normalisation, write-back,
+// the weight-table checks and roll numbers.
+#include <cstdlib>
+#include <cstring>
+
+#include "../dataset/codec.h"
+#include "../dataset/frame.h"
+#include "../search/search.h"
+#include "../text/chars.h"
+#include "../text/primitives.h"
+#include "account.h"
+#include "building_society.h"
+
+namespace qev {
+
+namespace {
+
+constexpr long kNoRollSwitch = 64;
+constexpr long kUkOnly = 1;
+constexpr long kIrishOnly = 2;
+constexpr long kBoth = 3;
+
+// The first `chars` characters of `text`, trimmed, into `out`
+// (kAccountTextSize).  A null text reads as empty.
+void trimmedCopy(const char *text, size_t chars, char *out) {
+  const size_t n = text ? strnlen(text, chars) : 0;
+  if (n) std::memcpy(out, text, n);
+  out[n] = '\0';
+  trim(out);
+}
+
+bool sameIgnoringCase(const char *a, const char *b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (toUpperChar(a[i]) != toUpperChar(b[i])) return false;
+    if (a[i] == '\0') return true;
+  }
+  return true;
+}
+
+bool listsAccounts(const BuildingSocietyRec &bs) { return bs.accountNumber[0][0] != ' '; }
+
+bool isListedAccount(const BuildingSocietyRec &bs, const char *accNo) {
+  for (int i = 0; i < kListedAccounts; ++i)
+    if (sameIgnoringCase(accNo, bs.accountNumber[i], 8)) return true;
+  return false;
+}
+
+// Runs the sort-code search; 0 when the first record is current.
+long searchSortCode(const char *six) {
+  SearchRec request;
+  std::memset(&request, 0, sizeof request);
+  putField(request.lookup, sizeof request.lookup, six);
+  const long noFlags = 0;
+  return bankGetFirst(&request, &noFlags);
+}
+
+bool isIrishRecord(const tlsType *S) {
+  char status[kUncrushMax];
+  uncrush(reinterpret_cast<const unsigned char *>(S->crushed.bacsStatus), status, sizeof S->crushed.bacsStatus);
+  return status[0] == 'I';
+}
+
+// Writes `text` (n characters) over the start of the caller's `dest`,
+// turning the characters up to position `blankTo` that the caller's text
+// had into spaces; a caller's text shorter than n is ended after them.
+void writeBack(char *dest, const char *text, size_t n, size_t blankTo) {
+  if (!dest) return;
+  const size_t had = strnlen(dest, blankTo);
+  std::memcpy(dest, text, n);
+  if (had < n) {
+    dest[n] = '\0';
+    return;
+  }
+  for (size_t i = n; i < had; ++i) dest[i] = ' ';
+}
+
+}  // namespace
+
+long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, const char *rollNumber,
+                  long *needRollNumber) {
+  long localFlags = 0, localType = 0, localNeed = 0;
+  if (!flags) flags = &localFlags;
+  if (!typeOfAccountCode) typeOfAccountCode = &localType;
+  if (!needRollNumber) needRollNumber = &localNeed;
+
+  // 1. Roll-number switch.
+  long noRoll = noRollValidation ? 1 : 0;
+  if (*flags >= kNoRollSwitch) {
+    *flags -= kNoRollSwitch;
+    noRoll = 1;
+  }
+  *typeOfAccountCode = 0;
+  *needRollNumber = 0;
+
+  // 2. Frame.
+  tlsType *S = nullptr;
+  if (operationFrame(&S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+
+  // 3, 4. Inputs and the sort-code form.
+  char fromSortCode[kAccountTextSize];
+  char accNo[kAccountTextSize];
+  char rollNo[kAccountTextSize];
+  trimmedCopy(accountNo, kAccountChars, accNo);
+  trimmedCopy(rollNumber, kRollNumberChars, rollNo);
+  if (!sortCodeDigits(sortCode, kSortCodeChars, fromSortCode)) return QEV_ERR_SORT_CODE;
+
+  // 5. Branch records of the sort code, classified UK or Irish.
+  if (searchSortCode(fromSortCode) != QEV_OK) return QEV_ERR_NO_MATCH;
+  bool foundUK = false, foundIrish = false;
+  for (;;) {
+    (isIrishRecord(S) ? foundIrish : foundUK) = true;
+    const long next = bankGetNext();
+    // A failure other than "no more" cannot move the search on either.
+    if (next != QEV_OK && next != QEV_SEARCH_MORE) break;
+  }
+
+  // 6. Kind filter.
+  const long f = *flags;
+  if (f == kUkOnly && !foundUK) return QEV_ERR_NO_MATCH;
+  if (f == kIrishOnly && !foundIrish) return QEV_ERR_NO_MATCH;
+  *flags = foundUK && foundIrish ? kBoth : (foundUK ? kUkOnly : kIrishOnly);
+  if (*flags == kBoth && f != kIrishOnly) searchSortCode(fromSortCode);
+
+  // 7. Building society.
+  BuildingSocietyRec buildingSocietyRecord;
+  std::memset(&buildingSocietyRecord, ' ', sizeof buildingSocietyRecord);
+  ValidationBuildingRec validationRec;
+  std::memset(&validationRec, 0, sizeof validationRec);
+  long rollNumberType = -1;
+  bool buildingSociety = false;
+  if (!noRoll) {
+    // The owner bank's name only fills the presented society name, which
+    // the flow does not read, so it is not decoded here.
+    if (getBuildingValidationRecord(std::atol(fromSortCode), "", &buildingSocietyRecord, &rollNumberType,
+                                    &validationRec, S)) {
+      buildingSociety = true;
+      if (rollNo[0] && !accNo[0] && listsAccounts(buildingSocietyRecord) &&
+          buildingSocietyRecord.accountNumber[1][0] == ' ') {
+        std::memcpy(accNo, buildingSocietyRecord.accountNumber[0], 8);
+        accNo[8] = '\0';
+      }
+    }
+  }
+
+  // 8. Account-number form.
+  const long r8 = normaliseAccount(accNo, fromSortCode, S->crushed.ownerBankCode, S->crushed.sortCode,
+                                   typeOfAccountCode);
+  if (r8 != QEV_OK) return r8;
+
+  // 9. Write-back.
+  writeBack(sortCode, fromSortCode, 6, kSortCodeChars);
+  writeBack(accountNo, accNo, 8, kAccountChars);
+
+  // 10. First weight-table row.
+  const char *rowSortCode = fromSortCode;
+  if (testNumbers && std::strcmp(fromSortCode, "999999") == 0) rowSortCode = "820000";
+  else if (std::strcmp(fromSortCode, "908932") == 0) rowSortCode = "990601";
+  long algorithm = 0, exceptionCode = 0;
+  int32_t weights[kWeightCount] = {};
+  const long algSuccess = getAlgorithm(0, rowSortCode, &algorithm, weights, &exceptionCode, S);
+  if (algSuccess < 0) exceptionCode = 0;
+
+  // 11. Whether a check can run.
+  CheckState st;
+  bool validNot = false, foundSpecial = false;
+  if (algSuccess > 0 && std::strcmp(fromSortCode, "908991") != 0) {
+    st.funcReturn = QEV_OK;
+  } else if (buildingSociety && rollNumberType != -1 && listsAccounts(buildingSocietyRecord)) {
+    st.funcReturn = isListedAccount(buildingSocietyRecord, accNo) ? QEV_OK : QEV_ERR_ACCOUNT;
+    foundSpecial = true;
+  } else {
+    validNot = true;
+    st.funcReturn = QEV_CANNOT_TEST;
+  }
+
+  // 12. Foreign-currency accounts.
+  if (exceptionCode == 6 && accNo[0] >= '4' && accNo[0] <= '8' && accNo[6] == accNo[7]) return QEV_OK;
+
+  // 13, 14. Substitution and the checks.
+  subsituteSortcode(fromSortCode, S);
+  if (!foundSpecial && !validNot)
+    runChecks(algSuccess, algorithm, weights, exceptionCode, *flags, fromSortCode, accNo, &st, S);
+
+  // 15. Roll numbers.
+  const bool checksPassed = st.retVal == 0 && st.retValHold == 0;
+  if (!buildingSociety) {
+    if (rollNo[0]) *needRollNumber = -1;
+  } else if (rollNumberType == -1) {
+    *needRollNumber = rollNo[0] ? -1 : 0;
+  } else if (!rollNo[0]) {
+    if (!listsAccounts(buildingSocietyRecord) || isListedAccount(buildingSocietyRecord, accNo)) {
+      *needRollNumber = 1;
+      return QEV_ERR_ROLL_NUMBER;
+    }
+  } else {
+    if (!foundSpecial && !checksPassed && listsAccounts(buildingSocietyRecord) &&
+        isListedAccount(buildingSocietyRecord, accNo))
+      foundSpecial = true;
+    *needRollNumber = 2;
+    if ((foundSpecial || checksPassed) && ValidateRollNumber(rollNo, validationRec, sizeof rollNo) == 0)
+      return QEV_ERR_ROLL_NUMBER;
+  }
+
+  // 16. Result.
+  if (validNot) return returnValid ? QEV_OK : st.funcReturn;
+  if (!foundSpecial) return checksPassed ? QEV_OK : QEV_ERR_ACCOUNT;
+  return st.funcReturn;
+}
+
+long validateAcc(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode) {
+  long needRollNumber = 0;
+  const long r = validateAcc2(flags, sortCode, accountNo, typeOfAccountCode, "", &needRollNumber);
+  return r == QEV_ERR_ROLL_NUMBER ? QEV_OK : r;
+}
+
+long validateAccount(char *sortCode, char *accountNo, long *typeOfAccountCode) {
+  long flags = kUkOnly;
+  return validateAcc(&flags, sortCode, accountNo, typeOfAccountCode);
+}
+
+long validAccount(char *sortCode, char *accountNo) {
+  long typeOfAccountCode = 0;
+  return validateAccount(sortCode, accountNo, &typeOfAccountCode);
+}
+
+}  // namespace qev

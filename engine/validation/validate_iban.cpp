@@ -1,0 +1,227 @@
+// Account validation with IBANs: a supplied IBAN is checked against its
+// country's format and the account it embeds; a valid UK or Irish account
+// gets its IBAN built from the branch's bank code.
+#include <cstdlib>
+#include <cstring>
+
+#include "../dataset/codec.h"
+#include "../dataset/frame.h"
+#include "../dataset/positioning.h"
+#include "../text/chars.h"
+#include "../text/primitives.h"
+#include "account.h"
+#include "iban.h"
+
+namespace qev {
+
+namespace {
+
+constexpr size_t kCallerText = 255;  // the callers' buffers hold 255 characters and a NUL
+constexpr size_t kIbanSortChars = 8;
+constexpr size_t kIbanAccountChars = 12;
+
+// `len` characters of `compact` from `start`, at most `max` of them, into
+// `out`; empty when start is 0 or the part lies outside the text.
+void ibanPart(const char *compact, size_t compactLen, long start, long len, size_t max, char *out) {
+  out[0] = '\0';
+  if (start <= 0 || len <= 0 || static_cast<size_t>(start) >= compactLen) return;
+  size_t n = static_cast<size_t>(len);
+  if (n > compactLen - static_cast<size_t>(start)) n = compactLen - static_cast<size_t>(start);
+  if (n > max) n = max;
+  std::memcpy(out, compact + start, n);
+  out[n] = '\0';
+}
+
+bool inClass(char c, int type) {
+  switch (type) {
+    case 0: return isLetterOrDigit(c);
+    case 1: return isUpperLetter(c);
+    case 2: return isDigit(c);
+    default: return true;
+  }
+}
+
+bool matchesFormat(const char *compact, size_t len, const ibanData &rec) {
+  if (rec.ibanLen < 0 || len != static_cast<size_t>(rec.ibanLen) || len < 4) return false;
+  if (!isLetter(compact[0]) || !isLetter(compact[1]) || !isDigit(compact[2]) || !isDigit(compact[3])) return false;
+  size_t pos = 4;
+  const int formats = rec.formats < 0 ? 0 : (rec.formats > kMaxIbanFormats ? kMaxIbanFormats : rec.formats);
+  for (int e = 0; e < formats; ++e) {
+    const long n = rec.formatLen[e];
+    if (n < 0 || pos + static_cast<size_t>(n) > len) return false;
+    for (long i = 0; i < n; ++i)
+      if (!inClass(compact[pos + static_cast<size_t>(i)], rec.formatType[e])) return false;
+    pos += static_cast<size_t>(n);
+  }
+  return pos == len;
+}
+
+// The caller's text `chars` wide, trimmed, into out (kAccountTextSize).
+void callerText(const char *text, size_t chars, char *out) {
+  const size_t n = strnlen(text, chars);
+  std::memcpy(out, text, n);
+  out[n] = '\0';
+  trim(out);
+}
+
+// The caller's sort code as the IBAN comparison reads it: the first 10
+// characters, trimmed, an 8-character separated form reduced to six digits.
+void callerSortCode(const char *sortCode, char *out) {
+  callerText(sortCode, 10, out);
+  if (std::strlen(out) == 8 && ((out[2] == '-' && out[5] == '-') || (out[2] == ' ' && out[5] == ' '))) {
+    const char six[6] = {out[0], out[1], out[3], out[4], out[6], out[7]};
+    std::memcpy(out, six, 6);
+    out[6] = '\0';
+  }
+}
+
+// `width` spaces over the start of dest with `part` over their start; a
+// shorter text is ended after them.
+void fillFromIban(char *dest, size_t width, const char *part) {
+  const size_t had = strnlen(dest, width);
+  std::memset(dest, ' ', width);
+  std::memcpy(dest, part, strnlen(part, width));
+  if (had < width) dest[width] = '\0';
+}
+
+void putText(char *dest, const char *text) {
+  if (!dest) return;
+  const size_t n = strnlen(text, kCallerText);
+  std::memcpy(dest, text, n);
+  dest[n] = '\0';
+}
+
+bool isHomeCountry(const char *code) {
+  const char a = toUpperChar(code[0]), b = toUpperChar(code[1]);
+  return (a == 'G' && b == 'B') || (a == 'I' && b == 'E');
+}
+
+}  // namespace
+
+const char *ibanBankCodeOfName(const char *name) {
+  static const struct {
+    const char *name;
+    const char *code;
+  } kBanks[] = {
+      {"BANK OF IRELAND", "BOFI"}, {"ALLIED IRISH", "AIBK"}, {"AIB BANK", "AIBK"},
+      {"BNP PARIBAS", "BNPA"}, {"BANK OF SCOTLAND", "BOSI"}, {"CENTRAL BANK & FINANCIAL SERVICES", "IRCE"},
+      {"FIRST TRUST", "FTBK"}, {"FIRST ACTIVE", "FBSI"}, {"NORTHERN BANK", "DABA"},
+      {"NATIONAL IRISH BANK", "DABA"}, {"PERMANENT TSB", "IPBS"}, {"ULSTER BANK", "ULSB"},
+  };
+  if (!name) return nullptr;
+  for (const auto &b : kBanks)
+    if (std::strstr(name, b.name)) return b.code;
+  return nullptr;
+}
+
+long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, char *rollNumber,
+                  long *needRollNumber, char *iban, char *countryName) {
+  long localFlags = 0, localType = 0, localNeed = 0;
+  if (!flags) flags = &localFlags;
+  if (!typeOfAccountCode) typeOfAccountCode = &localType;
+  if (!needRollNumber) needRollNumber = &localNeed;
+
+  // A blocked engine is reported by the account check below.
+  tlsType *S = nullptr;
+  operationFrame(&S, Request::New);
+
+  if (iban && iban[0]) {
+    if (calcIBANChecksum(iban) != 1) return QEV_ERR_IBAN;
+    ibanData rec;
+    std::memset(&rec, 0, sizeof rec);
+    if (findIbanRecord(iban, &rec, S) < 0) return QEV_ERR_IBAN_COUNTRY;
+
+    char compact[kAccountTextSize];
+    size_t len = 0;
+    for (size_t i = 0; iban[i] && i < kCallerText; ++i)
+      if (iban[i] != ' ') compact[len++] = iban[i];
+    compact[len] = '\0';
+    if (!matchesFormat(compact, len, rec)) return QEV_ERR_IBAN;
+
+    char sortPart[kAccountTextSize], accountPart[kAccountTextSize], typePart[kAccountTextSize];
+    ibanPart(compact, len, rec.sortStart, rec.sortLen, kIbanSortChars, sortPart);
+    ibanPart(compact, len, rec.accountStart, rec.accountLen, kIbanAccountChars, accountPart);
+    ibanPart(compact, len, rec.typeStart, rec.typeLen, kAccountTextSize - 1, typePart);
+
+    char given[kAccountTextSize];
+    if (sortCode && sortCode[0] != ' ' && sortCode[0] && sortPart[0]) {
+      callerSortCode(sortCode, given);
+      if (!std::strstr(sortPart, given)) return QEV_ERR_IBAN_MISMATCH;
+    }
+    if (accountNo && accountNo[0] != ' ' && accountNo[0] && accountPart[0]) {
+      callerText(accountNo, kIbanAccountChars, given);
+      if (!std::strstr(accountPart, given)) return QEV_ERR_IBAN_MISMATCH;
+    }
+    if (sortCode && (!sortCode[0] || sortCode[0] == ' ')) fillFromIban(sortCode, kIbanSortChars, sortPart);
+    if (accountNo && (!accountNo[0] || accountNo[0] == ' ')) fillFromIban(accountNo, kIbanAccountChars, accountPart);
+
+    // Grouped in fours: at most 127 characters and 31 spaces.
+    size_t out = 0;
+    for (size_t i = 0; i < len && out + 2 < kCallerText; ++i) {
+      if (i && i % 4 == 0) iban[out++] = ' ';
+      iban[out++] = compact[i];
+    }
+    iban[out] = '\0';
+
+    *typeOfAccountCode = typePart[0] ? std::atol(typePart) : 0;
+    putText(countryName, rec.countryName);
+    if (!isHomeCountry(rec.countryCode)) {
+      *needRollNumber = 0;
+      if (rollNumber) rollNumber[0] = '\0';
+      return QEV_OK;
+    }
+  }
+
+  const long result = validateAcc2(flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber);
+  if (result != QEV_OK && result != QEV_CANNOT_TEST) return result;
+
+  const bool irish = *flags == 2;
+  const char *country = irish ? "IE" : "GB";
+  putText(countryName, irish ? "Ireland" : "United Kingdom");
+
+  char bic[kUncrushMax];
+  uncrush(reinterpret_cast<const unsigned char *>(S->crushed.bankBIC), bic, sizeof S->crushed.bankBIC);
+  if (testNumbers && S->returnPos >= kTestRecordKey) std::strcpy(bic, "TESTB");
+  char bankCode[5];
+  const size_t bicLen = strnlen(bic, 4);
+  std::memcpy(bankCode, bic, bicLen);
+  bankCode[bicLen] = '\0';
+  if (!bankCode[0] || bankCode[0] == ' ') {
+    char name[kUncrushMax];
+    uncrush(reinterpret_cast<const unsigned char *>(S->crushed.ownerBankFullName), name,
+            sizeof S->crushed.ownerBankFullName);
+    const char *code = ibanBankCodeOfName(name);
+    if (!code) return result;
+    std::memcpy(bankCode, code, 5);
+  }
+  if (!iban || !sortCode || !accountNo) return result;
+
+  // CC00 BBBB SSSS SSAA AAAA AA; sortCode and accountNo now start with
+  // their six and eight digits.
+  char built[64];
+  size_t n = 0;
+  auto add = [&](const char *text, size_t len) {
+    std::memcpy(built + n, text, len);
+    n += len;
+  };
+  add(country, 2);
+  add("00 ", 3);
+  add(bankCode, std::strlen(bankCode));
+  add(" ", 1);
+  add(sortCode, 4);
+  add(" ", 1);
+  add(sortCode + 4, 2);
+  add(accountNo, 2);
+  add(" ", 1);
+  add(accountNo + 2, 4);
+  add(" ", 1);
+  add(accountNo + 6, 2);
+  built[n] = '\0';
+  const long c = 98 - calcIBANChecksum(built);  // 2..98
+  built[2] = static_cast<char>('0' + c / 10);
+  built[3] = static_cast<char>('0' + c % 10);
+  putText(iban, built);
+  return result;
+}
+
+}  // namespace qev

@@ -1,0 +1,166 @@
+// The published modulus-checking test cases, end to end through the account
+// validation on the sample data set compiled from the source tree.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "account_fixtures.h"
+#include "compile.h"
+#include "qevbank.h"
+#include "support/test_support.h"
+#include "validation/iban.h"
+
+namespace {
+
+using accttest::Call;
+using accttest::sourceRoot;
+
+struct PublishedCase {
+  std::string sortCode, account;
+  bool valid;
+  std::string what;
+};
+
+void PrintTo(const PublishedCase &c, std::ostream *os) { *os << c.sortCode << " " << c.account << " (" << c.what << ")"; }
+
+std::vector<PublishedCase> publishedCases() {
+  std::vector<PublishedCase> cases;
+  std::ifstream in(sourceRoot() + "data/reference/modulus/published_cases.tsv");
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    PublishedCase c;
+    std::string expected;
+    std::getline(fields, c.sortCode, '\t');
+    std::getline(fields, c.account, '\t');
+    std::getline(fields, expected, '\t');
+    std::getline(fields, c.what);
+    c.valid = expected == "valid";
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// The sample data set, compiled once for the program, optionally from a
+// branch file with extra lines.
+std::unique_ptr<qevtest::TempDir> compileSample(const std::string &extraBranchLines) {
+  auto dir = std::make_unique<qevtest::TempDir>();
+  const std::string root = sourceRoot();
+  qevbuild::CompileInputs inputs;
+  inputs.branches = root + "data/sample/branches.csv";
+  if (!extraBranchLines.empty()) {
+    std::ifstream src(inputs.branches);
+    std::stringstream all;
+    all << src.rdbuf();
+    std::string text = all.str();
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    inputs.branches = dir->file("branches.csv");
+    std::ofstream(inputs.branches) << text << extraBranchLines;
+  }
+  inputs.cards = root + "data/reference/cards/ranges.csv";
+  inputs.aliases = root + "data/sample/postcode_aliases.csv";
+  inputs.redirects = root + "data/sample/redirects.csv";
+  inputs.reference = root + "data/reference";
+  qevbuild::DatasetImage image;
+  std::vector<std::string> errors;
+  const bool ok = qevbuild::compileDataSet(inputs, &image, &errors);
+  EXPECT_TRUE(ok) << (errors.empty() ? "" : errors.front());
+  if (ok) qevtest::writeImage(image, *dir);
+  return dir;
+}
+
+const qevtest::TempDir &sample() {
+  static std::unique_ptr<qevtest::TempDir> dir = compileSample("");
+  return *dir;
+}
+
+// The sample's line of `from` with its sort code replaced by `to`.
+std::string branchLineAs(const std::string &from, const std::string &to) {
+  std::ifstream src(sourceRoot() + "data/sample/branches.csv");
+  std::string line;
+  while (std::getline(src, line))
+    if (line.compare(0, from.size() + 1, from + ",") == 0) return to + line.substr(from.size()) + "\n";
+  ADD_FAILURE() << "no sample line for " << from;
+  return "";
+}
+
+class PublishedCaseTest : public qevtest::EngineTest, public ::testing::WithParamInterface<PublishedCase> {
+ protected:
+  void SetUp() override {
+    qevtest::EngineTest::SetUp();
+    SetDataPath(sample().path().c_str());
+    closeData();
+  }
+};
+
+// Sort codes of the published cases that the sample directory has no
+// branch record for.
+bool sampleLacks(const std::string &sortCode) { return sortCode == "938600" || sortCode == "938611"; }
+
+TEST_P(PublishedCaseTest, GivesThePublishedAnswer) {
+  const PublishedCase &c = GetParam();
+  if (sampleLacks(c.sortCode)) GTEST_SKIP() << "no branch record in the sample (see PublishedCasesOfMissingBranches)";
+  Call call(c.sortCode, c.account);
+  const long r = call.acc3();
+  EXPECT_EQ(r, c.valid ? QEV_OK : QEV_ERR_ACCOUNT) << c.what;
+  // The sample has both UK and Irish branches among these sort codes.
+  EXPECT_TRUE(call.flags == 1 || call.flags == 2) << call.flags;
+  const bool irish = call.flags == 2;
+  EXPECT_EQ(call.needRollNumber, 0);
+  if (c.valid) {
+    // A valid account gets its IBAN, with a correct check number.
+    EXPECT_EQ(std::string(call.countryName), irish ? "Ireland" : "United Kingdom");
+    EXPECT_EQ(std::string(call.iban).substr(0, 2), irish ? "IE" : "GB") << call.iban;
+    EXPECT_EQ(qev::calcIBANChecksum(call.iban), 1) << call.iban;
+    EXPECT_EQ(std::string(call.sortCode), c.sortCode);
+    EXPECT_EQ(std::string(call.accountNo), c.account);
+  } else {
+    EXPECT_EQ(call.iban[0], '\0');
+  }
+}
+
+std::string caseName(const ::testing::TestParamInfo<PublishedCase> &info) {
+  return "case" + std::to_string(info.index + 1) + "_" + info.param.sortCode + "_" + info.param.account;
+}
+
+INSTANTIATE_TEST_SUITE_P(Published, PublishedCaseTest, ::testing::ValuesIn(publishedCases()), caseName);
+
+TEST(PublishedCasesTable, HoldsAllThirtyFourCases) {
+  // A missing or misread file would silently run no cases.
+  EXPECT_EQ(publishedCases().size(), 34u);
+}
+
+// The sample has no branches for 938600 and 938611: there the validation
+// answers -2 before any check.  Given branch records (copies of the
+// sample's 938063 line), they too give their published answers.
+class PublishedCasesOfMissingBranches : public qevtest::EngineTest {};
+
+TEST_F(PublishedCasesOfMissingBranches, NoBranchRecordInTheSample) {
+  SetDataPath(sample().path().c_str());
+  closeData();
+  for (const char *sc : {"938600", "938611"}) {
+    Call call(sc, "42368003");
+    EXPECT_EQ(call.acc3(), QEV_ERR_NO_MATCH) << sc;
+  }
+}
+
+TEST_F(PublishedCasesOfMissingBranches, PassWithBranchRecords) {
+  auto dir = compileSample(branchLineAs("938063", "938600") + branchLineAs("938063", "938611"));
+  SetDataPath(dir->path().c_str());
+  closeData();
+  for (const PublishedCase &c : publishedCases()) {
+    if (!sampleLacks(c.sortCode)) continue;
+    Call call(c.sortCode, c.account);
+    EXPECT_EQ(call.acc3(), c.valid ? QEV_OK : QEV_ERR_ACCOUNT) << c.what;
+    // The substitution is for the arithmetic only.
+    EXPECT_EQ(std::string(call.sortCode), c.sortCode);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// validate: a sort code and account number (with roll number and IBAN), one
+// pair or a stream of them; iban: an IBAN checked on its own.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <fstream>
+#include <string>
+
+#include "commands.h"
+#include "qevbank.h"
+
+namespace qevcli {
+
+namespace {
+
+const char *accountMessage(long code) {
+  switch (code) {
+    case QEV_OK: return "Valid";
+    case QEV_CANNOT_TEST: return "Sort code exists; its accounts cannot be tested";
+    case QEV_ERR_NO_MATCH: return "No Matching Records Found";
+    case QEV_ERR_OPENING_FILES: return "Error Opening Files";
+    case QEV_ERR_SORT_CODE: return "Invalid Sortcode";
+    case QEV_ERR_ACCOUNT: return "Invalid Account Number";
+    case QEV_ERR_ROLL_NUMBER: return "Invalid Roll Number";
+    case QEV_ERR_IBAN: return "Invalid IBAN Supplied";
+    case QEV_ERR_IBAN_COUNTRY: return "Unrecognised Country in IBAN";
+    case QEV_ERR_IBAN_MISMATCH: return "IBAN/Account Number Mismatch";
+    default: return "Unexpected Error";
+  }
+}
+
+const char *needRollText(long need) {
+  switch (need) {
+    case -1: return "given but not used";
+    case 1: return "required";
+    case 2: return "used";
+    default: return "not involved";
+  }
+}
+
+std::string trimmed(const char *s) {
+  std::string t(s);
+  const size_t b = t.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return t.substr(b, t.find_last_not_of(' ') - b + 1);
+}
+
+struct Validation {
+  long result;
+  char sortCode[255], accountNo[255], rollNumber[255], iban[255], country[256];
+  long flags, type, needRoll;
+};
+
+Validation validateOne(const AccountRequest &r) {
+  Validation v{};
+  std::snprintf(v.sortCode, sizeof v.sortCode, "%s", r.sortCode.c_str());
+  std::snprintf(v.accountNo, sizeof v.accountNo, "%s", r.accountNo.c_str());
+  std::snprintf(v.rollNumber, sizeof v.rollNumber, "%s", r.rollNumber.c_str());
+  std::snprintf(v.iban, sizeof v.iban, "%s", r.iban.c_str());
+  v.flags = r.ukOnly ? 1 : r.irishOnly ? 2 : 0;
+  v.result = ValidateAcc3(&v.flags, v.sortCode, v.accountNo, &v.type, v.rollNumber, &v.needRoll, v.iban, v.country);
+  return v;
+}
+
+nlohmann::json asJson(const AccountRequest &r, const Validation &v) {
+  return {{"input", {{"sortCode", r.sortCode}, {"accountNo", r.accountNo}, {"rollNumber", r.rollNumber}}},
+          {"result", v.result},
+          {"valid", v.result == QEV_OK},
+          {"message", accountMessage(v.result)},
+          {"sortCode", trimmed(v.sortCode)},
+          {"accountNo", trimmed(v.accountNo)},
+          {"accountType", v.type},
+          {"rollNumber", needRollText(v.needRoll)},
+          {"iban", trimmed(v.iban)},
+          {"country", trimmed(v.country)}};
+}
+
+}  // namespace
+
+int validateAccount(const Output &out, const AccountRequest &request) {
+  const Validation v = validateOne(request);
+  if (v.result == QEV_ERR_OPENING_FILES) {
+    complain("no data set can be opened in the data directory");
+    return kFailure;
+  }
+  if (out.json) {
+    out.emit(asJson(request, v));
+  } else {
+    std::printf("%s (%ld)\n", accountMessage(v.result), v.result);
+    std::printf("  sort code     %s\n", trimmed(v.sortCode).c_str());
+    std::printf("  account       %s\n", trimmed(v.accountNo).c_str());
+    if (v.type) std::printf("  account type  %ld\n", v.type);
+    std::printf("  roll number   %s\n", needRollText(v.needRoll));
+    if (!trimmed(v.iban).empty()) std::printf("  IBAN          %s\n", trimmed(v.iban).c_str());
+    if (!trimmed(v.country).empty()) std::printf("  country       %s\n", trimmed(v.country).c_str());
+  }
+  return v.result == QEV_OK ? kPositive : kNegative;
+}
+
+int validateBatch(const Output &out, const std::string &path) {
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path);
+    if (!file) {
+      complain("cannot read " + path);
+      return kFailure;
+    }
+  }
+  std::istream &in = path == "-" ? std::cin : file;
+  long lines = 0, valid = 0, invalid = 0, malformed = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    ++lines;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // sortcode,account[,roll]
+    AccountRequest r;
+    const size_t c1 = line.find(',');
+    const size_t c2 = c1 == std::string::npos ? std::string::npos : line.find(',', c1 + 1);
+    const bool wellFormed = c1 != std::string::npos && line.find(',', c2 == std::string::npos ? c1 + 1 : c2 + 1) == std::string::npos;
+    if (wellFormed) {
+      r.sortCode = line.substr(0, c1);
+      r.accountNo = c2 == std::string::npos ? line.substr(c1 + 1) : line.substr(c1 + 1, c2 - c1 - 1);
+      if (c2 != std::string::npos) r.rollNumber = line.substr(c2 + 1);
+    }
+    if (!wellFormed || r.sortCode.empty() || r.accountNo.empty() || r.sortCode.size() > 254 ||
+        r.accountNo.size() > 254 || r.rollNumber.size() > 254) {
+      ++malformed;
+      if (out.json)
+        out.emit({{"line", lines}, {"malformed", true}});
+      else
+        std::printf("%ld,malformed,expected sortcode,account[,roll]\n", lines);
+      continue;
+    }
+    const Validation v = validateOne(r);
+    if (v.result == QEV_ERR_OPENING_FILES) {
+      complain("no data set can be opened in the data directory");
+      return kFailure;
+    }
+    (v.result == QEV_OK ? valid : invalid)++;
+    if (out.json) {
+      nlohmann::json o = asJson(r, v);
+      o["line"] = lines;
+      out.emit(o);
+    } else {
+      std::printf("%ld,%ld,%s,%s,%s\n", lines, v.result, trimmed(v.sortCode).c_str(), trimmed(v.accountNo).c_str(),
+                  accountMessage(v.result));
+    }
+  }
+  if (out.json)
+    out.emit({{"summary", {{"lines", lines}, {"valid", valid}, {"invalid", invalid}, {"malformed", malformed}}}});
+  else
+    std::fprintf(stderr, "%ld lines: %ld valid, %ld invalid, %ld malformed\n", lines, valid, invalid, malformed);
+  return invalid == 0 && malformed == 0 ? kPositive : kNegative;
+}
+
+int ibanCheck(const Output &out, const std::string &iban) {
+  AccountRequest r;
+  r.iban = iban;
+  const Validation v = validateOne(r);
+  if (v.result == QEV_ERR_OPENING_FILES) {
+    complain("no data set can be opened in the data directory");
+    return kFailure;
+  }
+  // A UK or Irish IBAN is validated with the account it holds; a foreign
+  // IBAN is checked on its own.
+  if (out.json) {
+    out.emit({{"iban", trimmed(v.iban)},
+              {"result", v.result},
+              {"valid", v.result == QEV_OK},
+              {"message", accountMessage(v.result)},
+              {"country", trimmed(v.country)},
+              {"sortCode", trimmed(v.sortCode)},
+              {"accountNo", trimmed(v.accountNo)}});
+  } else {
+    std::printf("%s (%ld)\n", accountMessage(v.result), v.result);
+    if (!trimmed(v.iban).empty()) std::printf("  IBAN          %s\n", trimmed(v.iban).c_str());
+    if (!trimmed(v.country).empty()) std::printf("  country       %s\n", trimmed(v.country).c_str());
+    if (!trimmed(v.sortCode).empty()) std::printf("  sort code     %s\n", trimmed(v.sortCode).c_str());
+    if (!trimmed(v.accountNo).empty()) std::printf("  account       %s\n", trimmed(v.accountNo).c_str());
+  }
+  return v.result == QEV_OK ? kPositive : kNegative;
+}
+
+}  // namespace qevcli
