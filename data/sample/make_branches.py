@@ -243,6 +243,10 @@ FIXED = {
 }
 
 
+# Extra branches copied from the branch of the sort code on the left.
+EXTRA_COPIES = {"938063": ["938600", "938611"]}
+
+
 class Rng:
     """random.Random's basic generator only, so that the output does not
     depend on how a Python version implements choice() or randint()."""
@@ -506,6 +510,15 @@ def build(seed=20240611):
         for n, r in enumerate(plain[-3:]):
             close(rng, r, plain[0]["SortCode"] if n < 2 else "")
         rows.extend(bank_rows)
+    # Sort codes the published account-validation cases use that the bank
+    # layout above does not reach: copies of a branch of the same bank, added
+    # after the random draws so that every other row stays as it is.
+    for source, codes in EXTRA_COPIES.items():
+        original = next(r for r in rows if r["SortCode"] == source)
+        for code in codes:
+            copy = dict(original)
+            copy["SortCode"] = code
+            rows.append(copy)
     rows.sort(key=lambda r: (r["SortCode"], r["SubBranchSuffix"]))
     # Agency members of the cheque clearing name the debit agency: the first
     # branch of their settlement bank.

@@ -47,22 +47,12 @@ std::vector<PublishedCase> publishedCases() {
   return cases;
 }
 
-// The sample data set, compiled once for the program, optionally from a
-// branch file with extra lines.
-std::unique_ptr<qevtest::TempDir> compileSample(const std::string &extraBranchLines) {
+// The sample data set, compiled once for the program.
+std::unique_ptr<qevtest::TempDir> compileSample() {
   auto dir = std::make_unique<qevtest::TempDir>();
   const std::string root = sourceRoot();
   qevbuild::CompileInputs inputs;
   inputs.branches = root + "data/sample/branches.csv";
-  if (!extraBranchLines.empty()) {
-    std::ifstream src(inputs.branches);
-    std::stringstream all;
-    all << src.rdbuf();
-    std::string text = all.str();
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    inputs.branches = dir->file("branches.csv");
-    std::ofstream(inputs.branches) << text << extraBranchLines;
-  }
   inputs.cards = root + "data/reference/cards/ranges.csv";
   inputs.aliases = root + "data/sample/postcode_aliases.csv";
   inputs.redirects = root + "data/sample/redirects.csv";
@@ -76,18 +66,8 @@ std::unique_ptr<qevtest::TempDir> compileSample(const std::string &extraBranchLi
 }
 
 const qevtest::TempDir &sample() {
-  static std::unique_ptr<qevtest::TempDir> dir = compileSample("");
+  static std::unique_ptr<qevtest::TempDir> dir = compileSample();
   return *dir;
-}
-
-// The sample's line of `from` with its sort code replaced by `to`.
-std::string branchLineAs(const std::string &from, const std::string &to) {
-  std::ifstream src(sourceRoot() + "data/sample/branches.csv");
-  std::string line;
-  while (std::getline(src, line))
-    if (line.compare(0, from.size() + 1, from + ",") == 0) return to + line.substr(from.size()) + "\n";
-  ADD_FAILURE() << "no sample line for " << from;
-  return "";
 }
 
 class PublishedCaseTest : public qevtest::EngineTest, public ::testing::WithParamInterface<PublishedCase> {
@@ -101,11 +81,9 @@ class PublishedCaseTest : public qevtest::EngineTest, public ::testing::WithPara
 
 // Sort codes of the published cases that the sample directory has no
 // branch record for.
-bool sampleLacks(const std::string &sortCode) { return sortCode == "938600" || sortCode == "938611"; }
 
 TEST_P(PublishedCaseTest, GivesThePublishedAnswer) {
   const PublishedCase &c = GetParam();
-  if (sampleLacks(c.sortCode)) GTEST_SKIP() << "no branch record in the sample (see PublishedCasesOfMissingBranches)";
   Call call(c.sortCode, c.account);
   const long r = call.acc3();
   EXPECT_EQ(r, c.valid ? QEV_OK : QEV_ERR_ACCOUNT) << c.what;
@@ -136,31 +114,5 @@ TEST(PublishedCasesTable, HoldsAllThirtyFourCases) {
   EXPECT_EQ(publishedCases().size(), 34u);
 }
 
-// The sample has no branches for 938600 and 938611: there the validation
-// answers -2 before any check.  Given branch records (copies of the
-// sample's 938063 line), they too give their published answers.
-class PublishedCasesOfMissingBranches : public qevtest::EngineTest {};
-
-TEST_F(PublishedCasesOfMissingBranches, NoBranchRecordInTheSample) {
-  SetDataPath(sample().path().c_str());
-  closeData();
-  for (const char *sc : {"938600", "938611"}) {
-    Call call(sc, "42368003");
-    EXPECT_EQ(call.acc3(), QEV_ERR_NO_MATCH) << sc;
-  }
-}
-
-TEST_F(PublishedCasesOfMissingBranches, PassWithBranchRecords) {
-  auto dir = compileSample(branchLineAs("938063", "938600") + branchLineAs("938063", "938611"));
-  SetDataPath(dir->path().c_str());
-  closeData();
-  for (const PublishedCase &c : publishedCases()) {
-    if (!sampleLacks(c.sortCode)) continue;
-    Call call(c.sortCode, c.account);
-    EXPECT_EQ(call.acc3(), c.valid ? QEV_OK : QEV_ERR_ACCOUNT) << c.what;
-    // The substitution is for the arithmetic only.
-    EXPECT_EQ(std::string(call.sortCode), c.sortCode);
-  }
-}
 
 }  // namespace

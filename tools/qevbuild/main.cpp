@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "branch_directory.h"
+#include "check.h"
 #include "compile.h"
 #include "dataset_writer.h"
 #include "dataset/datafiles.h"
@@ -107,6 +108,24 @@ int showInfo(const std::string &dir) {
   return 0;
 }
 
+// Verifies the data set in `dir`: one line per fault on stdout; 0 clean,
+// 1 faults found, 2 no data set in the folder.
+int check(const std::string &dir) {
+  qevbuild::CheckReport report;
+  std::string error;
+  if (!qevbuild::checkDatasetFolder(dir, &report, &error)) {
+    std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
+    return 2;
+  }
+  const size_t shown = report.faults.size() < 100 ? report.faults.size() : 100;
+  for (size_t i = 0; i < shown; ++i) std::printf("%s\n", qevbuild::formatFault(report.faults[i]).c_str());
+  if (report.faults.size() > shown) std::printf("... and %zu more faults\n", report.faults.size() - shown);
+  for (const std::string &note : report.notes) std::fprintf(stderr, "qevbuild: note: %s\n", note.c_str());
+  if (!report.clean()) return 1;
+  std::printf("%s: %lld records, no faults\n", dir.c_str(), static_cast<long long>(report.records));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -133,6 +152,10 @@ int main(int argc, char **argv) {
   CLI::App *info = app.add_subcommand("info", "Open the data set in DIR through the engine and describe it");
   info->add_option("DIR", infoDir, "Data set folder")->required();
 
+  std::string checkDir;
+  CLI::App *checkCmd = app.add_subcommand("check", "Verify the data set in DIR and report each fault found");
+  checkCmd->add_option("DIR", checkDir, "Data set folder")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp &e) {
@@ -146,5 +169,6 @@ int main(int argc, char **argv) {
   if (*compileCmd) return compile(inputs, compileDir);
   if (*dumpCmd) return dump(dumpDir, dumpOutput);
   if (*info) return showInfo(infoDir);
+  if (*checkCmd) return check(checkDir);
   return 2;
 }
