@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "crush_writer.h"
+#include "search/search.h"
 
 namespace qevbuild {
 
@@ -250,6 +251,19 @@ class RowReader {
     *out = v;
   }
 
+  // A postcode must read back as the search reads a typed one: a text the
+  // search would repair (a zero for an O, missing space) could never be found.
+  void postcode(const char *name, std::string *out) {
+    text(name, 6, 8, out);
+    if (out->empty()) return;
+    std::string upper = crushNormalised(*out);
+    char searched[16] = {};
+    qev::searchPostcode(upper.c_str(), searched);
+    if (upper != searched)
+      return fail(name, quoted(*out) + " is not a postcode in its written form; a search reads it as " +
+                            quoted(searched));
+  }
+
   void rawChar(const char *name, char *out) {
     const std::string v = value(name);
     *out = ' ';
@@ -391,7 +405,7 @@ void readRow(RowReader &in, BranchRecord *r) {
   in.text("Locality", 45, 60, &r->locality);
   in.text("Town", 23, 30, &r->town);
   in.text("County", 23, 30, &r->county);
-  in.text("Postcode", 6, 8, &r->postcode);
+  in.postcode("Postcode", &r->postcode);
   in.dialling("STDCode", &r->stdCode);
   in.phone("Phone", &r->phone);
   in.dialling("StdCode2", &r->extension.StdCode2);
