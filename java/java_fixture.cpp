@@ -70,9 +70,11 @@ int main(int argc, char **argv) {
   qevbuild::PlacedTable index;
   const std::pair<int, int> entries[] = {{812, 2}, {4012, 3}, {9000, 4}, {32767, 0}};
   for (const auto &e : entries) {
-    uint8_t row[6] = {static_cast<uint8_t>(e.first), static_cast<uint8_t>(e.first >> 8)};
-    qevbuild::putLE32(row + 2, e.second);
-    index.bytes.insert(index.bytes.end(), row, row + 6);
+    const size_t at = index.bytes.size();
+    index.bytes.resize(at + 6);
+    index.bytes[at] = static_cast<uint8_t>(e.first);
+    index.bytes[at + 1] = static_cast<uint8_t>(e.first >> 8);
+    qevbuild::putLE32(&index.bytes[at + 2], e.second);
   }
   index.pointers = {{qevbuild::kBankCodeIndex, 6}};
   source.header.set(qevbuild::kBankCodeIndexEnd, 2);

@@ -52,7 +52,10 @@ long getNextRedirectIndexPoint(char *toSortCode, tlsType *tls) {
     std::snprintf(rendered, sizeof rendered, "%02d", portion);
     tls->sortCurrent += 1;
     if (rendered[0] == tls->endRedirectSort[0] && rendered[1] == tls->endRedirectSort[1]) {
-      std::snprintf(toSortCode, 7, "%06ld", pointer);
+      char target[24];
+      std::snprintf(target, sizeof target, "%06ld", pointer);
+      std::memcpy(toSortCode, target, 6);  // a corrupt pointer longer than six digits is cut
+      toSortCode[6] = '\0';
       return 1;
     }
   }
