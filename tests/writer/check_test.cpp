@@ -552,7 +552,8 @@ const Broken kBroken[] = {
      [](DatasetImage &d) {
        // A row whose length byte claims 60 bytes, with 10 before the tail.
        std::vector<uint8_t> row = {60, 3, 'F', 'O', 'O', 'X', 'X', 10, 0, 0, 0};
-       put32(d.bacsi, tailAt(d) + 8, insertBeforeTail(d, row));
+       const int32_t position = insertBeforeTail(d, row);  // moves the tail: find it afterwards
+       put32(d.bacsi, tailAt(d) + 8, position);
      },
      "IBAN table", "runs past the end of the table"},
     {"IbanLengthsDisagree", [](DatasetImage &d) { d.bacsi.at(ibanAt(d) + 4 + d.bacsi.at(ibanAt(d) + 1)) += 1; },
@@ -562,7 +563,8 @@ const Broken kBroken[] = {
      [](DatasetImage &d) {
        // A whole row, then the tail where its ending zero byte should be.
        std::vector<uint8_t> row = {16, 2, 'N', 'O', 'N', 'O', 8, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0};
-       put32(d.bacsi, tailAt(d) + 8, insertBeforeTail(d, row));
+       const int32_t position = insertBeforeTail(d, row);  // moves the tail: find it afterwards
+       put32(d.bacsi, tailAt(d) + 8, position);
      },
      "IBAN table", "without its ending zero byte"},
     // layout
