@@ -4,7 +4,7 @@
 # and armhf libraries for the ARM test runs.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev nlohmann-json3-dev libcsv-dev binutils default-jdk-headless junit5)
 arm=0
 [ "${1:-}" = "--arm" ] && arm=1

@@ -110,6 +110,15 @@ void fullIteration(benchmark::State &state, const char *lookup) {
   state.counters["results"] = static_cast<double>(results);
 }
 
+// The same after one untimed iteration, so that kept texts are built.
+void warmIteration(benchmark::State &state, const char *lookup) {
+  openDirectory();
+  long flags = 0;
+  SearchRec warm = request(lookup);
+  for (long r = BankGetFirst(&warm, &flags); r == 0 || r == 5;) r = BankGetNext();
+  fullIteration(state, lookup);
+}
+
 BENCHMARK_CAPTURE(firstResult, SortCode, "30-06-00");
 BENCHMARK_CAPTURE(fullIteration, SortCode, "30-06-00");
 BENCHMARK_CAPTURE(firstResult, Postcode, "LS1 6HD");
@@ -125,6 +134,8 @@ BENCHMARK_CAPTURE(firstResult, BIC, "HIBKGB2E");
 BENCHMARK_CAPTURE(fullIteration, BIC, "HIBKGB2E");
 BENCHMARK_CAPTURE(fullIteration, FreeTextNoMatch, "ZQXJ,X=A");
 BENCHMARK_CAPTURE(fullIteration, FreeTextLongNoMatch, "NOWHERE IN PARTICULAR AT ALL,X=A");
+BENCHMARK_CAPTURE(warmIteration, FreeTextNoMatch, "ZQXJ,X=A");
+BENCHMARK_CAPTURE(warmIteration, FreeTextLongNoMatch, "NOWHERE IN PARTICULAR AT ALL,X=A");
 
 }  // namespace
 

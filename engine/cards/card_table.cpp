@@ -167,7 +167,15 @@ bool decodeIntoCache(const datasetType *set, int64_t offset) {
   uint8_t *bytes = block + rangeBytes + groupBytes;
   FillVisitor fill{groups, ranges, count.groups, count.ranges};
   walkCardTable(set->bacsiHandle, offset, fill);
-  if (byteCount) std::memcpy(bytes, fileSpan(set->bacsiHandle, offset, byteCount), byteCount);
+  // The second walk must meet what the first counted, and the bytes must
+  // still be there; otherwise keep nothing and let the caller scan the file.
+  const uint8_t *source = byteCount ? fileSpan(set->bacsiHandle, offset, byteCount) : nullptr;
+  if ((byteCount && !source) || fill.rangeCount != count.ranges || fill.groupCount != count.groups) {
+    std::free(block);
+    cache.file = nullptr;
+    return false;
+  }
+  if (byteCount) std::memcpy(bytes, source, byteCount);
 
   cache.block = block;
   cache.ranges = ranges;

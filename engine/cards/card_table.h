@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../engine_limits.h"
 #include "qevbank.h"
 
 namespace qev {
@@ -16,9 +17,7 @@ namespace qev {
 constexpr int kMaxCardLengths = 9;         // lengths a group holds
 constexpr int16_t kFirstCardType = 12;     // a table that starts otherwise is absent
 constexpr int32_t kNoCardTableBelow = 100; // positions of 99 and less mean no table
-// Tables larger than this are scanned from the file on every call instead of
-// being decoded and kept.
-constexpr size_t kCardTableCacheBytes = 64 * 1024;
+// kCardTableCacheBytes (engine_limits.h): larger tables are scanned from the file.
 
 // One card-type group: its code and permitted lengths (0 = any length).
 struct CardGroup {

@@ -92,7 +92,14 @@ void noteReadPastEnd(const qevDataFile *file, int64_t offset, size_t n) {
 
 unsigned long readsPastEnd() { return pastEndCount.load(std::memory_order_relaxed); }
 
+unsigned long readFailAt = 0;
+unsigned long readCalls = 0;
+
 const uint8_t *fileSpan(const qevDataFile *file, int64_t offset, size_t n) {
+  if (readFailAt != 0 && ++readCalls == readFailAt) {
+    noteReadPastEnd(file, offset, n);
+    return nullptr;
+  }
   if (!file || offset < 0 || static_cast<uint64_t>(offset) > file->size ||
       n > file->size - static_cast<size_t>(offset)) {
     noteReadPastEnd(file, offset, n);

@@ -44,6 +44,12 @@ bool readLong(const qevDataFile *file, int64_t offset, long *out);
 void noteReadPastEnd(const qevDataFile *file, int64_t offset, size_t n);
 unsigned long readsPastEnd();
 
+// Test hook: when readFailAt is non-zero, the read numbered readFailAt
+// (counting every fileSpan, readBytes and readLong in readCalls) fails as a
+// read past the end would.  Only the test that sets it counts.
+extern unsigned long readFailAt;
+extern unsigned long readCalls;
+
 // Little-endian decoding, byte by byte, right on any host.
 inline int32_t le32(const uint8_t *p) {
   uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |

@@ -5,11 +5,12 @@
 #ifndef QEV_DATASET_REGISTRY_H
 #define QEV_DATASET_REGISTRY_H
 
+#include "../engine_limits.h"
 #include "qevbank.h"
 
 namespace qev {
 
-constexpr int kMaxDatasets = 10;
+// kMaxDatasets (engine_limits.h): open data sets the registry holds.
 constexpr long kIdCounterWrap = 1000;  // idCounter runs 0..1000
 constexpr int kDirSize = 255;
 

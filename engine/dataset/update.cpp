@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../engine_limits.h"
 #include "lock.h"
 #include "qevbank.h"
 #include "reader.h"
@@ -18,19 +19,35 @@
 namespace qev {
 
 int updateStopBeforeStep = 0;
+int updateFailWriteAt = 0;
+int updateWriteCalls = 0;
 
 namespace {
 
-constexpr size_t kPathSize = 512;
+// Whether the test hook fails this file operation.
+bool injectedFailure() {
+  if (updateFailWriteAt == 0 || ++updateWriteCalls != updateFailWriteAt) return false;
+  errno = EIO;
+  return true;
+}
+
+int openForWriting(const char *path) {
+  return injectedFailure() ? -1 : ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+int syncFile(int fd) { return injectedFailure() ? -1 : ::fsync(fd); }
+int closeFile(int fd) {
+  const int r = ::close(fd);
+  return injectedFailure() ? -1 : r;
+}
+int renameFile(const char *from, const char *to) { return injectedFailure() ? -1 : std::rename(from, to); }
+
+constexpr size_t kPathSize = kUpdatePathSize;
 constexpr long kNameField = 254;  // names are held in 255-character fields
 constexpr size_t kHeaderBytes = 268;
 constexpr size_t kSysTBytes = 16;
-// A chunk never inflates to more than this: the format's one-buffer-per-chunk
-// design keeps chunks small, and a larger claim is a damaged package.
-constexpr int64_t kMaxChunkBytes = 256 * 1024 * 1024;
-// Deflate's best ratio is a little over 1000 to 1.
-constexpr int64_t kMaxInflateRatio = 1032;
-constexpr int kMaxEntries = 64;
+// kMaxChunkBytes and kMaxInflateRatio (engine_limits.h) bound what a chunk may
+// claim.
+constexpr int kMaxEntries = kMaxUpdateEntries;
 
 bool joinPath(char *out, const char *dir, const char *name, const char *suffix = "") {
   const int n = std::snprintf(out, kPathSize, "%s%s%s", dir, name, suffix);
@@ -58,7 +75,7 @@ bool safeEntryName(const char *name, size_t len) {
 bool writeAll(int fd, const void *data, size_t n) {
   const char *p = static_cast<const char *>(data);
   while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
+    ssize_t w = injectedFailure() ? -1 : ::write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     p += w;
@@ -71,10 +88,10 @@ bool writeAll(int fd, const void *data, size_t n) {
 bool writeFileAtomically(const char *path, const void *data, size_t n) {
   char tmp[kPathSize];
   if (!joinPath(tmp, path, "", ".new")) return false;
-  int fd = ::open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = openForWriting(tmp);
   if (fd < 0) return false;
-  const bool ok = writeAll(fd, data, n) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || std::rename(tmp, path) != 0) {
+  const bool ok = writeAll(fd, data, n) && syncFile(fd) == 0;
+  if (closeFile(fd) != 0 || !ok || renameFile(tmp, path) != 0) {
     std::remove(tmp);
     return false;
   }
@@ -148,10 +165,12 @@ bool commitInstall(const char *dir, int32_t release, const StagedEntry *entries,
     char staged[kPathSize], target[kPathSize];
     if (!joinPath(staged, dir, entries[i].name, kStagedSuffix) || !joinPath(target, dir, entries[i].name)) return false;
     if (stopHere(step)) return false;
-    if (fileExists(staged) && std::rename(staged, target) != 0) return false;
+    if (fileExists(staged) && renameFile(staged, target) != 0) return false;
   }
   if (stopHere(step)) return false;
-  recordRelease(dir, release);
+  // The journal stays until the release is recorded, so that a release
+  // record that cannot be written now is written by the next load.
+  if (!recordRelease(dir, release)) return false;
   if (stopHere(step)) return false;
   char journal[kPathSize];
   if (joinPath(journal, dir, kJournalName)) std::remove(journal);
@@ -213,13 +232,17 @@ bool stageEntries(Package &pkg, const char *dir, StagedEntry *entries, int *coun
     char staged[kPathSize];
     if (writable) {
       if (*count >= kMaxEntries || !joinPath(staged, dir, name, kStagedSuffix)) return false;
-      out = ::open(staged, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      out = openForWriting(staged);
       if (out < 0) return false;
       std::memcpy(entries[*count].name, name, sizeof name);
       ++*count;  // counted now so that a failure below removes it
     }
     const bool ok = copyChunks(pkg, out);
-    if (out >= 0 && (::fsync(out) != 0 || ::close(out) != 0)) return false;
+    if (out >= 0) {
+      // Closed even when the sync fails, so that no descriptor is left open.
+      const bool synced = syncFile(out) == 0;
+      if (closeFile(out) != 0 || !synced) return false;
+    }
     if (!ok) return false;
   }
 }

@@ -30,6 +30,12 @@ void finishInterruptedInstall(const char *dir);
 // rename, the release record and the removal of the journal.
 extern int updateStopBeforeStep;
 
+// Test hook: when updateFailWriteAt is non-zero, the file operation numbered
+// updateFailWriteAt (counting in updateWriteCalls every open for writing,
+// write, fsync, close and rename the install makes) fails.
+extern int updateFailWriteAt;
+extern int updateWriteCalls;
+
 }  // namespace qev
 
 #endif

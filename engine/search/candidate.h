@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "../dataset/reader.h"
+#include "../engine_limits.h"
 #include "qevbank.h"
 
 namespace qev {
@@ -37,9 +38,7 @@ constexpr size_t kBacsStatusAt = 500;
 // is that of the 105-character full branch title).
 constexpr size_t kCandidateText = 256;
 
-// The records of a data set up to which texts are kept in memory; a larger
-// "bacs.qev" is decoded candidate by candidate.
-constexpr long kMaxCachedRecords = 400000;
+// kMaxCachedRecords (engine_limits.h): records whose texts are kept in memory.
 
 struct Candidate {
   const datasetType *set;  // null: no cache (a record given by value)

@@ -19,7 +19,7 @@ long trucLength(const char *field, size_t width) {
   char text[kTextBuffer];
   fieldText(field, width, text);
   char key[kKeySize];
-  return makeCompareTruc(text, key, sizeof key);
+  return searchCompareTruc(text, key, sizeof key);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ bool present(const char *field) { return field[0] != ' ' && field[0] != '\0'; }
 
 long trucLength(const char *s) {
   char key[kKeySize];
-  return makeCompareTruc(s, key, sizeof key);
+  return searchCompareTruc(s, key, sizeof key);
 }
 
 // A name field replaced by the wildcard key of its first `take` characters.
@@ -26,7 +26,7 @@ void wildKey(char *field, size_t width, size_t take) {
   char src[kTextBuffer];
   fieldText(field, take, src);
   char key[kKeySize];
-  makeWildCompare(src, key, sizeof key);
+  searchWildCompare(src, key, sizeof key);
   putField(field, width - 1, key);
   field[width - 1] = '\0';
 }

@@ -2,6 +2,7 @@
 // against every present field of the request, and stops at the first that
 // passes.  A failed candidate moves the cursor on by the route that produced
 // it: the next record of the file, or the next candidate of an index.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "../text/primitives.h"
 #include "candidate.h"
 #include "free_text.h"
+#include "postcode_jump.h"
 #include "search.h"
 
 namespace qev {
@@ -52,9 +54,23 @@ struct SearchValues {
   Route route;
 };
 
+// A plain value that holds a character no rendering of a number can hold
+// (digits and a minus sign) matches no record.
+bool outsideNumbers(const Value<8> &sortCode, const Value<20> &phone) {
+  auto outside = [](const LikePattern &p) {
+    if (!p.plain) return false;
+    for (size_t i = 0; i < p.len; ++i) {
+      const unsigned char c = static_cast<unsigned char>(p.text[i]);
+      if ((c < '0' || c > '9') && c != '-') return true;
+    }
+    return false;
+  };
+  return (sortCode.present && outside(sortCode.pattern)) || (phone.present && outside(phone.pattern));
+}
+
 long trucLength(const char *s) {
   char key[kKeySize];
-  return makeCompareTruc(s, key, sizeof key);
+  return searchCompareTruc(s, key, sizeof key);
 }
 
 void takeValues(const SearchRec &q, SearchValues *v) {
@@ -191,8 +207,33 @@ long getNextMatching(long noSkip, tlsType *tls) {
   const SearchValues &v = p.values;
   const FreeText *freeText = v.searchText.present ? &p.freeText : nullptr;
   const size_t wlen = std::strlen(v.W);
+  // Candidates that cannot match are still walked one by one, for the
+  // cursors, the budget and the first-only memory, but never tested.
+  const bool hopeless = outsideNumbers(v.sortCode, v.phone);
+  const bool postcodeJump = v.route == Route::Postcode && v.postcode.present && v.postcode.pattern.plain && !hopeless;
+  const bool stdJump = v.route == Route::STD && hopeless;
   long failed = 0;
   for (;;) {
+    if (postcodeJump || stdJump) {
+      long lastPassed = 0;
+      const long limit = noSkip == 1 ? LONG_MAX : kCandidateBudget - failed;
+      const long passed =
+          postcodeJump
+              ? passNonMatchingPostcodes(set, tls, v.postcode.pattern.text, v.postcode.pattern.len, limit, &lastPassed)
+              : passDiallingCodeCandidates(set, tls, limit, &lastPassed);
+      if (passed > 0) {
+        failed += passed;
+        if (tls->firstOnly == 1) {
+          const uint8_t *last =
+              fileSpan(set->bacsHandle, static_cast<int64_t>(lastPassed - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
+          char rendered[32];
+          std::snprintf(rendered, sizeof rendered, "%ld", last ? static_cast<long>(le32(last + kSortCodeAt)) : 0L);
+          const size_t n = strnlen(rendered, sizeof tls->lastSortCode - 1);
+          std::memcpy(tls->lastSortCode, rendered, n);
+          tls->lastSortCode[n] = '\0';
+        }
+      }
+    }
     const uint8_t *stored =
         fileSpan(set->bacsHandle, static_cast<int64_t>(tls->lastRecPos - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
     if (!stored) return 0;
@@ -215,7 +256,7 @@ long getNextMatching(long noSkip, tlsType *tls) {
       std::memcpy(tls->lastSortCode, rendered, n);
       tls->lastSortCode[n] = '\0';
     }
-    if (!passedOver && !fieldsMatch(v, freeText, candidate)) passedOver = true;
+    if (!passedOver && (hopeless || !fieldsMatch(v, freeText, candidate))) passedOver = true;
 
     if (!passedOver) {
       decodeCrushRec(stored, &tls->crushed);

@@ -97,7 +97,7 @@ long openPrefix(IndexKind kind, const char *K, tlsType *tls) {
 // The key of a name directory: the first three characters of the plain key.
 long openName(IndexKind kind, const char *name, tlsType *tls) {
   char K[kKeySize];
-  const size_t n = makeCompare(name, K, sizeof K);
+  const size_t n = searchCompare(name, K, sizeof K);
   if (n > 2) K[3] = '\0';
   return openPrefix(kind, K, tls);
 }
@@ -138,7 +138,7 @@ long nextOf(IndexKind kind, tlsType *tls) {
 
 long getPostcodeIndexPoint(const char *postCode, tlsType *tls) {
   char K[kKeySize];
-  const size_t n = makeCompare(postCode, K, sizeof K);
+  const size_t n = searchCompare(postCode, K, sizeof K);
   if (n > 1) K[2] = '\0';
   toUpper(K);
   return openPrefix(IndexKind::Postcode, K, tls);

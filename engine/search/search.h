@@ -7,15 +7,16 @@
 #include <cstddef>
 #include <cstring>
 
+#include "../engine_limits.h"
 #include "qevbank.h"
 
 namespace qev {
 
 // Search flags.
 constexpr long kFirstOnlyFlag = 16;
-// Failed candidates one step of the match filter examines before it gives
-// control back (result -2 of getNextMatching, 5 of the search).
-constexpr long kCandidateBudget = 1000;
+// kCandidateBudget (engine_limits.h): failed candidates one step of the match
+// filter examines before it gives control back (result -2 of
+// getNextMatching, 5 of the search).
 // Record 1 carries the format version; a scan without index starts here.
 constexpr long kFirstBranchRecord = 2;
 // Room for a postcode decoded from 6 stored bytes, with its terminator.
@@ -23,13 +24,15 @@ constexpr size_t kAliasPostcodeSize = 16;
 
 // A fixed-width request field as a terminated text (`out` has room for
 // width + 1), and a text stored into a field: cut to the width, the rest of
-// the field NUL-filled, so a long text never reaches the next field.
-inline void fieldText(const char *field, size_t width, char *out) {
+// the field NUL-filled, so a long text never reaches the next field.  Both
+// are local to each file: the presented records have a putField of their own
+// that does not fill.
+static inline void fieldText(const char *field, size_t width, char *out) {
   const size_t n = strnlen(field, width);
   std::memcpy(out, field, n);
   out[n] = '\0';
 }
-inline void putField(char *field, size_t width, const char *text) {
+static inline void putField(char *field, size_t width, const char *text) {
   const size_t n = text ? strnlen(text, width) : 0;
   std::memset(field, 0, width);
   if (n) std::memcpy(field, text, n);
@@ -80,6 +83,12 @@ extern bool searchResumesAtCursor;
 // (at most its first 255 characters count) is trimmed and upper-cased in
 // place.
 long inAnyFields(const CrushRec &crushed, char *searchText);
+
+// MakeCompare, MakeWildCompare and MakeCompareTruc of the request's texts,
+// with the last few keys remembered.
+size_t searchCompare(const char *src, char *dest, size_t destSize);
+size_t searchWildCompare(const char *src, char *dest, size_t destSize);
+long searchCompareTruc(const char *src, char *dest, size_t destSize);
 
 // The postcode of a search as the search runs it: the first 8 characters of
 // `in`, trimmed, upper-cased, repaired and, when valid, in written form.

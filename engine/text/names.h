@@ -10,12 +10,9 @@
 
 #include <cstddef>
 
-namespace qev {
+#include "../engine_limits.h"  // kKeySize, kKeySourceMax
 
-// A key is at most 255 characters: a destination of this size never cuts.
-constexpr size_t kKeySize = 256;
-// At most this many characters of a key builder's source are read.
-constexpr size_t kKeySourceMax = 254;
+namespace qev {
 
 // The plain key: A-Z and 0-9 only.  `dest` may be the same buffer as `src`
 // (the source is read before the key is written).  Returns the key length.

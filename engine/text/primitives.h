@@ -4,10 +4,9 @@
 #ifndef QEV_TEXT_PRIMITIVES_H
 #define QEV_TEXT_PRIMITIVES_H
 
-namespace qev {
+#include "../engine_limits.h"  // kTextBuffer
 
-// Working buffers hold 255 characters and a NUL.
-constexpr int kTextBuffer = 256;
+namespace qev {
 
 char *rtrim(char *s);
 char *ltrim(char *s);

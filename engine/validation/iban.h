@@ -3,13 +3,14 @@
 #ifndef QEV_VALIDATION_IBAN_H
 #define QEV_VALIDATION_IBAN_H
 
+#include "../engine_limits.h"
 #include "qevbank.h"
 
 namespace qev {
 
 constexpr int kMaxIbanFormats = 10;     // format elements a row holds
 constexpr int kMaxCountryName = 99;     // characters of a country name
-constexpr int kIbanTextMax = 255;       // characters of an IBAN the check reads
+// kIbanTextMax (engine_limits.h): characters of an IBAN the check reads.
 
 // Finds the row of the country whose code is the first two characters of
 // iban, ignoring case, in the IBAN country table of the engine state's data

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../engine_limits.h"
 #include "qevbank.h"
 
 namespace qev {
@@ -21,8 +22,8 @@ int64_t leadingNumber(const char *text);
 // Decoded tables with more rows than these are not kept (the published
 // tables have about 1,200, 21 and 100): the lookups then read the file row
 // by row, still bounded by its size.
-constexpr int64_t kMaxCachedRows = 50000;          // weight and substitution rows
-constexpr int64_t kMaxCachedBuildingRows = 20000;  // building-society rows, kept presented
+// kMaxCachedRows: weight and substitution rows; kMaxCachedBuildingRows:
+// building-society rows, kept presented (both in engine_limits.h).
 
 // Identifies the table of one open data set.  A decoded table is used only
 // while the data set, its files and folder, the table's header fields and a

@@ -1,0 +1,69 @@
+// The engine's limits, in one place.  Each is a buffer size, a cap on what a
+// data set or an update package may claim, or a point past which the engine
+// stops keeping a decoded copy; each says why it has the value it has.  A
+// data file that claims more than a cap is treated as damaged (or read from
+// the file without a cache), never trusted.
+#ifndef QEV_ENGINE_LIMITS_H
+#define QEV_ENGINE_LIMITS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qev {
+
+// ---- Text -----------------------------------------------------------------
+
+// Working copies of caller texts: 255 characters and a NUL.  Callers keep
+// texts within 255 characters; a longer one is cut to this.
+constexpr int kTextBuffer = 256;
+// A comparison key is at most 255 characters, so a destination of this size
+// never cuts one.
+constexpr size_t kKeySize = 256;
+// Characters of a key builder's source that are read: the key may grow by a
+// few characters (compass words, AND), and 254 leaves room within kKeySize.
+constexpr size_t kKeySourceMax = 254;
+// Characters of an IBAN the check arithmetic reads: a caller text.
+constexpr int kIbanTextMax = 255;
+
+// ---- Data set ----------------------------------------------------------------
+
+// Open data sets the registry holds at once.
+constexpr int kMaxDatasets = 10;
+// Records of "bacs.qev" whose texts are decoded once and kept in memory
+// (about 140 bytes a record: 56 MB at the cap, 25 times the real directory);
+// a larger file is decoded candidate by candidate.
+constexpr long kMaxCachedRecords = 400000;
+// Weight and substitution rows decoded and kept (the published tables have
+// about 1,200 and 21); a larger table is read row by row, bounded by the file.
+constexpr int64_t kMaxCachedRows = 50000;
+// Building-society rows decoded and kept, presented (the published table has
+// about 100).
+constexpr int64_t kMaxCachedBuildingRows = 20000;
+// A card-range table larger than this is scanned from the file on every call
+// instead of being decoded and kept (the published one is a few KB).
+constexpr size_t kCardTableCacheBytes = 64 * 1024;
+
+// ---- Search ------------------------------------------------------------------
+
+// Failed candidates one step of the match filter examines before it gives
+// control back (5 from the search): the caller decides whether to go on.
+constexpr long kCandidateBudget = 1000;
+
+// ---- Data update ---------------------------------------------------------------
+
+// A path built from the data directory (254 characters), an entry name (254)
+// and a suffix.
+constexpr size_t kUpdatePathSize = 512;
+// Files one package may install: the data set is two, the release record is
+// written by the engine; anything more is a damaged or hostile package.
+constexpr int kMaxUpdateEntries = 64;
+// A chunk never inflates to more than this: the format keeps chunks to 1 MB
+// (one buffer a chunk), and a larger claim is a damaged package.
+constexpr int64_t kMaxChunkBytes = 256 * 1024 * 1024;
+// Deflate's best ratio is a little over 1000 to 1: a chunk that claims more
+// output for its input is damaged, and is refused before any allocation.
+constexpr int64_t kMaxInflateRatio = 1032;
+
+}  // namespace qev
+
+#endif

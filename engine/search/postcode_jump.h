@@ -1,0 +1,37 @@
+// The postcode and dialling-code directories in memory, a row at a time as
+// searches first walk it: the row's candidates in the order its runs yield
+// them and, for postcodes, their decoded postcodes.  With them the match
+// filter passes over a stretch of candidates that cannot match in one step,
+// leaving the cursors exactly where the walk would leave them.
+#ifndef QEV_SEARCH_POSTCODE_JUMP_H
+#define QEV_SEARCH_POSTCODE_JUMP_H
+
+#include <cstddef>
+
+#include "qevbank.h"
+
+namespace qev {
+
+// Set to false to walk every candidate (used to compare the two).
+extern bool postcodeJumps;
+
+// From the candidate under the postcode cursor on, passes over candidates
+// that cannot match the plain postcode value `text` (`len` characters):
+// they are not end markers, lie inside the file and their postcode does not
+// begin with the value.  At most `limit` of them are passed over; the last
+// one of the stretch is never passed over when the current prefix ends with
+// it, so that the walk itself moves on to the next prefix.  Returns the
+// number passed over (0 when it cannot tell); the postcode cursor then rests
+// on the next candidate and `*lastPassed` holds the record number of the
+// last one passed over.
+long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *text, size_t len, long limit,
+                              long *lastPassed);
+
+// The same over the dialling-code directory for a search that no candidate
+// can match: every candidate but the last of each prefix (and any that ends
+// the walk) is passed over.
+long passDiallingCodeCandidates(const datasetType *set, tlsType *tls, long limit, long *lastPassed);
+
+}  // namespace qev
+
+#endif

@@ -1,0 +1,117 @@
+// Account, IBAN and card validation over arbitrary texts and arbitrary
+// reference tables.  The input: a u16 length and that many bytes of texts
+// separated by newlines (card number, expiry, sort code, account number,
+// roll number, IBAN, flags), then a data-set pair (fuzz_support.h) whose
+// "bacsi.qev" carries the weight, substitution, building-society, IBAN and
+// card tables.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "dataset/lock.h"
+#include "fuzz_support.h"
+#include "qevbank.h"
+#include "validation/iban.h"
+
+namespace {
+
+constexpr size_t kBuffer = 256;  // the caller buffers of the account texts
+
+// A heap copy of exactly the text and its NUL, so that a read past the end
+// is seen by the address sanitizer.
+std::unique_ptr<char[]> exact(const std::string &s) {
+  std::unique_ptr<char[]> p(new char[s.size() + 1]);
+  std::memcpy(p.get(), s.c_str(), s.size() + 1);
+  return p;
+}
+
+// A caller buffer of kBuffer bytes holding the text cut at 255 characters.
+std::unique_ptr<char[]> buffer(const std::string &s) {
+  std::unique_ptr<char[]> p(new char[kBuffer]);
+  std::memset(p.get(), 0, kBuffer);
+  std::memcpy(p.get(), s.data(), s.size() < kBuffer - 1 ? s.size() : kBuffer - 1);
+  return p;
+}
+
+struct Texts {
+  std::string card, expiry, sortCode, account, roll, iban;
+  long flags = 0;
+};
+
+void validateAccounts(const Texts &t) {
+  auto sortCode = buffer(t.sortCode), account = buffer(t.account), roll = buffer(t.roll), iban = buffer(t.iban);
+  auto country = buffer("");
+  long flags = t.flags, type = 0, need = 0;
+  ValidateAcc3(&flags, sortCode.get(), account.get(), &type, roll.get(), &need, iban.get(), country.get());
+  BuildingSocietyRec society;
+  std::memset(&society, 0, sizeof society);
+  GetBuildingSocietyRecord(&society);
+
+  sortCode = buffer(t.sortCode);
+  account = buffer(t.account);
+  flags = t.flags;
+  ValidateAcc2(&flags, sortCode.get(), account.get(), &type, exact(t.roll).get(), &need);
+  sortCode = buffer(t.sortCode);
+  account = buffer(t.account);
+  flags = t.flags;
+  ValidateAcc(&flags, sortCode.get(), account.get(), &type);
+  sortCode = buffer(t.sortCode);
+  account = buffer(t.account);
+  ValidateAccount(sortCode.get(), account.get(), &type);
+  sortCode = buffer(t.sortCode);
+  account = buffer(t.account);
+  ValidAccount(sortCode.get(), account.get());
+
+  // An IBAN given without an account: sort code and account come from it.
+  sortCode = buffer("");
+  account = buffer("");
+  roll = buffer(t.roll);
+  iban = buffer(t.iban);
+  country = buffer("");
+  flags = 0;
+  ValidateAcc3(&flags, sortCode.get(), account.get(), &type, roll.get(), &need, iban.get(), country.get());
+  sortCode = buffer(t.sortCode);
+  account = buffer(t.account);
+  ValidateAcc3(&flags, sortCode.get(), account.get(), &type, roll.get(), &need, nullptr, country.get());
+}
+
+void validateCards(const Texts &t) {
+  const auto card = exact(t.card), expiry = exact(t.expiry);
+  for (long revision : {2L, 130L, 0L}) ValidateCard(revision, card.get(), expiry.get());
+  ValidateCard(2, nullptr, nullptr);
+  ValidCard(card.get(), expiry.get(), 0);
+  luhnCheck(card.get());
+}
+
+void ibanArithmetic(const Texts &t) {
+  qev::EngineLock lock;
+  const auto iban = exact(t.iban);
+  qev::calcIBANChecksum(iban.get());
+  qev::calcMod97(iban.get());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  qevfuzz::Input in(data, size);
+  const std::vector<uint8_t> textBytes = in.take(in.u16());
+  qevfuzz::Input texts(textBytes.data(), textBytes.size());
+  Texts t;
+  t.card = texts.until('\n');
+  t.expiry = texts.until('\n');
+  t.sortCode = texts.until('\n');
+  t.account = texts.until('\n');
+  t.roll = texts.until('\n');
+  t.iban = texts.until('\n');
+  t.flags = static_cast<long>(texts.u8()) | (static_cast<long>(texts.u8()) << 8);
+  qevfuzz::installDataset(qevfuzz::splitDataset(in));
+
+  validateCards(t);
+  validateAccounts(t);
+  ibanArithmetic(t);
+  // Again on the tables decoded by the first calls.
+  validateAccounts(t);
+  validateCards(t);
+  closeData();
+  return 0;
+}
