@@ -10,6 +10,7 @@
 #include "../dataset/positioning.h"
 #include "../dataset/reader.h"
 #include "../dataset/registry.h"
+#include "../text/decimal.h"
 #include "../text/names.h"
 #include "../text/primitives.h"
 #include "candidate.h"
@@ -141,8 +142,8 @@ bool keyMatches(const LikePattern &pattern, const Candidate &r, TextField f) {
 bool fieldsMatch(const SearchValues &v, const FreeText *freeText, const Candidate &r) {
   using F = TextField;
   if (v.sortCode.present) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%06ld", r.number(kSortCodeAt));
+    char text[kDecimalText];
+    formatDecimal(r.number(kSortCodeAt), 6, text);
     if (!likeMatch(v.sortCode.pattern, text)) return false;
   }
   if (v.postcode.present && !textMatches(v.postcode.pattern, r, F::postcode)) return false;
@@ -226,8 +227,8 @@ long getNextMatching(long noSkip, tlsType *tls) {
         if (tls->firstOnly == 1) {
           const uint8_t *last =
               fileSpan(set->bacsHandle, static_cast<int64_t>(lastPassed - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
-          char rendered[32];
-          std::snprintf(rendered, sizeof rendered, "%ld", last ? static_cast<long>(le32(last + kSortCodeAt)) : 0L);
+          char rendered[kDecimalText];
+          formatDecimal(last ? static_cast<long>(le32(last + kSortCodeAt)) : 0L, 0, rendered);
           const size_t n = strnlen(rendered, sizeof tls->lastSortCode - 1);
           std::memcpy(tls->lastSortCode, rendered, n);
           tls->lastSortCode[n] = '\0';
@@ -249,8 +250,8 @@ long getNextMatching(long noSkip, tlsType *tls) {
       if (tls->flags == 2 && status[0] != 'I') passedOver = true;
     }
     if (tls->firstOnly == 1) {
-      char rendered[32];
-      std::snprintf(rendered, sizeof rendered, "%ld", sortCode);
+      char rendered[kDecimalText];
+      formatDecimal(sortCode, 0, rendered);
       if (std::strncmp(rendered, tls->lastSortCode, 6) == 0) passedOver = true;
       const size_t n = strnlen(rendered, sizeof tls->lastSortCode - 1);
       std::memcpy(tls->lastSortCode, rendered, n);
@@ -277,8 +278,8 @@ long getNextMatching(long noSkip, tlsType *tls) {
     }
     if (tls->lastRecPos == 0) return 0;
     if (!v.sortCode.empty()) {
-      char six[32];
-      std::snprintf(six, sizeof six, "%06ld", sortCode);
+      char six[kDecimalText];
+      formatDecimal(sortCode, 6, six);
       if (std::strncmp(six, v.W, wlen) != 0) return 0;  // past the sort code's block
     }
     if (tls->lastRecPos < 0 || tls->lastRecPos > records) return 0;
