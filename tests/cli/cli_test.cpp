@@ -45,7 +45,8 @@ TEST_P(CliTable, OutputAndStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliTable,
     ::testing::Values(
-        CliCase{"show --key 2", 0, "SortCode"}, CliCase{"show --key 2", 0, "BACS\n"},
+        CliCase{"show --key 2", 0, "SortCode"}, CliCase{"show 040071", 0, "040071"},
+        CliCase{"show 04-00-71", 0, "Cambridge"}, CliCase{"--json show 999998", 1, "\"found\":false"}, CliCase{"show --key 2", 0, "BACS\n"},
         CliCase{"--json show --key 2", 0, "\"found\":true"}, CliCase{"show --key 99999", 1, ""},
         CliCase{"--json show --key 0", 1, "\"found\":false"}, CliCase{"show", 2, ""},
         CliCase{"lookup 040071", 0, "040071"}, CliCase{"lookup 04-00-71", 0, "040071"},

@@ -29,6 +29,7 @@ int validateBatch(const Output &out, const std::string &path);
 int ibanCheck(const Output &out, const std::string &iban);
 int redirects(const Output &out, const std::string &sortCode);
 int showKey(const Output &out, long key);
+int showSortCode(const Output &out, const std::string &sortCode);
 int updateNeed(const Output &out, long release, bool rollBack);
 int updateApply(const Output &out);
 int card(const Output &out, const std::string &number, const std::string &expiry);

@@ -56,7 +56,9 @@ int main(int argc, char **argv) {
 
   long key = 0;
   CLI::App *show = app.add_subcommand("show", "A branch in full, with its BACS, CHAPS, CCCC and FPS records");
-  show->add_option("--key", key, "Record key of the branch")->required();
+  std::string showCode;
+  auto *keyOption = show->add_option("--key", key, "Record key of the branch");
+  show->add_option("SORTCODE", showCode, "Sort code of the branch (its first branch)")->excludes(keyOption);
 
   std::string cardNumber, expiry;
   CLI::App *card = app.add_subcommand("card", "A card number (and MM/YY expiry date) checked and typed");
@@ -100,7 +102,14 @@ int main(int argc, char **argv) {
   }
   if (*iban) return qevcli::ibanCheck(out, ibanText);
   if (*redirect) return qevcli::redirects(out, redirectCode);
-  if (*show) return qevcli::showKey(out, key);
+  if (*show) {
+    if (!showCode.empty()) return qevcli::showSortCode(out, showCode);
+    if (!*keyOption) {
+      qevcli::complain("show needs SORTCODE or --key N");
+      return qevcli::kFailure;
+    }
+    return qevcli::showKey(out, key);
+  }
   if (*card) return qevcli::card(out, cardNumber, expiry);
   if (*need) return qevcli::updateNeed(out, release, rollBack);
   if (*apply) return qevcli::updateApply(out);

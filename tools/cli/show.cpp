@@ -1,4 +1,6 @@
 // show: a branch in full.
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -12,6 +14,31 @@ const char *resultText(long code) {
     case QEV_ERR_OPENING_FILES: return "Error Opening Files";
     default: return "Unexpected Error";
   }
+}
+
+int showSortCode(const Output &out, const std::string &sortCode) {
+  // The first branch of the sort code, found as a lookup string: S= keeps the
+  // text a sort code.
+  SearchRec search;
+  std::memset(&search, 0, sizeof search);
+  std::snprintf(search.lookup, sizeof search.lookup, "S=%s", sortCode.c_str());
+  long flags = 16;
+  long result = BankGetFirst(&search, &flags);
+  while (result == QEV_SEARCH_MORE) result = BankGetNext();
+  if (result == QEV_ERR_OPENING_FILES) {
+    complain("no data set can be opened in the data directory");
+    return kFailure;
+  }
+  if (result != QEV_OK) {
+    if (out.json)
+      out.emit({{"sortCode", sortCode}, {"found", false}});
+    else
+      complain("no branch has the sort code " + sortCode);
+    return kNegative;
+  }
+  BankRec bank;
+  GetBankRecord(&bank);
+  return showKey(out, bank.RecNo);
 }
 
 int showKey(const Output &out, long key) {

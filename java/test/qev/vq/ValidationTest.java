@@ -27,6 +27,14 @@ class ValidationTest {
   }
 
   @Test
+  void irishAccountGetsAnIrishIban() {
+    assertEquals(0, engine.validateAccount(0, "938063", "55065200", "", ""));
+    assertEquals("Ireland", engine.getValidateCountryName());
+    assertEquals("IE", engine.getValidateIBAN().substring(0, 2));
+    assertEquals(-14, engine.validateAccount(0, "938063", "15764273", "", ""));
+  }
+
+  @Test
   void invalidAccountAndSortCode() {
     assertEquals(-14, engine.validateAccount(0, "089999", "66374959", "", ""));
     assertEquals("Invalid Account Number", engine.errorText(-14));
