@@ -7,7 +7,7 @@ namespace qevcli {
 #define QEV_FIELD(Rec, f) FieldSpec{#f, offsetof(Rec, f), sizeof(static_cast<Rec *>(nullptr)->f)}
 
 const RecordSpec &bankFields() {
-  static const RecordSpec spec{
+  static const RecordSpec layout{
       "Branch", "branch",
       {QEV_FIELD(BankRec, SortCode), QEV_FIELD(BankRec, SubBranchSuffix), QEV_FIELD(BankRec, BankBIC),
        QEV_FIELD(BankRec, BranchBIC), QEV_FIELD(BankRec, ShortBranchTitle), QEV_FIELD(BankRec, FullBranchTitle),
@@ -21,11 +21,11 @@ const RecordSpec &bankFields() {
        QEV_FIELD(BankRec, Postcode), QEV_FIELD(BankRec, STDCode), QEV_FIELD(BankRec, Phone),
        QEV_FIELD(BankRec, StdCode2), QEV_FIELD(BankRec, Phone2), QEV_FIELD(BankRec, FaxSTDCode),
        QEV_FIELD(BankRec, Fax), QEV_FIELD(BankRec, CountryIndicator)}};
-  return spec;
+  return layout;
 }
 
 const RecordSpec &bacsFields() {
-  static const RecordSpec spec{
+  static const RecordSpec layout{
       "BACS", "bacs",
       {QEV_FIELD(BACSRec, Status), QEV_FIELD(BACSRec, LastChange), QEV_FIELD(BACSRec, ClosedClearing),
        QEV_FIELD(BACSRec, RedirectedFromFlag), QEV_FIELD(BACSRec, RedirectedToSortCode),
@@ -38,11 +38,11 @@ const RecordSpec &bacsFields() {
        QEV_FIELD(BACSRec, AllowedBankGiroCredits), QEV_FIELD(BACSRec, AllowedBuildingSocietyCredits),
        QEV_FIELD(BACSRec, AllowedDividendInterestPayments), QEV_FIELD(BACSRec, AllowedDirectDebitInstructions),
        QEV_FIELD(BACSRec, AllowedUnpaidChequeClaims)}};
-  return spec;
+  return layout;
 }
 
 const RecordSpec &chapsFields() {
-  static const RecordSpec spec{
+  static const RecordSpec layout{
       "CHAPS", "chaps",
       {QEV_FIELD(CHAPSRec, PStatus), QEV_FIELD(CHAPSRec, PLastChange), QEV_FIELD(CHAPSRec, PClosedClearing),
        QEV_FIELD(CHAPSRec, PSettlementBankCode), QEV_FIELD(CHAPSRec, PSettlementBankShortName),
@@ -51,21 +51,21 @@ const RecordSpec &chapsFields() {
        QEV_FIELD(CHAPSRec, EEuroRoutingBICBank), QEV_FIELD(CHAPSRec, EEuroRoutingBICBranch),
        QEV_FIELD(CHAPSRec, ESettlementBankCode), QEV_FIELD(CHAPSRec, ESettlementBankShortName),
        QEV_FIELD(CHAPSRec, ESettlementBankFullName), QEV_FIELD(CHAPSRec, EReturnIndicator)}};
-  return spec;
+  return layout;
 }
 
 const RecordSpec &ccccFields() {
-  static const RecordSpec spec{
+  static const RecordSpec layout{
       "Cheque and Credit Clearing", "cccc",
       {QEV_FIELD(CCCCRec, Status), QEV_FIELD(CCCCRec, LastChange), QEV_FIELD(CCCCRec, ClosedClearing),
        QEV_FIELD(CCCCRec, SettlementBankCode), QEV_FIELD(CCCCRec, SettlementBankShortName),
        QEV_FIELD(CCCCRec, SettlementBankFullName), QEV_FIELD(CCCCRec, DebitAgencySortCode),
        QEV_FIELD(CCCCRec, ReturnIndicator), QEV_FIELD(CCCCRec, GBNIIndicator)}};
-  return spec;
+  return layout;
 }
 
 const RecordSpec &fpsFields() {
-  static const RecordSpec spec{
+  static const RecordSpec layout{
       "Faster Payments", "fps",
       {QEV_FIELD(FPSRec, Status), QEV_FIELD(FPSRec, LastChange), QEV_FIELD(FPSRec, ClosedClearing),
        QEV_FIELD(FPSRec, RedirectedFromFlag), QEV_FIELD(FPSRec, RedirectToSortCode),
@@ -74,7 +74,7 @@ const RecordSpec &fpsFields() {
        QEV_FIELD(FPSRec, HandlingBankConnection), QEV_FIELD(FPSRec, HandlingBank),
        QEV_FIELD(FPSRec, HandlingBankShortName), QEV_FIELD(FPSRec, HandlingBankFullName),
        QEV_FIELD(FPSRec, AccountNumberedFlag), QEV_FIELD(FPSRec, AgencyType)}};
-  return spec;
+  return layout;
 }
 
 std::string fieldText(const void *record, const FieldSpec &field) {
