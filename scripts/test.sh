@@ -17,13 +17,13 @@ build="${BUILD_DIR:-build}"
 echo "== host build and tests"
 scripts/setup.sh
 scripts/build.sh
-ctest --test-dir "$build" --parallel "$jobs"
+ctest --test-dir "$build" --parallel "$jobs" --timeout 900
 [ "${1:-}" = "--quick" ] && exit 0
 
 echo "== sanitizers (clang: the host build above is g++)"
 CC=clang CXX=clang++ BUILD_DIR=build-asan scripts/build.sh -DQEV_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --parallel "$jobs"
+  ctest --test-dir build-asan --parallel "$jobs" --timeout 900
 
 echo "== concurrent callers under ThreadSanitizer (clang)"
 CC=clang CXX=clang++ BUILD_DIR=build-tsan scripts/build.sh -DQEV_TSAN=ON -DQEV_BUILD_TOOLS=OFF
@@ -38,5 +38,5 @@ for target in aarch64-linux-gnu arm-linux-gnueabihf; do
   echo "-- $target"
   BUILD_DIR="build-$target" scripts/build.sh \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$target.cmake" -DQEV_BUILD_TOOLS=OFF
-  ctest --test-dir "build-$target" --parallel "$jobs"
+  ctest --test-dir "build-$target" --parallel "$jobs" --timeout 900
 done
