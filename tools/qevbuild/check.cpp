@@ -794,21 +794,29 @@ class Checker {
     }
   }
 
-  void checkWeights() {
-    const char *table = "weight table";
-    const int64_t start = set_.validationCodeStart, recs = set_.validationCodeRecs;
+  // Whether a table located by a first row and a row count can be walked: a
+  // first row of 0 means the data set has none (a note), a first row below 1
+  // or a negative count is a fault.
+  bool rowTableWalkable(const char *table, int64_t start, int64_t recs) {
     if (start == 0) {
       r_.notes.push_back(std::string(table) + ": not in the data set");
-      return;
+      return false;
     }
     if (start < 1) {
       fault(table, "header", "first row " + num(start) + " lies before the start of bacsi.qev");
-      return;
+      return false;
     }
     if (recs < 0) {
       fault(table, "header", "row count " + num(recs) + " is below 0");
-      return;
+      return false;
     }
+    return true;
+  }
+
+  void checkWeights() {
+    const char *table = "weight table";
+    const int64_t start = set_.validationCodeStart, recs = set_.validationCodeRecs;
+    if (!rowTableWalkable(table, start, recs)) return;
     int64_t previousFrom = -1;
     for (int64_t n = start; n <= start + recs; ++n) {
       const bool past = n == start + recs;
@@ -850,18 +858,7 @@ class Checker {
   void checkSubstitutions() {
     const char *table = "substitution table";
     const int64_t start = set_.validationRedirectStart, recs = set_.validationRedirectRecs;
-    if (start == 0) {
-      r_.notes.push_back(std::string(table) + ": not in the data set");
-      return;
-    }
-    if (start < 1) {
-      fault(table, "header", "first row " + num(start) + " lies before the start of bacsi.qev");
-      return;
-    }
-    if (recs < 0) {
-      fault(table, "header", "row count " + num(recs) + " is below 0");
-      return;
-    }
+    if (!rowTableWalkable(table, start, recs)) return;
     std::map<int64_t, int64_t> seen;  // sort code -> row
     for (int64_t n = start; n <= start + recs; ++n) {
       const bool past = n == start + recs;
@@ -895,18 +892,7 @@ class Checker {
   void checkBuildingSocieties() {
     const char *table = "building-society table";
     const int64_t start = set_.validationBuildingStart, recs = set_.validationBuildingRecs;
-    if (start == 0) {
-      r_.notes.push_back(std::string(table) + ": not in the data set");
-      return;
-    }
-    if (start < 1) {
-      fault(table, "header", "first row " + num(start) + " lies before the start of bacsi.qev");
-      return;
-    }
-    if (recs < 0) {
-      fault(table, "header", "row count " + num(recs) + " is below 0");
-      return;
-    }
+    if (!rowTableWalkable(table, start, recs)) return;
     for (int64_t n = start; n < start + recs; ++n) {
       const std::string where = "row " + num(n);
       const uint8_t *row = rowAt((n - 1) * 84, 84);
