@@ -46,48 +46,6 @@ void appendPart(char *line, size_t cap, const char *field, size_t width) {
   line[used + (e - b) + 1] = '\0';
 }
 
-const char *errorMessage(int code) {
-  switch (code) {
-    case 0:
-    case 1:
-    case -6: return "";
-    case -2: return "No Matching Records Found";
-    case -4: return "Error Opening Files";
-    case -10: return "No Search Data Specified";
-    case -11: return "Invalid Lookup Type";
-    case -13: return "Invalid Sortcode";
-    case -14: return "Invalid Account Number";
-    case -15: return "Invalid Expiry Date";
-    case -16: return "Card Expired";
-    case -18: return "Invalid Card Number";
-    case -19: return "Visa Card Valid for ATM Use Only";
-    case -20: return "Unrecognised Card Type";
-    case -21: return "Invalid Roll Number";
-    case -22: return "Invalid IBAN Supplied";
-    case -23: return "Unrecognised Country in IBAN";
-    case -24: return "IBAN/Account Number Mismatch";
-    default: return "Unexpected Error";
-  }
-}
-
-const char *cardName(int type) {
-  switch (type) {
-    case 1: return "Mastercard";
-    case 2: return "Visa";
-    case 3: return "American Express";
-    case 5: return "Visa Debit";
-    case 6: return "UK Electron";
-    case 7: return "Visa Purchasing";
-    case 8: return "UK Maestro";
-    case 9: return "International Maestro";
-    case 10: return "Solo and Maestro";
-    case 11: return "JCB";
-    case 12: return "Charities Aid Foundation";
-    case 13: return "MasterCard Debit";
-    default: return "Unrecognised Card";
-  }
-}
-
 jstring cString(JNIEnv *env, const char *text) { return newString(env, text, std::strlen(text)); }
 
 }  // namespace
@@ -268,9 +226,9 @@ QEV_NATIVE(void, clear)(JNIEnv *, jobject) {
   internalBankRecord.RecNo = 0;  // a key of spaces would name no record
 }
 
-QEV_NATIVE(jstring, errorText)(JNIEnv *env, jobject, jint errorCode) { return cString(env, errorMessage(errorCode)); }
+QEV_NATIVE(jstring, errorText)(JNIEnv *env, jobject, jint errorCode) { return cString(env, ResultText(errorCode)); }
 
-QEV_NATIVE(jstring, cardText)(JNIEnv *env, jobject, jint cardType) { return cString(env, cardName(cardType)); }
+QEV_NATIVE(jstring, cardText)(JNIEnv *env, jobject, jint cardType) { return cString(env, CardText(cardType)); }
 
 QEV_NATIVE(jint, NeedDataUpdate)(JNIEnv *, jobject, jint newVersion, jint rollBack) {
   qev::EngineLock lock;

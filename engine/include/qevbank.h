@@ -291,6 +291,19 @@ QEV_API extern long returnValid;      /* validation results (account flow) */
 QEV_API extern long noRollValidation; /* roll numbers (account flow) */
 
 /* ------------------------------------------------------------------------
+ * Texts of codes
+ * ------------------------------------------------------------------------ */
+
+/* The message of an engine result code: "" for 0, 1 and -6, for example
+ * "No Matching Records Found" for -2, "Unexpected Error" for a code without
+ * one.  A constant string; needs no data set. */
+QEV_API const char *ResultText(long code);
+
+/* The name of a card type that ValidateCard reports, for example "Visa" for
+ * 2; "Unrecognised Card" for any other (4 included).  A constant string. */
+QEV_API const char *CardText(long cardType);
+
+/* ------------------------------------------------------------------------
  * Data updates
  * ------------------------------------------------------------------------ */
 

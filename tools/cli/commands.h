@@ -34,9 +34,6 @@ int updateNeed(const Output &out, long release, bool rollBack);
 int updateApply(const Output &out);
 int card(const Output &out, const std::string &number, const std::string &expiry);
 
-// The text of an engine result code, for messages.
-const char *resultText(long code);
-
 }  // namespace qevcli
 
 #endif

@@ -8,14 +8,6 @@
 
 namespace qevcli {
 
-const char *resultText(long code) {
-  switch (code) {
-    case QEV_ERR_NO_MATCH: return "No Matching Records Found";
-    case QEV_ERR_OPENING_FILES: return "Error Opening Files";
-    default: return "Unexpected Error";
-  }
-}
-
 int showSortCode(const Output &out, const std::string &sortCode) {
   // The first branch of the sort code, found as a lookup string: S= keeps the
   // text a sort code.

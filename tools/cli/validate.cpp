@@ -13,20 +13,11 @@ namespace qevcli {
 
 namespace {
 
+// The engine's message, with words for the two results that have none.
 const char *accountMessage(long code) {
-  switch (code) {
-    case QEV_OK: return "Valid";
-    case QEV_CANNOT_TEST: return "Sort code exists; its accounts cannot be tested";
-    case QEV_ERR_NO_MATCH: return "No Matching Records Found";
-    case QEV_ERR_OPENING_FILES: return "Error Opening Files";
-    case QEV_ERR_SORT_CODE: return "Invalid Sortcode";
-    case QEV_ERR_ACCOUNT: return "Invalid Account Number";
-    case QEV_ERR_ROLL_NUMBER: return "Invalid Roll Number";
-    case QEV_ERR_IBAN: return "Invalid IBAN Supplied";
-    case QEV_ERR_IBAN_COUNTRY: return "Unrecognised Country in IBAN";
-    case QEV_ERR_IBAN_MISMATCH: return "IBAN/Account Number Mismatch";
-    default: return "Unexpected Error";
-  }
+  if (code == QEV_OK) return "Valid";
+  if (code == QEV_CANNOT_TEST) return "Sort code exists; its accounts cannot be tested";
+  return ResultText(code);
 }
 
 const char *needRollText(long need) {
