@@ -4,14 +4,14 @@
 # and armhf libraries for the ARM test runs.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zlib1g-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev nlohmann-json3-dev libcsv-dev binutils default-jdk-headless junit5)
 arm=0
 [ "${1:-}" = "--arm" ] && arm=1
 if [ "$arm" = 1 ]; then
   packages+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
              zlib1g-dev:arm64 zlib1g-dev:armhf libgtest-dev:arm64 libgtest-dev:armhf
-             libcsv-dev:arm64 libcsv-dev:armhf)
+             libcsv-dev:arm64 libcsv-dev:armhf libsodium-dev:arm64 libsodium-dev:armhf)
 fi
 
 sudo=""

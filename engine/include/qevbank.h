@@ -310,6 +310,14 @@ QEV_API const char *CardText(long cardType);
 /* Result of nativeApplyUpdate for a package that is damaged or could not be
  * written: nothing of it was installed and its release was not recorded. */
 #define QEV_UPDATE_DAMAGED (-3)
+/* Refusals of an update package once a public key is set (SetUpdatePublicKey):
+ * nothing of the package was installed and the data set keeps answering. */
+#define QEV_UPDATE_UNSIGNED (-25)      /* the package carries no signature */
+#define QEV_UPDATE_UNTRUSTED_KEY (-26) /* signed by a key that is not set */
+#define QEV_UPDATE_BAD_SIGNATURE (-27) /* the signature does not match its bytes */
+#define QEV_UPDATE_OLDER_RELEASE (-28) /* older than the recorded release */
+/* SetUpdatePublicKey: the text is not a public key as qevpack keygen writes. */
+#define QEV_UPDATE_BAD_KEY (-29)
 
 /* Whether the offered release should be installed: 1 when the release
  * recorded in VQDir ("vqrelease.qev") is older, or there is none; 1 when
