@@ -45,8 +45,9 @@ long addUpdatePublicKey(const char *text);
 bool updateKeysSet();
 void clearUpdatePublicKeys();  // tests
 
-// Checks the signature of a whole package held in memory.
-SignatureCheck checkPackageSignature(const unsigned char *package, size_t size);
+// Checks the signature of a whole package held in memory.  The signature's
+// bytes are zeroed while the check runs and put back before it returns.
+SignatureCheck checkPackageSignature(unsigned char *package, size_t size);
 
 }  // namespace qev
 

@@ -1,6 +1,9 @@
 #include "packer.h"
 
+#include <sodium.h>
 #include <zlib.h>
+
+#include <cstring>
 
 namespace qevpack {
 
@@ -58,6 +61,82 @@ bool buildPackage(int32_t release, const std::vector<PackageEntry> &entries, siz
   put32(p, 0);  // end of the package
   *out = std::move(p);
   return true;
+}
+
+namespace {
+
+// Where the signature sits in the header's reserved bytes (the engine reads
+// the same places).
+constexpr size_t kMarkerAt = 16;
+constexpr char kMarker[8] = {'Q', 'E', 'V', 'S', 'I', 'G', '1', '\0'};
+constexpr size_t kKeyIdAt = 24;
+constexpr size_t kKeyIdBytes = 8;
+constexpr size_t kSignatureAt = 32;
+constexpr size_t kSignatureBytes = 64;
+
+bool ready() {
+  static const bool ok = sodium_init() >= 0;
+  return ok;
+}
+
+}  // namespace
+
+bool generateKeyPair(KeyPair *keys) {
+  if (!ready()) return false;
+  keys->publicKey.assign(crypto_sign_PUBLICKEYBYTES, 0);
+  keys->secretKey.assign(crypto_sign_SECRETKEYBYTES, 0);
+  return crypto_sign_keypair(keys->publicKey.data(), keys->secretKey.data()) == 0;
+}
+
+std::string keyText(const std::vector<uint8_t> &key) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (uint8_t b : key) {
+    s.push_back(digits[b >> 4]);
+    s.push_back(digits[b & 15]);
+  }
+  s.push_back('\n');
+  return s;
+}
+
+bool parseKeyText(const std::string &text, size_t bytes, std::vector<uint8_t> *key) {
+  size_t start = text.find_first_not_of(" \t\r\n");
+  size_t end = text.find_last_not_of(" \t\r\n");
+  if (start == std::string::npos || end + 1 - start != 2 * bytes) return false;
+  std::vector<uint8_t> out(bytes);
+  size_t len = 0;
+  if (sodium_hex2bin(out.data(), bytes, text.data() + start, 2 * bytes, nullptr, &len, nullptr) != 0 || len != bytes)
+    return false;
+  *key = std::move(out);
+  return true;
+}
+
+bool signPackage(std::vector<uint8_t> *package, const std::vector<uint8_t> &secretKey) {
+  std::vector<uint8_t> &p = *package;
+  if (!ready() || p.size() < kSignatureAt + kSignatureBytes || secretKey.size() != crypto_sign_SECRETKEYBYTES)
+    return false;
+  std::memcpy(p.data() + kMarkerAt, kMarker, sizeof kMarker);
+  // The public key is the secret key's second half; its first bytes name it.
+  std::memcpy(p.data() + kKeyIdAt, secretKey.data() + 32, kKeyIdBytes);
+  std::memset(p.data() + kSignatureAt, 0, kSignatureBytes);
+  unsigned char signature[kSignatureBytes];
+  if (crypto_sign_detached(signature, nullptr, p.data(), p.size(), secretKey.data()) != 0) return false;
+  std::memcpy(p.data() + kSignatureAt, signature, kSignatureBytes);
+  return true;
+}
+
+Verdict verifyPackage(const std::vector<uint8_t> &package, const std::vector<uint8_t> &publicKey) {
+  if (package.size() < kSignatureAt + kSignatureBytes || std::memcmp(package.data() + kMarkerAt, kMarker, sizeof kMarker) != 0)
+    return Verdict::Unsigned;
+  if (publicKey.size() != crypto_sign_PUBLICKEYBYTES ||
+      std::memcmp(package.data() + kKeyIdAt, publicKey.data(), kKeyIdBytes) != 0)
+    return Verdict::OtherKey;
+  if (!ready()) return Verdict::Altered;
+  std::vector<uint8_t> message = package;
+  std::memset(message.data() + kSignatureAt, 0, kSignatureBytes);
+  return crypto_sign_verify_detached(package.data() + kSignatureAt, message.data(), message.size(), publicKey.data()) == 0
+             ? Verdict::Valid
+             : Verdict::Altered;
 }
 
 }  // namespace qevpack

@@ -23,6 +23,31 @@ constexpr size_t kMaxName = 254;
 bool buildPackage(int32_t release, const std::vector<PackageEntry> &entries, size_t chunkSize,
                   std::vector<uint8_t> *out, std::string *error);
 
+// Ed25519 keys: 32 bytes public, 64 bytes secret (the seed and the public
+// key), kept in files as hexadecimal text.
+constexpr size_t kPublicKeyBytes = 32;
+constexpr size_t kSecretKeyBytes = 64;
+struct KeyPair {
+  std::vector<uint8_t> publicKey;
+  std::vector<uint8_t> secretKey;
+};
+
+// A fresh key pair.  False only when the random source cannot be used.
+bool generateKeyPair(KeyPair *keys);
+// The text a key file holds: lower-case hexadecimal and a newline.
+std::string keyText(const std::vector<uint8_t> &key);
+// Reads a key file's text of `bytes` bytes; false when it is anything else.
+bool parseKeyText(const std::string &text, size_t bytes, std::vector<uint8_t> *key);
+
+// Signs a built package in place: writes the marker, the key id and the
+// signature into the header's reserved bytes.  False for a package too short
+// to hold a header or a secret key of the wrong size.
+bool signPackage(std::vector<uint8_t> *package, const std::vector<uint8_t> &secretKey);
+
+enum class Verdict { Valid, Unsigned, OtherKey, Altered };
+// Checks a package against one public key, as the engine does.
+Verdict verifyPackage(const std::vector<uint8_t> &package, const std::vector<uint8_t> &publicKey);
+
 }  // namespace qevpack
 
 #endif
