@@ -8,9 +8,10 @@ namespace qev {
 
 namespace {
 
-// Joins folder and file name into `out`; false when the result would not fit.
+// Joins folder and file name into `out`; false when the result would not fit
+// (a folder without a terminator within `cap` never does).
 bool joinPath(char *out, size_t cap, const char *folder, const char *name) {
-  size_t a = std::strlen(folder), b = std::strlen(name);
+  size_t a = strnlen(folder, cap), b = std::strlen(name);
   if (a + b + 1 > cap) return false;
   std::memcpy(out, folder, a);
   std::memcpy(out + a, name, b + 1);

@@ -1,6 +1,7 @@
 // Exported entry points of the data-set layer.
 #include <cstring>
 
+#include "data_dir.h"
 #include "lock.h"
 #include "qevbank.h"
 #include "registry.h"
@@ -10,7 +11,7 @@ extern "C" {
 QEV_API void SetDataPath(const char *path) {
   qev::EngineLock lock;
   if (!path) return;
-  size_t n = strnlen(path, sizeof VQDir - 1);  // at most 254 characters
+  size_t n = strnlen(path, qev::kDataDirMax);
   std::memmove(VQDir, path, n);
   VQDir[n] = '\0';
 }

@@ -39,7 +39,10 @@ bool readWhole(int fd, size_t size, qevDataFile *file) {
 }  // namespace
 
 qevDataFile *openDataFile(const char *path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO put where a data file belongs would otherwise
+  // wait for a writer, with the engine's lock held.  Only a regular file is
+  // read (and for one the flag changes nothing).
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {

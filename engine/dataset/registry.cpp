@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "data_dir.h"
 #include "datafiles.h"
 #include "update.h"
 
@@ -84,7 +85,7 @@ long vqLoadDataset(const char *folder, const char *fullPath, long isDefault) {
 
 long loadUp() {
   dataBlocked = 0;
-  if (transaction != 1) copyText(bacsDir, VQDir, sizeof bacsDir);
+  if (transaction != 1) copyDataDir(bacsDir, sizeof bacsDir);  // VQDir may lack its terminator
   copyText(dataRootDir, bacsDir, sizeof dataRootDir);
   finishInterruptedInstall(bacsDir);  // an update that committed but was cut short
   long slot = vqLoadDataset("", bacsDir, 1);

@@ -84,6 +84,81 @@ TEST(Cli, BatchKeepsOrderReportsMalformedLinesAndSums) {
   EXPECT_NE(out.find("4 lines: 2 valid, 1 invalid, 1 malformed"), std::string::npos) << out;
 }
 
+// Runs a shell command line; stdout and stderr together.
+CliRun runShell(const std::string &cmd) {
+  CliRun r{-1, ""};
+  FILE *p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string client() { return std::string(QEV_CLI) + " --data " + QEV_SAMPLE; }
+
+// Batch input produced by a shell command, and what the client answers.
+struct BatchCase {
+  const char *what;
+  const char *input;  // a shell command writing the batch to stdout
+  const char *options;
+  int status;
+  const char *contains;
+};
+
+class BatchLines : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchLines, OutputAndStatus) {
+  const BatchCase &c = GetParam();
+  const CliRun r = runShell(std::string("{ ") + c.input + "; } | " + client() + " " + c.options + " validate --batch -");
+  EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+  EXPECT_NE(r.out.find(c.contains), std::string::npos) << c.what << "\n" << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongLines, BatchLines,
+    ::testing::Values(
+        BatchCase{"an over-long line between good ones",
+                  "printf '089999,66374958\\n'; printf '%5000s\\n' 1; printf '107999,88837491\\n'", "", 1,
+                  "1,0,089999,66374958,Valid\n2,malformed,longer than 4096 characters\n3,0,107999,88837491,Valid\n"},
+        BatchCase{"the sums count it as malformed",
+                  "printf '089999,66374958\\n'; printf '%5000s\\n' 1; printf '107999,88837491\\n'", "", 1,
+                  "3 lines: 2 valid, 0 invalid, 1 malformed"},
+        BatchCase{"4096 characters are read as a line", "printf '%4096s\\n' 1", "", 1,
+                  "1,malformed,expected sortcode,account[,roll]"},
+        BatchCase{"4097 characters are too long", "printf '%4097s\\n' 1", "", 1,
+                  "1,malformed,longer than 4096 characters"},
+        BatchCase{"an over-long last line without a newline",
+                  "printf '089999,66374958\\n'; printf '%5000s' 1", "", 1,
+                  "2,malformed,longer than 4096 characters\n"},
+        BatchCase{"JSON names the reason", "printf '%5000s\\n' 1", "--json", 1,
+                  "{\"line\":1,\"malformed\":true,\"reason\":\"longer than 4096 characters\"}"},
+        BatchCase{"no input is zero lines", "true", "", 0, "0 lines: 0 valid, 0 invalid, 0 malformed"}));
+
+// A line far longer than the memory the client may use: it is read past, not
+// kept (sanitizer runtimes need more address space than the limit).
+TEST(Cli, BatchLineLongerThanTheMemoryLimitIsReadPast) {
+#ifdef QEV_SANITIZED
+  GTEST_SKIP() << "an address-space limit does not suit a sanitizer build";
+#endif
+  const CliRun r = runShell("head -c 100000000 /dev/zero | (ulimit -v 131072 && " + client() + " validate --batch -)");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("1,malformed,longer than 4096 characters\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 lines: 0 valid, 0 invalid, 1 malformed"), std::string::npos) << r.out;
+}
+
+// A batch that cannot be read is a failure of the command, not zero lines.
+TEST(Cli, UnreadableBatchIsAFailure) {
+  for (const char *path : {"/", QEV_SAMPLE, "/nonexistent/qevbank/batch.csv"}) {
+    const CliRun r = runShell(client() + " validate --batch " + path);
+    EXPECT_EQ(r.status, 2) << path << "\n" << r.out;
+    EXPECT_NE(r.out.find(std::string("cannot read ") + path), std::string::npos) << path << "\n" << r.out;
+    EXPECT_EQ(r.out.find("lines:"), std::string::npos) << path << "\n" << r.out;
+  }
+}
+
 TEST(Cli, MissingDataDirectoryIsADataError) {
   const std::string cmd = std::string(QEV_CLI) + " --data /nonexistent/qevbank/ show --key 2 >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());

@@ -1,7 +1,10 @@
 // Recognising and opening a data-set pair: the format-version rules, the
 // header directory and tail, and files that are short or corrupt.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -105,6 +108,47 @@ TEST_F(EngineTest, MissingBacsFailsTheOpen) {
   TempDir dir;
   EXPECT_EQ(openIn(dir), -1);
 }
+
+// A data file replaced by something that is not a regular file.  A FIFO
+// would block an ordinary open until a writer came, with the engine's lock
+// held; every such file is refused at once and the operation reports -4.
+struct SpecialFileCase {
+  const char *what;
+  const char *name;  // the data file replaced
+  std::function<int(const std::string &path)> make;
+};
+
+class NotARegularFile : public EngineTest, public ::testing::WithParamInterface<SpecialFileCase> {};
+
+TEST_P(NotARegularFile, RefusedWithoutWaiting) {
+  const SpecialFileCase &c = GetParam();
+  TempDir dir;
+  qevtest::writeImage(qevtest::build(twoBranches(2000)), dir);
+  const std::string path = dir.file(c.name);
+  ASSERT_EQ(std::remove(path.c_str()), 0) << c.what;
+  ASSERT_EQ(c.make(path), 0) << c.what;
+  SetDataPath(dir.path().c_str());
+  EXPECT_EQ(JumpToRecord(1), QEV_ERR_OPENING_FILES) << c.what;
+  for (const datasetType &set : qev::dataset) EXPECT_EQ(set.bacsHandle, nullptr) << c.what;
+  EXPECT_EQ(JumpToRecord(1), QEV_ERR_OPENING_FILES) << c.what << ": the retry is refused too";
+}
+
+auto makeFifo = [](const std::string &path) { return mkfifo(path.c_str(), 0600); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotARegularFile,
+    ::testing::Values(SpecialFileCase{"bacs.qev a FIFO", "bacs.qev", makeFifo},
+                      SpecialFileCase{"bacsi.qev a FIFO", "bacsi.qev", makeFifo},
+                      SpecialFileCase{"bacs.qev a link to a FIFO", "bacs.qev",
+                                      [](const std::string &path) {
+                                        const std::string fifo = path + ".fifo";
+                                        return mkfifo(fifo.c_str(), 0600) == 0 ? symlink(fifo.c_str(), path.c_str())
+                                                                               : -1;
+                                      }},
+                      SpecialFileCase{"bacsi.qev a folder", "bacsi.qev",
+                                      [](const std::string &path) { return mkdir(path.c_str(), 0700); }},
+                      SpecialFileCase{"bacs.qev a link to a device", "bacs.qev",
+                                      [](const std::string &path) { return symlink("/dev/zero", path.c_str()); }}));
 
 TEST_F(EngineTest, HeaderDirectoryAndTailAreDecodedByOffset) {
   qevbuild::DatasetImage image = qevtest::build(twoBranches(2000));

@@ -1,9 +1,8 @@
 // validate: a sort code and account number (with roll number and IBAN), one
 // pair or a stream of them; iban: an IBAN checked on its own.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <fstream>
 #include <string>
 
 #include "commands.h"
@@ -12,6 +11,33 @@
 namespace qevcli {
 
 namespace {
+
+// Longest batch line kept, without its newline.  A well-formed line is three
+// fields of at most 254 characters; a longer line is reported as malformed
+// and the rest of it is read past without being kept.
+constexpr size_t kMaxBatchLine = 4096;
+
+enum class LineRead { Line, TooLong, End, Error };
+
+// Reads the next line of `in` into *line, without its newline and cut at
+// kMaxBatchLine characters.  End: nothing was left; Error: the read failed
+// (errno tells why).
+LineRead readBatchLine(std::FILE *in, std::string *line) {
+  line->clear();
+  bool any = false, tooLong = false;
+  int c;
+  while ((c = getc_unlocked(in)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line->size() < kMaxBatchLine)
+      line->push_back(static_cast<char>(c));
+    else
+      tooLong = true;
+  }
+  if (c == EOF && std::ferror(in)) return LineRead::Error;
+  if (!any) return LineRead::End;
+  return tooLong ? LineRead::TooLong : LineRead::Line;
+}
 
 // The engine's message, with words for the two results that have none.
 const char *accountMessage(long code) {
@@ -89,19 +115,40 @@ int validateAccount(const Output &out, const AccountRequest &request) {
 }
 
 int validateBatch(const Output &out, const std::string &path) {
-  std::ifstream file;
-  if (path != "-") {
-    file.open(path);
-    if (!file) {
-      complain("cannot read " + path);
-      return kFailure;
-    }
+  const bool useStdin = path == "-";
+  const std::string name = useStdin ? std::string("standard input") : path;
+  std::FILE *in = useStdin ? stdin : std::fopen(path.c_str(), "r");
+  if (!in) {
+    complain("cannot read " + name + ": " + std::strerror(errno));
+    return kFailure;
   }
-  std::istream &in = path == "-" ? std::cin : file;
+  struct Closer {
+    std::FILE *f;
+    bool own;
+    ~Closer() {
+      if (own) std::fclose(f);
+    }
+  } closer{in, !useStdin};
   long lines = 0, valid = 0, invalid = 0, malformed = 0;
   std::string line;
-  while (std::getline(in, line)) {
+  for (;;) {
+    const LineRead got = readBatchLine(in, &line);
+    if (got == LineRead::End) break;
+    if (got == LineRead::Error) {
+      // A folder, for one, opens but cannot be read.
+      complain("cannot read " + name + ": " + std::strerror(errno));
+      return kFailure;
+    }
     ++lines;
+    if (got == LineRead::TooLong) {
+      ++malformed;
+      const std::string reason = "longer than " + std::to_string(kMaxBatchLine) + " characters";
+      if (out.json)
+        out.emit({{"line", lines}, {"malformed", true}, {"reason", reason}});
+      else
+        std::printf("%ld,malformed,%s\n", lines, reason.c_str());
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     // sortcode,account[,roll]
     AccountRequest r;
