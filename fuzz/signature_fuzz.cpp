@@ -83,8 +83,10 @@ void sign(std::vector<uint8_t> *p, const qevfuzz::FixedKeys &k) {
   std::memcpy(p->data() + kSignatureMarkerOffset, kSignatureMarker, kSignatureMarkerBytes);
   std::memcpy(p->data() + kSignatureKeyIdOffset, k.publicKey.data(), kSignatureKeyIdBytes);
   std::memset(p->data() + kSignatureOffset, 0, kSignatureBytes);
-  if (crypto_sign_detached(p->data() + kSignatureOffset, nullptr, p->data(), p->size(), k.secretKey.data()) != 0)
-    fail("signing failed");
+  // The signature goes into the message only once made: sodium's output may not overlap its input.
+  unsigned char signature[kSignatureBytes];
+  if (crypto_sign_detached(signature, nullptr, p->data(), p->size(), k.secretKey.data()) != 0) fail("signing failed");
+  std::memcpy(p->data() + kSignatureOffset, signature, kSignatureBytes);
 }
 
 }  // namespace
