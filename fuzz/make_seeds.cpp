@@ -16,6 +16,7 @@
 #include "fuzz_support.h"
 #include "packer.h"
 #include "search_indexes.h"
+#include "signature_key.h"
 
 namespace {
 
@@ -114,6 +115,28 @@ std::vector<uint8_t> validateSeed(const std::vector<std::string> &texts, uint16_
   return out;
 }
 
+// Packages for the signature target: signed by the key it trusts, not
+// signed, signed by its other key, altered after signing, and too short to
+// hold a signature.
+void writeSignatureSeeds(const std::string &corpus) {
+  const std::vector<uint8_t> signer = qevfuzz::fixedKeys(0).secretKey, other = qevfuzz::fixedKeys(1).secretKey;
+  const std::vector<uint8_t> plain =
+      package(11, {{"bacs.qev", bytesOf("signed data set"), ""}, {"notes.txt", bytesOf("release 11"), ""}}, 8);
+  std::vector<uint8_t> good = plain, byOther = plain;
+  if (signer.empty() || other.empty() || !qevpack::signPackage(&good, signer) ||
+      !qevpack::signPackage(&byOther, other)) {
+    std::cerr << "cannot sign the signature seeds\n";
+    std::exit(1);
+  }
+  std::vector<uint8_t> altered = good;
+  altered.back() ^= 0x20;
+  writeSeed(corpus + "signature/signed", good);
+  writeSeed(corpus + "signature/unsigned", plain);
+  writeSeed(corpus + "signature/other_key", byOther);
+  writeSeed(corpus + "signature/altered", altered);
+  writeSeed(corpus + "signature/short", std::vector<uint8_t>(good.begin(), good.begin() + 60));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -201,6 +224,7 @@ int main(int argc, char **argv) {
   cut.resize(cut.size() / 2);
   writeSeed(corpus + "update/truncated", cut);
   writeSeed(corpus + "update/empty", {});
+  writeSignatureSeeds(corpus);
 
   writeSeed(corpus + "text/street", bytesOf("1 high st.\nHIGH\nROAD\n\x20\x01\x05"));
   writeSeed(corpus + "text/names", bytesOf("The Royal Bank of Scotland plc\nN WALES & CO LIMITED\nST\n\xff\x00\x10"));

@@ -1,10 +1,59 @@
 // Writes the small data set the Java tests read: a few branches with known
 // fields, bank names in the bank-code index, and raw bytes that are not
-// UTF-8 in single-character fields.
+// UTF-8 in single-character fields.  Beside it, for the update tests, a
+// public key and packages of that data set signed with its secret key or
+// with another one.
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "dataset_writer.h"
+#include "packer.h"
+
+namespace {
+
+bool writeBytes(const std::string &path, const void *data, size_t n) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char *>(data), static_cast<std::streamsize>(n));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// A package of the data set with this release, signed with `secretKey`.
+bool writeSigned(const std::string &path, int32_t release, const qevbuild::DatasetImage &image,
+                 const std::vector<uint8_t> &secretKey, std::string *error) {
+  std::vector<uint8_t> package;
+  if (!qevpack::buildPackage(release, {{"bacs.qev", image.bacs, ""}, {"bacsi.qev", image.bacsi, ""}},
+                             qevpack::kDefaultChunkSize, &package, error))
+    return false;
+  if (!qevpack::signPackage(&package, secretKey) || !writeBytes(path, package.data(), package.size())) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+// update_key.pub; signed_update.tmp (release 5) and signed_older.tmp
+// (release 4) signed with its key; other_key_update.tmp (release 6) signed
+// with another key.
+bool writeSignedPackages(const std::string &dir, const qevbuild::DatasetImage &image, std::string *error) {
+  qevpack::KeyPair keys, other;
+  if (!qevpack::generateKeyPair(&keys) || !qevpack::generateKeyPair(&other)) {
+    *error = "no random source for keys";
+    return false;
+  }
+  const std::string pub = qevpack::keyText(keys.publicKey);
+  if (!writeBytes(dir + "/update_key.pub", pub.data(), pub.size())) {
+    *error = "cannot write " + dir + "/update_key.pub";
+    return false;
+  }
+  return writeSigned(dir + "/signed_update.tmp", 5, image, keys.secretKey, error) &&
+         writeSigned(dir + "/signed_older.tmp", 4, image, keys.secretKey, error) &&
+         writeSigned(dir + "/other_key_update.tmp", 6, image, other.secretKey, error);
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -85,7 +134,7 @@ int main(int argc, char **argv) {
   const std::string dir = argv[1];
   std::string mk = "mkdir -p '" + dir + "'";
   if (std::system(mk.c_str()) != 0 || !qevbuild::buildDataset(source, &image, &error) ||
-      !qevbuild::writeDataset(image, dir, &error)) {
+      !qevbuild::writeDataset(image, dir, &error) || !writeSignedPackages(dir, image, &error)) {
     std::fprintf(stderr, "java_fixture: %s\n", error.c_str());
     return 1;
   }

@@ -239,3 +239,12 @@ QEV_NATIVE(jint, nativeApplyUpdate)(JNIEnv *, jobject) {
   qev::EngineLock lock;
   return static_cast<jint>(nativeApplyUpdate());
 }
+
+QEV_NATIVE(jint, setUpdatePublicKey)(JNIEnv *env, jobject, jstring key) {
+  qev::EngineLock lock;
+  // A text too long for the buffer is no key: cut short it could become one.
+  char buf[256];
+  if (!key || env->GetStringUTFLength(key) >= static_cast<jsize>(sizeof buf)) return QEV_UPDATE_BAD_KEY;
+  copyString(env, key, buf, sizeof buf);
+  return static_cast<jint>(SetUpdatePublicKey(buf));
+}

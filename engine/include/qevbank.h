@@ -319,6 +319,23 @@ QEV_API const char *CardText(long cardType);
 /* SetUpdatePublicKey: the text is not a public key as qevpack keygen writes. */
 #define QEV_UPDATE_BAD_KEY (-29)
 
+/* Pins a public key that update packages must be signed with.  `key` is the
+ * text of a public-key file as "qevpack keygen" writes it: 64 hexadecimal
+ * digits (either case), blanks and a newline around them allowed.  Returns 0
+ * when the key is accepted (a key already set is accepted again and changes
+ * nothing), or QEV_UPDATE_BAD_KEY (-29) for any other text or a NULL pointer;
+ * a refused key leaves the keys already set as they were.
+ *
+ * Keys add up, so that keys can be rotated: an app that sets both the old and
+ * the new key accepts packages signed by either.  Once any key is set, every
+ * install must be signed by one of the keys set; any other package is
+ * refused (QEV_UPDATE_UNSIGNED, QEV_UPDATE_UNTRUSTED_KEY,
+ * QEV_UPDATE_BAD_SIGNATURE) and nothing of it is installed.  While no key is
+ * set, packages install without a check.  Keys last until the process ends
+ * and cannot be removed; set them before the first install.  Safe from any
+ * thread; needs no data set. */
+QEV_API long SetUpdatePublicKey(const char *key);
+
 /* Whether the offered release should be installed: 1 when the release
  * recorded in VQDir ("vqrelease.qev") is older, or there is none; 1 when
  * rollBack is 1 and the recorded release differs; 0 otherwise. */

@@ -26,6 +26,11 @@ const char *resultText(long code) {
     case -22: return "Invalid IBAN Supplied";
     case -23: return "Unrecognised Country in IBAN";
     case -24: return "IBAN/Account Number Mismatch";
+    case -25: return "Update Package Not Signed";
+    case -26: return "Update Package Signed by an Unknown Key";
+    case -27: return "Update Package Signature Invalid";
+    case -28: return "Update Package Older than Installed Release";
+    case -29: return "Invalid Update Public Key";
     default: return "Unexpected Error";
   }
 }

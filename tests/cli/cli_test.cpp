@@ -5,6 +5,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "cli_support.h"
+#include "packer.h"
 
 namespace {
 
@@ -163,6 +167,132 @@ TEST(Cli, MissingDataDirectoryIsADataError) {
   const std::string cmd = std::string(QEV_CLI) + " --data /nonexistent/qevbank/ show --key 2 >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// Installing packages with public keys pinned: a copy of the sample data
+// set in a scratch folder, key files made with the packer library, and
+// packages of the sample's own files under new releases.
+class CliUpdateKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    bacs_ = qevclitest::readBytes(std::string(QEV_SAMPLE) + "bacs.qev");
+    bacsi_ = qevclitest::readBytes(std::string(QEV_SAMPLE) + "bacsi.qev");
+    ASSERT_FALSE(bacs_.empty());
+    qevclitest::writeBytes(dir_ / "bacs.qev", bacs_);
+    qevclitest::writeBytes(dir_ / "bacsi.qev", bacsi_);
+    ASSERT_TRUE(qevpack::generateKeyPair(&keys_));
+    ASSERT_TRUE(qevpack::generateKeyPair(&other_));
+    qevclitest::writeText(dir_ / "app.pub", qevpack::keyText(keys_.publicKey));
+    qevclitest::writeText(dir_ / "other.pub", qevpack::keyText(other_.publicKey));
+  }
+  std::vector<uint8_t> package(int32_t release, const qevpack::KeyPair *signer) const {
+    std::vector<uint8_t> p;
+    std::string error;
+    EXPECT_TRUE(qevpack::buildPackage(release, {{"bacs.qev", bacs_, ""}, {"bacsi.qev", bacsi_, ""}},
+                                      qevpack::kDefaultChunkSize, &p, &error))
+        << error;
+    if (signer) {
+      EXPECT_TRUE(qevpack::signPackage(&p, signer->secretKey));
+    }
+    return p;
+  }
+  void offer(const std::vector<uint8_t> &p) const { qevclitest::writeBytes(dir_ / "update.tmp", p); }
+  // The client on the scratch folder, standard error included.
+  qevclitest::Run client(const std::string &args) const {
+    return qevclitest::shell(std::string(QEV_CLI) + " --data " + dir_.path() + " " + args + " 2>&1");
+  }
+  bool releaseWanted(int release) const { return client("update need " + std::to_string(release)).status == 0; }
+
+  qevclitest::ScratchDir dir_;
+  std::vector<uint8_t> bacs_, bacsi_;
+  qevpack::KeyPair keys_, other_;
+};
+
+TEST_F(CliUpdateKeys, SignedPackageInstallsWithItsKey) {
+  offer(package(9, &keys_));
+  const auto r = client("update apply --public-key " + dir_ / "app.pub");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("update installed"), std::string::npos) << r.out;
+  EXPECT_FALSE(releaseWanted(9));
+  EXPECT_EQ(client("show --key 2").status, 0);
+
+  // While keys rotate an app pins both; a package signed by either installs.
+  offer(package(10, &other_));
+  const auto j = client("--json update apply --public-key " + dir_ / "app.pub" + " --public-key " + dir_ / "other.pub");
+  EXPECT_EQ(j.status, 0) << j.out;
+  EXPECT_NE(j.out.find("{\"result\":1,\"status\":\"installed\"}"), std::string::npos) << j.out;
+  EXPECT_FALSE(releaseWanted(10));
+}
+
+TEST_F(CliUpdateKeys, MalformedOrMissingKeyFileInstallsNothing) {
+  offer(package(9, &keys_));
+  qevclitest::writeText(dir_ / "bad.pub", "0123456789abcdef\n");
+  qevclitest::writeText(dir_ / "secret.pub", qevpack::keyText(keys_.secretKey));
+  qevclitest::writeText(dir_ / "long.pub", qevpack::keyText(keys_.publicKey) + std::string(5000, ' '));
+  qevclitest::writeBytes(dir_ / "nul.pub", {'0', '\0', 'x'});
+  for (const char *name : {"bad.pub", "secret.pub", "long.pub", "nul.pub", "missing.pub"}) {
+    const auto r = client("update apply --public-key " + dir_ / name);
+    EXPECT_EQ(r.status, 2) << name << "\n" << r.out;
+    EXPECT_NE(r.out.find(dir_ / name), std::string::npos) << "the message names the file\n" << r.out;
+    // A good key given too does not make up for a bad one.
+    EXPECT_EQ(client("update apply --public-key " + dir_ / "app.pub" + " --public-key " + dir_ / name).status, 2);
+    EXPECT_TRUE(releaseWanted(9)) << name << ": nothing may be installed";
+  }
+  const auto j = client("--json update apply --public-key " + dir_ / "bad.pub");
+  EXPECT_EQ(j.status, 2);
+  EXPECT_NE(j.out.find("\"result\":-29"), std::string::npos) << j.out;
+  EXPECT_NE(j.out.find("\"status\":\"bad key\""), std::string::npos) << j.out;
+}
+
+TEST_F(CliUpdateKeys, DamagedPackageIsNamedByItsText) {
+  std::vector<uint8_t> cut = package(9, nullptr);
+  cut.resize(cut.size() / 2);
+  offer(cut);
+  const auto r = client("update apply");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("the package is damaged (-3)"), std::string::npos) << r.out;
+  const auto j = client("--json update apply");
+  EXPECT_NE(j.out.find("\"result\":-3"), std::string::npos) << j.out;
+  EXPECT_NE(j.out.find("\"status\":\"damaged\""), std::string::npos) << j.out;
+  EXPECT_TRUE(releaseWanted(9));
+}
+
+// Every package a pinned key does not vouch for is refused with its own
+// result, status and text, and nothing of it is installed.
+TEST_F(CliUpdateKeys, RefusalsOfPackagesTheKeyDoesNotVouchFor) {
+  std::vector<uint8_t> altered = package(9, &keys_);
+  altered[0] ^= 1;  // the release number, covered by the signature
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> package;
+    long result;
+    const char *status, *text;
+  };
+  const Case cases[] = {
+      {"unsigned", package(9, nullptr), -25, "unsigned", "Update Package Not Signed (-25)"},
+      {"other key", package(9, &other_), -26, "untrusted key", "Update Package Signed by an Unknown Key (-26)"},
+      {"altered", altered, -27, "bad signature", "Update Package Signature Invalid (-27)"},
+  };
+  for (const Case &c : cases) {
+    offer(c.package);
+    const auto r = client("update apply --public-key " + dir_ / "app.pub");
+    EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.what << "\n" << r.out;
+    const auto j = client("--json update apply --public-key " + dir_ / "app.pub");
+    EXPECT_NE(j.out.find("\"result\":" + std::to_string(c.result) + ",\"status\":\"" + c.status + "\""),
+              std::string::npos)
+        << c.what << "\n" << j.out;
+    EXPECT_TRUE(releaseWanted(8)) << c.what << ": nothing may be installed";
+  }
+
+  offer(package(9, &keys_));
+  ASSERT_EQ(client("update apply --public-key " + dir_ / "app.pub").status, 0);
+  offer(package(8, &keys_));
+  const auto older = client("update apply --public-key " + dir_ / "app.pub");
+  EXPECT_EQ(older.status, 2) << older.out;
+  EXPECT_NE(older.out.find("Update Package Older than Installed Release (-28)"), std::string::npos) << older.out;
+  EXPECT_FALSE(releaseWanted(9));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #define QEVCLI_COMMANDS_H
 
 #include <string>
+#include <vector>
 
 #include "output.h"
 
@@ -31,7 +32,9 @@ int redirects(const Output &out, const std::string &sortCode);
 int showKey(const Output &out, long key);
 int showSortCode(const Output &out, const std::string &sortCode);
 int updateNeed(const Output &out, long release, bool rollBack);
-int updateApply(const Output &out);
+// Sets each public key file's key first (an app pins its keys the same way),
+// then installs "update.tmp".
+int updateApply(const Output &out, const std::vector<std::string> &keyFiles);
 int card(const Output &out, const std::string &number, const std::string &expiry);
 
 }  // namespace qevcli

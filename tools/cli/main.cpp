@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "qevbank.h"
@@ -73,6 +74,10 @@ int main(int argc, char **argv) {
   need->add_option("RELEASE", release, "Release number offered")->required();
   need->add_flag("--rollback", rollBack, "Allow going back to an older release");
   CLI::App *apply = update->add_subcommand("apply", "Install the package \"update.tmp\" of the data folder");
+  std::vector<std::string> keyFiles;
+  apply->add_option("--public-key", keyFiles,
+                    "Public key file (from qevpack keygen) the package must be signed with; repeat it for old and "
+                    "new keys while they rotate");
 
   try {
     app.parse(argc, argv);
@@ -112,6 +117,6 @@ int main(int argc, char **argv) {
   }
   if (*card) return qevcli::card(out, cardNumber, expiry);
   if (*need) return qevcli::updateNeed(out, release, rollBack);
-  if (*apply) return qevcli::updateApply(out);
+  if (*apply) return qevcli::updateApply(out, keyFiles);
   return qevcli::kFailure;
 }

@@ -295,4 +295,29 @@ public class Engine {
    * needed. "update.tmp" is left in place for the app to remove.
    */
   public native int nativeApplyUpdate();
+
+  /**
+   * Pins a public key that update packages must be signed with. Call it
+   * before the first {@link #nativeApplyUpdate}, with the text of the
+   * public-key file that {@code qevpack keygen} wrote (64 hexadecimal
+   * digits; blanks and a newline around them are allowed), typically shipped
+   * in the app's resources.
+   *
+   * <p>Once any key is set, every install must be signed by one of the keys
+   * set: {@link #nativeApplyUpdate} refuses a package that is not signed
+   * (-25), is signed by another key (-26) or was altered after signing
+   * (-27), and installs nothing of it; {@link #errorText} names each
+   * refusal. While no key is set, packages install without a check.
+   *
+   * <p>Keys add up and last as long as the process: to move to a new key,
+   * ship an app release that sets both the old and the new key, and only
+   * then sign packages with the new one. Safe from any thread; needs no data
+   * set.
+   *
+   * @param key the public key's text
+   * @return 0 when the key is accepted (setting a key again changes nothing);
+   *     -29 when the text is not a public key (null included), and the keys
+   *     already set stay as they were
+   */
+  public native int setUpdatePublicKey(String key);
 }

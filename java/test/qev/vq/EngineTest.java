@@ -150,7 +150,10 @@ class EngineTest {
       {"-18", "Invalid Card Number"}, {"-19", "Visa Card Valid for ATM Use Only"},
       {"-20", "Unrecognised Card Type"}, {"-21", "Invalid Roll Number"}, {"-22", "Invalid IBAN Supplied"},
       {"-23", "Unrecognised Country in IBAN"}, {"-24", "IBAN/Account Number Mismatch"},
-      {"-8", "Unexpected Error"}, {"-3", "Unexpected Error"}, {"7", "Unexpected Error"},
+      {"-3", "Unexpected Error"}, {"-25", "Update Package Not Signed"},
+      {"-26", "Update Package Signed by an Unknown Key"}, {"-27", "Update Package Signature Invalid"},
+      {"-28", "Update Package Older than Installed Release"}, {"-29", "Invalid Update Public Key"},
+      {"-8", "Unexpected Error"}, {"-30", "Unexpected Error"}, {"7", "Unexpected Error"},
     };
     for (String[] e : errors) assertEquals(e[1], engine.errorText(Integer.parseInt(e[0])), e[0]);
     String[] cards = {"Unrecognised Card", "Mastercard", "Visa", "American Express", "Unrecognised Card",

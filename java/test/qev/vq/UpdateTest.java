@@ -11,9 +11,17 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.zip.Deflater;
+import org.junit.jupiter.api.MethodOrderer;
+import org.junit.jupiter.api.Order;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.TestMethodOrder;
 
-/** An app installs an update package; the next call answers from the new data set. */
+/**
+ * An app installs an update package; the next call answers from the new data
+ * set. Public keys are process-wide and cannot be removed, so the tests with
+ * a key set come after the unsigned install.
+ */
+@TestMethodOrder(MethodOrderer.OrderAnnotation.class)
 class UpdateTest {
   private static final Engine engine = new Engine();
 
@@ -52,7 +60,35 @@ class UpdateTest {
     return out.toByteArray();
   }
 
+  /** A new data directory holding the sample data set, made the engine's. */
+  private static Path sampleDir() throws Exception {
+    Path sample = Paths.get(System.getProperty("qev.sample"));
+    Path dir = Files.createTempDirectory("qevupdate");
+    Files.copy(sample.resolve("bacs.qev"), dir.resolve("bacs.qev"));
+    Files.copy(sample.resolve("bacsi.qev"), dir.resolve("bacsi.qev"));
+    engine.SetDataPath(dir + "/");
+    return dir;
+  }
+
+  private static void remove(Path dir) throws Exception {
+    try (var files = Files.list(dir)) {
+      for (Path p : (Iterable<Path>) files::iterator) Files.delete(p);
+    }
+    Files.delete(dir);
+  }
+
+  private static Path fixture() {
+    return Paths.get(System.getProperty("qev.fixture"));
+  }
+
+  /** Whether the engine still answers from the sample data set (record 4 is not the fixture's Dublin branch). */
+  private static void assertSampleInUse() {
+    assertEquals(0, engine.jumpToRecord(4));
+    assertNotEquals("900010", engine.getBankSortCode());
+  }
+
   @Test
+  @Order(1)
   void packageReplacesTheDataSet() throws Exception {
     Path sample = Paths.get(System.getProperty("qev.sample"));
     Path fixture = Paths.get(System.getProperty("qev.fixture"));
@@ -87,6 +123,75 @@ class UpdateTest {
         for (Path p : (Iterable<Path>) files::iterator) Files.delete(p);
       }
       Files.delete(dir);
+    }
+  }
+
+  @Test
+  @Order(2)
+  void publicKeysAreCheckedAsText() throws Exception {
+    String key = Files.readString(fixture().resolve("update_key.pub"));
+    String hex = key.trim();
+    assertEquals(64, hex.length());
+    String[] malformed = {
+      "", "not a key", hex.substring(0, 63), hex + "0", "g" + hex.substring(1),
+      hex.substring(0, 32) + " " + hex.substring(32), hex + hex,
+      // Cut to the native buffer this would read as a key followed by blanks.
+      hex + " ".repeat(300) + "x",
+    };
+    for (String text : malformed) assertEquals(-29, engine.setUpdatePublicKey(text), text);
+    assertEquals(-29, engine.setUpdatePublicKey(null));
+    assertEquals(0, engine.setUpdatePublicKey(key));
+    assertEquals(0, engine.setUpdatePublicKey("  " + hex.toUpperCase() + "\r\n"));
+    assertEquals("Invalid Update Public Key", engine.errorText(-29));
+  }
+
+  @Test
+  @Order(3)
+  void signedPackageInstalls() throws Exception {
+    Path dir = sampleDir();
+    try {
+      assertEquals(0, engine.setUpdatePublicKey(Files.readString(fixture().resolve("update_key.pub"))));
+      Files.copy(fixture().resolve("signed_update.tmp"), dir.resolve("update.tmp"));
+      assertEquals(1, engine.nativeApplyUpdate());
+      assertEquals(0, engine.NeedDataUpdate(5, 0));
+      assertEquals(0, engine.jumpToRecord(4));
+      assertEquals("900010", engine.getBankSortCode());
+    } finally {
+      remove(dir);
+    }
+  }
+
+  @Test
+  @Order(4)
+  void packagesNotSignedByTheKeyAreRefused() throws Exception {
+    Path dir = sampleDir();
+    try {
+      assertEquals(0, engine.setUpdatePublicKey(Files.readString(fixture().resolve("update_key.pub"))));
+      byte[] signed = Files.readAllBytes(fixture().resolve("signed_update.tmp"));
+      byte[] altered = signed.clone();
+      altered[0]++;  // the release number, covered by the signature
+      byte[] other = Files.readAllBytes(fixture().resolve("other_key_update.tmp"));
+      Object[][] refusals = {
+        {"unsigned", pack(5, fixture().resolve("bacs.qev"), fixture().resolve("bacsi.qev")), -25},
+        {"other key", other, -26},
+        {"altered", altered, -27},
+      };
+      for (Object[] r : refusals) {
+        Files.write(dir.resolve("update.tmp"), (byte[]) r[1]);
+        assertEquals((int) r[2], engine.nativeApplyUpdate(), (String) r[0]);
+        assertEquals(1, engine.NeedDataUpdate(1, 0), (String) r[0] + ": no release recorded");
+        assertSampleInUse();
+      }
+
+      Files.write(dir.resolve("update.tmp"), signed);
+      assertEquals(1, engine.nativeApplyUpdate());
+      Files.copy(fixture().resolve("signed_older.tmp"), dir.resolve("update.tmp"),
+          java.nio.file.StandardCopyOption.REPLACE_EXISTING);
+      assertEquals(-28, engine.nativeApplyUpdate());
+      assertEquals(0, engine.NeedDataUpdate(5, 0));
+      assertEquals(1, engine.NeedDataUpdate(6, 0));
+    } finally {
+      remove(dir);
     }
   }
 }
