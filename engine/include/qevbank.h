@@ -864,9 +864,10 @@ typedef struct expandedPostcode {
  * (8 bytes written, NUL-padded; no terminator at exactly 8 characters), an
  * outward code alone is padded with spaces to 4 ("N1  ").  Returns 0 for an
  * invalid postcode, and for GIR 0AA, leaving `in` as it was.  Unless the
- * text has fewer than 2 characters, `oc` (room for 4 characters and a NUL;
- * a longer outward code is cut) gets the outward code padded to 4 and `ic`
- * (room for 3 and a NUL) the inward code or ""; either may be null. */
+ * text has fewer than 2 characters, `oc` (room for 5 characters and a NUL:
+ * the first 8 characters split as "N1 2AB XYZ" gives "N1 2A") gets the
+ * outward code padded to 4 and `ic` (room for 3 and a NUL) the inward code
+ * or ""; either may be null. */
 QEV_API int CheckPostcode(char *in, char *oc, char *ic);
 /* Copies the upper-case postcode strSrc to strDest (room for the text and a
  * NUL, at most 255 characters written; may be strSrc) with digit-for-letter
