@@ -318,7 +318,8 @@ long pass(const Row &w, tlsType *tls, RunCursor c, const int64_t *matches, long 
 
 long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *text, size_t len, long limit,
                               long *lastPassed) {
-  if (!postcodeJumps || !set || limit <= 0) return 0;
+  // The first row follows the header slot; a slot of INT32_MAX has none.
+  if (!postcodeJumps || !set || limit <= 0 || set->pCodeIndex == INT32_MAX) return 0;
   if (!bind(postcodes, set, static_cast<long>(set->pCodeIndex) + 1, set->pCodeIndexEnd)) return 0;
   Row *w = rowOf(postcodes, set, tls->fileIndex, true);
   const Matches *v = w ? prepareValue(*w, text, len) : nullptr;
@@ -334,7 +335,7 @@ long keptDirectorySlots() {
 }
 
 long passDiallingCodeCandidates(const datasetType *set, tlsType *tls, long limit, long *lastPassed) {
-  if (!postcodeJumps || !set || limit <= 0) return 0;
+  if (!postcodeJumps || !set || limit <= 0 || set->STDIndex == INT32_MAX) return 0;
   if (!bind(diallingCodes, set, static_cast<long>(set->STDIndex) + 1, set->STDIndexEnd)) return 0;
   Row *w = rowOf(diallingCodes, set, tls->fileIndex, false);
   if (!w) return 0;
