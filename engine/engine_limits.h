@@ -29,6 +29,11 @@ constexpr int kIbanTextMax = 255;
 
 // Open data sets the registry holds at once.
 constexpr int kMaxDatasets = 10;
+// Records "bacs.qev" may hold, the version record and the end marker
+// included.  A record key is the record number, and 100000 is added for a
+// record of another data set, so record numbers stop at 99,999: a record
+// beyond would be presented under a key that names another record.
+constexpr long kMaxRecords = 99999;
 // Records of "bacs.qev" whose texts are decoded once and kept in memory
 // (about 140 bytes a record: 56 MB at the cap, 25 times the real directory);
 // a larger file is decoded candidate by candidate.

@@ -113,7 +113,7 @@ void names(const std::string &a, const std::string &b, const std::string &c) {
 
 void postcodes(const std::string &a, const std::string &b, int number) {
   {
-    Buf in(a, 8), oc = Buf::out(5), ic = Buf::out(4);
+    Buf in(a, 8), oc = Buf::out(6), ic = Buf::out(4);
     CheckPostcode(in.get(), oc.get(), ic.get());
     CheckPostcode(Buf(a, 8).get(), nullptr, nullptr);
   }

@@ -129,6 +129,15 @@ void decodeCrushRec2(const uint8_t *stored, CrushRec2 *r) {
   c.chars(r->FPSAgencyType, 1);
 }
 
+void blankCrushRec2(CrushRec2 *r) {
+  std::memset(r, 0, sizeof *r);
+  r->ccccGBNIIndicator[0] = ' ';
+  r->FPSStatus[0] = ' ';
+  r->FPSRedirectedFromFlag[0] = ' ';
+  r->FPSAccountNumberedFlag[0] = ' ';
+  r->FPSAgencyType[0] = ' ';
+}
+
 namespace {
 
 // The magnitude of a long as unsigned, safe for the most negative value.

@@ -19,6 +19,9 @@ void uncrush(const unsigned char *src, char *dest, long len);
 // Reads a 594-byte stored record / a 35-byte extension entry field by field.
 void decodeCrushRec(const uint8_t *stored, CrushRec *rec);
 void decodeCrushRec2(const uint8_t *stored, CrushRec2 *rec);
+// An extension entry that says nothing: numbers 0, characters spaces, so
+// every field it feeds presents blank.
+void blankCrushRec2(CrushRec2 *rec);
 
 // Number encodings, each writing a NUL-terminated text into `out`:
 //   zeroPadded: the last `digits` characters (at most 12) of the decimal form

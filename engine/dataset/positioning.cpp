@@ -41,12 +41,18 @@ bool readRecord(const datasetType *set, long recNo, tlsType *S) {
       fileSpan(set->bacsHandle, static_cast<int64_t>(recNo - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
   if (!stored) return false;
   decodeCrushRec(stored, &S->crushed);
-  if (set->crushRec2Pos != 0) {
-    const int64_t at = static_cast<int64_t>(set->crushRec2Pos) - 1 +
-                       static_cast<int64_t>(recNo - 1) * static_cast<int64_t>(set->crushRec2Len);
-    if (const uint8_t *ext = fileSpan(set->bacsiHandle, at, QEV_RECORD2_SIZE)) decodeCrushRec2(ext, &S->crushed2);
-  }
+  readExtension(set, recNo, S);
   return true;
+}
+
+void readExtension(const datasetType *set, long recNo, tlsType *S) {
+  if (set->crushRec2Pos == 0) return;
+  const int64_t at = static_cast<int64_t>(set->crushRec2Pos) - 1 +
+                     static_cast<int64_t>(recNo - 1) * static_cast<int64_t>(set->crushRec2Len);
+  if (const uint8_t *ext = fileSpan(set->bacsiHandle, at, QEV_RECORD2_SIZE))
+    decodeCrushRec2(ext, &S->crushed2);
+  else
+    blankCrushRec2(&S->crushed2);
 }
 
 long recordKey(const tlsType *S) {

@@ -22,8 +22,13 @@ long recordCount(const datasetType *set);
 // Reads record `recNo` (from 1) of `set` into S->crushed, and its extension
 // entry, when the data set has one, into S->crushed2.  False when the record
 // lies outside "bacs.qev" (nothing changed); an extension entry outside
-// "bacsi.qev" leaves S->crushed2 as it was.
+// "bacsi.qev" is blank (blankCrushRec2), never the previous record's.
 bool readRecord(const datasetType *set, long recNo, tlsType *S);
+
+// The extension entry of record `recNo` of `set` into S->crushed2: decoded
+// when it lies inside "bacsi.qev", blank when it does not.  Nothing changes
+// when the data set has no extension area.
+void readExtension(const datasetType *set, long recNo, tlsType *S);
 
 // The record key of the current record as presentation reports it.
 long recordKey(const tlsType *S);

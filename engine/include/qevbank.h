@@ -881,9 +881,10 @@ typedef struct expandedPostcode {
  * (8 bytes written, NUL-padded; no terminator at exactly 8 characters), an
  * outward code alone is padded with spaces to 4 ("N1  ").  Returns 0 for an
  * invalid postcode, and for GIR 0AA, leaving `in` as it was.  Unless the
- * text has fewer than 2 characters, `oc` (room for 4 characters and a NUL;
- * a longer outward code is cut) gets the outward code padded to 4 and `ic`
- * (room for 3 and a NUL) the inward code or ""; either may be null. */
+ * text has fewer than 2 characters, `oc` (room for 5 characters and a NUL:
+ * the first 8 characters split as "N1 2AB XYZ" gives "N1 2A") gets the
+ * outward code padded to 4 and `ic` (room for 3 and a NUL) the inward code
+ * or ""; either may be null. */
 QEV_API int CheckPostcode(char *in, char *oc, char *ic);
 /* Copies the upper-case postcode strSrc to strDest (room for the text and a
  * NUL, at most 255 characters written; may be strSrc) with digit-for-letter
@@ -937,7 +938,8 @@ QEV_API void mailcodeFromInt(char *m, int i);
  * "1 HIGH STREET".  Returns s. */
 QEV_API char *CleanupStreet(char *s, int sz);
 /* Capitalise(str, len), then the brand capitals IOM, TSB, HSBC, RBSI and AIB
- * (first occurrence of each within the window) and a final "Cpu" as CPU. */
+ * (the first occurrence of each as a word of its own within the window:
+ * "Iomega" keeps its letters) and a final "Cpu" as CPU. */
 QEV_API void localCapitalise(char *str, long len);
 /* Writes the full county name for the abbreviation `abbrev` into `full`
  * (CODOWN -> COUNTY DOWN), or `abbrev` itself (at most 255 characters) when
@@ -1029,8 +1031,9 @@ QEV_API char *undoReplaceSameLeadingCharsWithChar(char *thisLine, char *lastLine
 QEV_API long getSignature(const char *s);
 /* Writes one character per set bit of sig into tranStr (31 characters): the
  * letters, then a space, 0, | and ! for bits 26, 27, 29 and 30; bits 28 and
- * 31 write nothing.  "Hello, World 42" decodes to "DEHLORW 0|".  Returns
- * tranStr. */
+ * 31 write nothing.  Bit 30's bytes have no printable member, so its mark
+ * "!" is itself a bit-29 character.  "Hello, World 42" decodes to
+ * "DEHLORW 0|".  Returns tranStr. */
 QEV_API char *decodeSignature(long sig, char *tranStr);
 /* Removes the spaces from `number` in place and writes its UK dialling code
  * into `std` (6 characters, cleared first): 3 characters for 02, 4 for 011x

@@ -262,9 +262,7 @@ long getNextMatching(long noSkip, tlsType *tls) {
     if (!passedOver) {
       decodeCrushRec(stored, &tls->crushed);
       if (set->crushRec2Pos != 0) {
-        const int64_t at = static_cast<int64_t>(set->crushRec2Pos) - 1 +
-                           static_cast<int64_t>(tls->lastRecPos - 1) * static_cast<int64_t>(set->crushRec2Len);
-        if (const uint8_t *ext = fileSpan(set->bacsiHandle, at, QEV_RECORD2_SIZE)) decodeCrushRec2(ext, &tls->crushed2);
+        readExtension(set, tls->lastRecPos, tls);
       } else {
         std::memset(&tls->crushed2, 0, sizeof tls->crushed2);
       }

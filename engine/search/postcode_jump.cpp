@@ -30,7 +30,9 @@ namespace {
 
 constexpr size_t kKeyWidth = 16;
 // A directory with more rows than this, or a value with more matching
-// candidates in a row, is walked.
+// candidates in a row, is walked.  Only rows that lie inside "bacsi.qev"
+// get a place, and a row is allocated when a search first walks it, so a
+// corrupt bound costs no more than the file holds.
 constexpr long kMaxRows = 1L << 20;
 constexpr long kMaxMatches = 1L << 16;
 
@@ -74,8 +76,8 @@ struct Walk {
   long first = 0, last = 0;
   long records = 0;
   bool built = false, failed = false;
-  Row *rows = nullptr;
-  long rowCount = 0;
+  Row **rows = nullptr;  // by row, each allocated on first use
+  long rowCount = 0;     // rows that lie inside the file
 };
 
 Walk postcodes, diallingCodes;
@@ -89,7 +91,12 @@ void freeRow(Row &w) {
 }
 
 void drop(Walk &m) {
-  for (long i = 0; m.rows && i < m.rowCount; ++i) freeRow(m.rows[i]);
+  for (long i = 0; m.rows && i < m.rowCount; ++i)
+    if (m.rows[i]) {
+      freeRow(*m.rows[i]);
+      m.rows[i]->~Row();
+      std::free(m.rows[i]);
+    }
   std::free(m.rows);
   m = Walk();
 }
@@ -121,14 +128,16 @@ bool bind(Walk &m, const datasetType *set, long first, long last) {
   m.bacsiData = bi->data;
   m.bacsiSize = bi->size;
   m.records = recordCount(set);
-  m.rowCount = last - first + 1;
-  if (m.rowCount <= 0 || m.rowCount > kMaxRows || m.records < 0) {
+  // Rows past the end of the file are unreadable, and the walk ends there.
+  const int64_t inFile = static_cast<int64_t>(fileSize(bi)) / kDirectoryRowSize;
+  const int64_t lastRow = std::min<int64_t>(last, inFile);
+  if (first < 1 || lastRow < first || static_cast<int64_t>(last) - first + 1 > kMaxRows || m.records < 0) {
     m.failed = true;
     return false;
   }
-  m.rows = static_cast<Row *>(std::calloc(static_cast<size_t>(m.rowCount), sizeof(Row)));
+  m.rowCount = static_cast<long>(lastRow - first + 1);
+  m.rows = static_cast<Row **>(std::calloc(static_cast<size_t>(m.rowCount), sizeof(Row *)));
   if (!m.rows) m.failed = true;
-  for (long i = 0; m.rows && i < m.rowCount; ++i) new (&m.rows[i]) Row();
   return !m.failed;
 }
 
@@ -152,7 +161,7 @@ const uint8_t *storedRecord(const datasetType *set, const Walk &m, int64_t rec) 
 // Reads directory row i (6-byte rows, a 4-byte run pointer after the key)
 // and its runs as the walk reads them.  False when it cannot be kept.
 bool readRow(Walk &m, const datasetType *set, long i, bool withKeys) {
-  Row &w = m.rows[i];
+  Row &w = *m.rows[i];
   const long s = m.first + i;
   const uint8_t *row = fileSpan(set->bacsiHandle, slotOffset(s, kDirectoryRowSize), kDirectoryRowSize);
   if (!row) return false;  // the walk ends at an unreadable row
@@ -160,7 +169,9 @@ bool readRow(Walk &m, const datasetType *set, long i, bool withKeys) {
   w.end = w.pointer;
   if (const uint8_t *next = fileSpan(set->bacsiHandle, slotOffset(s + 1, kDirectoryRowSize), kDirectoryRowSize))
     w.end = le32(next + 2);
-  const int64_t maxLen = 4 * static_cast<int64_t>(m.records) + 65536;
+  // A row names each record once; a few times the records is a corrupt row,
+  // not kept (its positions would be sized by the runs' claims).
+  const int64_t maxLen = 4 * static_cast<int64_t>(m.records) + 64;
   long capacity = 0;
   int64_t pos = 0;
   // The first run is read whatever the end; the rest while below it.
@@ -210,7 +221,12 @@ bool readRow(Walk &m, const datasetType *set, long i, bool withKeys) {
 Row *rowOf(Walk &m, const datasetType *set, long fileIndex, bool withKeys) {
   const long i = fileIndex - m.first;
   if (fileIndex < m.first || i >= m.rowCount) return nullptr;
-  Row &w = m.rows[i];
+  if (!m.rows[i]) {
+    void *place = std::malloc(sizeof(Row));
+    if (!place) return nullptr;
+    m.rows[i] = new (place) Row();
+  }
+  Row &w = *m.rows[i];
   if (!w.read) {
     w.read = true;
     w.usable = readRow(m, set, i, withKeys);
@@ -302,7 +318,8 @@ long pass(const Row &w, tlsType *tls, RunCursor c, const int64_t *matches, long 
 
 long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *text, size_t len, long limit,
                               long *lastPassed) {
-  if (!postcodeJumps || !set || limit <= 0) return 0;
+  // The first row follows the header slot; a slot of INT32_MAX has none.
+  if (!postcodeJumps || !set || limit <= 0 || set->pCodeIndex == INT32_MAX) return 0;
   if (!bind(postcodes, set, static_cast<long>(set->pCodeIndex) + 1, set->pCodeIndexEnd)) return 0;
   Row *w = rowOf(postcodes, set, tls->fileIndex, true);
   const Matches *v = w ? prepareValue(*w, text, len) : nullptr;
@@ -310,8 +327,15 @@ long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *
   return pass(*w, tls, runCursor(tls, IndexKind::Postcode), v->positions, v->count, limit, lastPassed);
 }
 
+long keptDirectorySlots() {
+  long n = 0;
+  for (const Walk *m : {&postcodes, &diallingCodes})
+    if (m->rows) n += m->rowCount;
+  return n;
+}
+
 long passDiallingCodeCandidates(const datasetType *set, tlsType *tls, long limit, long *lastPassed) {
-  if (!postcodeJumps || !set || limit <= 0) return 0;
+  if (!postcodeJumps || !set || limit <= 0 || set->STDIndex == INT32_MAX) return 0;
   if (!bind(diallingCodes, set, static_cast<long>(set->STDIndex) + 1, set->STDIndexEnd)) return 0;
   Row *w = rowOf(diallingCodes, set, tls->fileIndex, false);
   if (!w) return 0;

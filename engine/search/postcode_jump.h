@@ -32,6 +32,10 @@ long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *
 // the walk) is passed over.
 long passDiallingCodeCandidates(const datasetType *set, tlsType *tls, long limit, long *lastPassed);
 
+// Test hook: the directory rows the two walks hold a place for (never more
+// than the rows that lie inside "bacsi.qev").
+long keptDirectorySlots();
+
 }  // namespace qev
 
 #endif

@@ -7,6 +7,8 @@
 
 namespace qev {
 
+// WEST MIDLANDS / W MIDLANDS stands twice; the first pair always answers, so
+// the second changes no lookup, and the table keeps its 48 pairs.
 const char counties[kCountyRows][kCountyRow] = {
     "BEDFORDSHIRE",     "BEDS",         "BERKSHIRE",        "BERKS",
     "BUCKINGHAMSHIRE",  "BUCKS",        "BUTESHIRE",        "BUTE",

@@ -3,9 +3,24 @@
 #include <cstring>
 
 #include "address.h"
+#include "chars.h"
 #include "primitives.h"
 
 namespace qev {
+
+namespace {
+
+// The first place `word` stands in `text` as a word of its own: neither
+// preceded nor followed by a letter or digit ("Iom" in "Bank of Iom", never
+// in "Iomega").
+char *findWord(char *text, const char *word) {
+  const size_t n = std::strlen(word);
+  for (char *p = std::strstr(text, word); p; p = std::strstr(p + 1, word))
+    if ((p == text || !isLetterOrDigit(p[-1])) && !isLetterOrDigit(p[n])) return p;
+  return nullptr;
+}
+
+}  // namespace
 
 void localCapitalise(char *str, long len) {
   if (!str) return;
@@ -23,7 +38,7 @@ void localCapitalise(char *str, long len) {
       {"Iom", "IOM"}, {"Tsb", "TSB"}, {"Hsbc", "HSBC"}, {"Rbsi", "RBSI"}, {"Aib", "AIB"},
   };
   for (const auto &brand : kBrands) {
-    if (char *p = std::strstr(buf, brand[0])) {
+    if (char *p = findWord(buf, brand[0])) {
       const size_t n = std::strlen(brand[1]);
       std::memcpy(p, brand[1], n);
       std::memcpy(str + (p - buf), brand[1], n);

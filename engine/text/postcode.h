@@ -15,8 +15,9 @@ static_assert(sizeof(expandedPostcode) == 9, "an expanded postcode reads as an 8
 // At most this many characters of a postcode text are looked at.
 constexpr size_t kPostcodeMax = 8;
 // Buffer sizes, terminator included: outward and inward code, expanded
-// outward code, sector code.
-constexpr size_t kOutcodeSize = 5;
+// outward code, sector code.  The outward code of an 8-character text with
+// an inward code can have 5 characters.
+constexpr size_t kOutcodeSize = 6;
 constexpr size_t kIncodeSize = 4;
 constexpr size_t kExpandedOutcodeSize = 6;
 constexpr size_t kSectorSize = 7;

@@ -1,6 +1,7 @@
 // The building-society table: rows of 84 bytes numbered from 1, rows
 // validationBuildingStart up to but not including validationBuildingStart +
-// validationBuildingRecs examined in file order.
+// validationBuildingRecs examined in file order, as far as the table can
+// hold them (never into the table, extension area or tail that follows).
 //
 // Rows are decoded once per data set, each with its presented form ready,
 // and indexed by range.
@@ -156,7 +157,11 @@ long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
 
   if (set) {
     const int64_t first = set->validationBuildingStart;
-    const int64_t last = first + static_cast<int64_t>(set->validationBuildingRecs) - 1;
+    int64_t last = first + static_cast<int64_t>(set->validationBuildingRecs) - 1;
+    // Rows the table cannot hold are not rows: a count past them is read as
+    // the rows that fit.
+    const int64_t fits = lastTableRow(set, first, kBuildingRowSize);
+    if (last > fits) last = fits;
     if (first >= 1 && first <= last) {
       if (const BuildingCache *table = decoded(set, first, last)) {
         const int64_t i = table->index.first(value, 0);

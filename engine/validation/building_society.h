@@ -25,7 +25,8 @@ static_assert(sizeof(ValidationBuildingRec) == 84, "ValidationBuildingRec is the
 // rule R - 1).  Returns 0 when no row holds the sort code: the first four
 // characters of the record become "N" and three spaces, nothing else is
 // written.  *validationRec receives the last row read in either case.  A
-// row that does not lie wholly inside the file ends the scan.  Any output
+// row that does not lie wholly inside the file, or that reaches into what
+// the data set places after the table, ends the scan.  Any output
 // may be null.
 long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
                                  BuildingSocietyRec *buildingSocietyRecord, long *rollNumberType,

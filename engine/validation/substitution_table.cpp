@@ -83,7 +83,9 @@ long subsituteSortcode(char *sortCode, const tlsType *tls) {
   if (!set || !sortCode) return 0;
   const int64_t value = leadingNumber(sortCode);
   const int64_t first = set->validationRedirectStart;
-  const int64_t last = first + static_cast<int64_t>(set->validationRedirectRecs);
+  int64_t last = first + static_cast<int64_t>(set->validationRedirectRecs);
+  // Never into what follows the table, whatever the count claims.
+  if (first >= 1) last = std::min(last, lastTableRow(set, first, kSubstitutionRowSize));
   if (first < 1 || first > last) return 0;
 
   const SubstitutionCache *table = decoded(set, first, last);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../dataset/datafiles.h"
 #include "../dataset/reader.h"
 #include "../dataset/registry.h"
 
@@ -176,6 +177,26 @@ int64_t RangeIndex::first(int64_t v, int64_t from) const {
 int64_t lastWholeRow(const datasetType *set, int64_t rowSize) {
   if (!set || rowSize <= 0) return 0;
   return static_cast<int64_t>(fileSize(set->bacsiHandle)) / rowSize;
+}
+
+int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize) {
+  if (!set || rowSize <= 0 || first < 1) return 0;
+  const int64_t start = (first - 1) * rowSize;
+  int64_t limit = static_cast<int64_t>(fileSize(set->bacsiHandle));
+  long version = 0;
+  if (readLong(set->bacsHandle, 0, &version) && version >= kTailFormatVersion) limit -= kTailSize;
+  // Byte offsets of what the header and tail place in "bacsi.qev".
+  const int64_t starts[] = {
+      (static_cast<int64_t>(set->validationCodeStart) - 1) * 39,
+      (static_cast<int64_t>(set->validationRedirectStart) - 1) * 8,
+      (static_cast<int64_t>(set->validationBuildingStart) - 1) * 84,
+      static_cast<int64_t>(set->ibanCountry) - 1,
+      static_cast<int64_t>(set->validationBINRanges) - 1,
+      static_cast<int64_t>(set->crushRec2Pos) - 1,
+  };
+  for (int64_t at : starts)
+    if (at > start && at < limit) limit = at;
+  return limit > start ? first - 1 + (limit - start) / rowSize : first - 1;
 }
 
 void dropValidationTableCaches() {

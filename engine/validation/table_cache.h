@@ -90,6 +90,14 @@ class RangeIndex {
 // row number that lies wholly inside the file.
 int64_t lastWholeRow(const datasetType *set, int64_t rowSize);
 
+// The last row number, counted from 1 as above, of a table whose first row
+// is `first`: the rows must lie wholly inside the file and before whatever
+// the data set places after the table's start (the nearest other
+// validation table, the extension area or the tail), so that a corrupt row
+// count never reads the bytes of what follows as rows.  Below `first` when
+// not even the first row fits.
+int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize);
+
 // Test hook: drops every decoded validation table.
 void dropValidationTableCaches();
 // Each table's own part of it.

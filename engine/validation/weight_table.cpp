@@ -6,6 +6,7 @@
 // The rows are decoded once per data set and indexed by range, so a lookup
 // takes a few steps; a data set whose rows cannot be kept is read row by
 // row.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -87,7 +88,9 @@ long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t 
   if (!set) return QEV_ERR_NO_MATCH;
   const int64_t value = leadingNumber(sortCode);
   const int64_t first = set->validationCodeStart;
-  const int64_t last = first + static_cast<int64_t>(set->validationCodeRecs);
+  int64_t last = first + static_cast<int64_t>(set->validationCodeRecs);
+  // Never into what follows the table, whatever the count claims.
+  if (first >= 1) last = std::min(last, lastTableRow(set, first, kWeightRowSize));
   int64_t n = startPos ? static_cast<int64_t>(startPos) : first;
   if (n > last || n < 1) return QEV_ERR_NO_MATCH;
 

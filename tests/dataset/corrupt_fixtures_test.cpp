@@ -39,6 +39,11 @@ qevbuild::DatasetSource completeSource() {
     }
     b.bacsSettlementBank = 4020;  // named by the bank-code index for the first half
     b.extension.FPSStatus = i == 1 ? 'B' : 'A';  // record 3 differs from record 2
+    b.extension.FPSAgencyType = 'D';
+    b.extension.FPSSettlementBank = 4020;
+    b.extension.FPSLastChange = qevbuild::dateNumber(1, 3, 2022);
+    b.extension.StdCode2 = 113;
+    b.extension.Phone2 = 2345678;
     s.branches.push_back(b);
   }
   std::string error;
@@ -72,6 +77,8 @@ enum class Probe {
   JumpLast,        // JumpToRecord(41): its result
   FpsStatus,       // FPSRec.Status of record 2
   FpsAfterAnother, // 1 when record 3, jumped to after record 2, presents record 2's FPSRec
+  BlankAfterAnother, // 1 when record 3, jumped to after record 2, presents a blank FPSRec and second phone
+  FoundBlankAfterAnother, // the same for record 3 found by its sort code after record 2
   SettlementName,  // first character of BACSRec.SettlementBankFullName of record 2
   Card,            // ValidateCard(2, a Visa number, "")
   ForeignIban,     // ValidateAcc3 with a German IBAN: its result
@@ -130,6 +137,29 @@ long ask(Probe probe) {
       GetFPSRecord(&third);
       return std::memcmp(&second, &third, sizeof second) == 0;
     }
+    case Probe::BlankAfterAnother:
+    case Probe::FoundBlankAfterAnother: {
+      FPSRec fps;
+      BankRec bank;
+      if (JumpToRecord(2) != QEV_OK) return -1000;
+      GetFPSRecord(&fps);
+      GetBankRecord(&bank);
+      if (probe == Probe::BlankAfterAnother) {
+        if (JumpToRecord(3) != QEV_OK) return -1000;
+      } else {
+        SearchRec q = lookupOf("400001");
+        long flags = 0;
+        if (BankGetFirst(&q, &flags) != QEV_OK) return -1000;
+      }
+      std::memset(&fps, '#', sizeof fps);
+      std::memset(&bank, '#', sizeof bank);
+      GetFPSRecord(&fps);
+      GetBankRecord(&bank);
+      const std::string blankFps(sizeof fps, ' ');
+      return std::memcmp(&fps, blankFps.data(), sizeof fps) == 0 &&
+             std::string(bank.StdCode2, sizeof bank.StdCode2) == std::string(sizeof bank.StdCode2, ' ') &&
+             std::string(bank.Phone2, sizeof bank.Phone2) == std::string(sizeof bank.Phone2, ' ');
+    }
     case Probe::SettlementName: {
       if (JumpToRecord(2) != QEV_OK) return -1000;
       BACSRec r;
@@ -182,6 +212,13 @@ TEST_P(CorruptFixture, AnswersInBoundedTime) {
 
 void intact(Files &) {}
 
+// Record 2's extension entry is the last 35 bytes of "bacsi.qev"; record 3's
+// lies past its end.
+void stride2AtTheEnd(Files &f) {
+  const int64_t first = f.header(f.tail()) - 1;  // record 1's entry
+  f.put32(f.tail() + 4, static_cast<int32_t>(f.image.bacsi.size() - first - QEV_RECORD2_SIZE));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CorruptFixture,
     ::testing::Values(
@@ -222,24 +259,27 @@ INSTANTIATE_TEST_SUITE_P(
                     QEV_ERR_OPENING_FILES},
 
         // The extension area (the tail's first two longs).  An entry outside
-        // the file is not read: the engine state keeps the entry it held (all
-        // zero after opening, so a zero status byte), as the format's reader
-        // always did.
+        // the file is not read: the record presents a blank entry (spaces),
+        // never the entry of the record read before it.
         CorruptCase{"nothing", intact, Probe::FpsAfterAnother, 0},
+        CorruptCase{"nothing", intact, Probe::BlankAfterAnother, 0},
+        CorruptCase{"nothing", intact, Probe::FoundBlankAfterAnother, 0},
         CorruptCase{"extension area pointer past the end of bacsi.qev",
-                    [](Files &f) { f.put32(f.tail(), kBillions); }, Probe::FpsStatus, 0},
+                    [](Files &f) { f.put32(f.tail(), kBillions); }, Probe::FpsStatus, ' '},
         CorruptCase{"extension area pointer INT32_MAX", [](Files &f) { f.put32(f.tail(), INT32_MAX); },
-                    Probe::FpsStatus, 0},
+                    Probe::FpsStatus, ' '},
         CorruptCase{"extension area pointer negative", [](Files &f) { f.put32(f.tail(), -100); }, Probe::FpsStatus,
-                    0},
+                    ' '},
         CorruptCase{"extension stride of billions", [](Files &f) { f.put32(f.tail() + 4, kBillions); },
-                    Probe::FpsStatus, 0},
+                    Probe::FpsStatus, ' '},
+        CorruptCase{"extension stride of billions", [](Files &f) { f.put32(f.tail() + 4, kBillions); },
+                    Probe::BlankAfterAnother, 1},
         CorruptCase{"extension stride that puts record 2's entry at the end of the file and record 3's past it",
-                    [](Files &f) {
-                      const int64_t first = f.header(f.tail()) - 1;  // record 1's entry
-                      f.put32(f.tail() + 4, static_cast<int32_t>(f.image.bacsi.size() - first - QEV_RECORD2_SIZE));
-                    },
-                    Probe::FpsAfterAnother, 1},
+                    stride2AtTheEnd, Probe::FpsAfterAnother, 0},
+        CorruptCase{"extension stride that puts record 2's entry at the end of the file and record 3's past it",
+                    stride2AtTheEnd, Probe::BlankAfterAnother, 1},
+        CorruptCase{"extension stride that puts record 2's entry at the end of the file and record 3's past it",
+                    stride2AtTheEnd, Probe::FoundBlankAfterAnother, 1},
 
         // The bank-code index.
         CorruptCase{"bank-code index pointer past the end",

@@ -136,7 +136,8 @@ TEST_F(EngineTest, IndexPointWithoutPrefixReadsByte399) {
     EXPECT_EQ(qev::getIndexPoint(code, &qev::UNIXtls), 2) << code;
 }
 
-TEST_F(EngineTest, ExtensionEntryBeyondTheFileKeepsTheOldOne) {
+// An entry beyond the file is blank, not whatever the state held before.
+TEST_F(EngineTest, ExtensionEntryBeyondTheFileIsBlank) {
   qevbuild::DatasetSource s;
   qevbuild::BranchRecord b = qevtest::sampleBranch(401276);
   b.extension.Phone2 = 1234;
@@ -152,7 +153,8 @@ TEST_F(EngineTest, ExtensionEntryBeyondTheFileKeepsTheOldOne) {
   ASSERT_EQ(JumpToRecord(1), QEV_OK);
   qev::UNIXtls.crushed2.Phone2 = 99;
   ASSERT_EQ(JumpToRecord(3), QEV_OK);
-  EXPECT_EQ(qev::UNIXtls.crushed2.Phone2, 99);
+  EXPECT_EQ(qev::UNIXtls.crushed2.Phone2, 0);
+  EXPECT_EQ(qev::UNIXtls.crushed2.FPSStatus[0], ' ');
   EXPECT_EQ(qev::UNIXtls.crushed.sortCode, 401277);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/reader.h"
 #include "search/postcode_jump.h"
 #include "search_fixture.h"
 
@@ -194,6 +195,57 @@ TEST_F(JumpTest, APostcodeFindsItsBranchesInFileOrder) {
   }
   EXPECT_EQ(found, expected);
   EXPECT_EQ(r, QEV_ERR_NO_MORE);
+}
+
+// A directory bound claiming a million rows on a small data set: the walks
+// hold a place only for the rows inside the file, and the searches answer
+// as a walk of every candidate does.
+class CorruptBoundJumpTest : public SearchTest {
+ protected:
+  void TearDown() override {
+    qev::postcodeJumps = true;
+    SearchTest::TearDown();
+  }
+};
+
+TEST_F(CorruptBoundJumpTest, KeepsNoMoreRowsThanTheFileHolds) {
+  std::vector<qevbuild::BranchRecord> few;
+  for (int i = 0; i < 20; ++i) {
+    qevbuild::BranchRecord b = branch(400000 + i, "BRANCH", "NORTHERN EXAMPLE BANK PLC", "LEEDS", "LS1 6HD");
+    b.stdCode = 113;
+    few.push_back(b);
+  }
+  open(few);
+  for (qevbuild::HeaderSlot head : {qevbuild::kPCodeIndex, qevbuild::kSTDIndex}) {
+    const int32_t start = qev::le32(&image_.bacsi[head]);
+    qevbuild::putLE32(&image_.bacsi[head + 4], start + (1 << 20));  // the largest bound a walk keeps
+  }
+  writeImage(image_, dir_);
+  const long rowsInFile = static_cast<long>(image_.bacsi.size() / 6);
+  for (const char *postcode : {"LS1 6HD", "LS99 9ZZ"})
+    for (const char *phone : {"", "01A"}) {
+      std::vector<long> answers[2];
+      long ends[2] = {0, 0};
+      for (bool jumps : {false, true}) {
+        qev::resetEngineState();
+        SetDataPath(dir_.path().c_str());
+        qev::postcodeJumps = jumps;
+        SearchRec q = fieldRequest();
+        std::strcpy(q.postcode, postcode);
+        std::strcpy(q.phone, phone);
+        answers[jumps] = results(q, 0, &ends[jumps]);
+        EXPECT_LE(qev::keptDirectorySlots(), rowsInFile) << postcode << " " << phone;
+        if (jumps) {
+          EXPECT_GT(qev::keptDirectorySlots(), 0) << postcode << " " << phone << ": the walk was kept";
+        }
+      }
+      EXPECT_EQ(answers[1], answers[0]) << postcode << " " << phone;
+      EXPECT_EQ(ends[1], ends[0]) << postcode << " " << phone;
+      EXPECT_TRUE(ends[1] == QEV_ERR_NO_MATCH || ends[1] == QEV_ERR_NO_MORE) << ends[1];
+    }
+  SearchRec q = fieldRequest();
+  std::strcpy(q.postcode, "LS99 9ZZ");
+  EXPECT_TRUE(results(q).empty());
 }
 
 }  // namespace

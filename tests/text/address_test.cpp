@@ -148,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CapCase{"HSBC HSBC", "HSBC Hsbc", "only the first occurrence"},
                       CapCase{"TSB TSB", "TSB TSB", "the general rule fixes the first, this one the second"},
                       CapCase{"MAIB", "Maib", "case-sensitive: aib is not Aib"},
+                      CapCase{"IOMEGA BANK", "Iomega Bank", "Iom inside a word stays"},
+                      CapCase{"IOMEGA BANK OF IOM", "Iomega Bank of IOM", "the first Iom that is a word"},
+                      CapCase{"AIBHE TSBX HSBCO RBSIE", "Aibhe Tsbx Hsbco Rbsie", "no brand inside a word"},
+                      CapCase{"BANK (IOM)", "Bank (IOM)", "punctuation bounds a word"},
                       CapCase{"", "", "empty"}));
 
 TEST(LocalCapitalise, ShortWindowSkipsTheCpuRule) {

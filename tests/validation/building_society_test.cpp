@@ -51,6 +51,7 @@ class BuildingSociety : public valtest::ValidationTest {
     rollType = -99;
     return qev::getBuildingValidationRecord(sortCode, owner, &rec, &rollType, &row, S);
   }
+  void patchLong(size_t offset, int32_t value) { valtest::patchLong(&image, offset, value); }
   void reinstallWith(size_t offset, int32_t value) {
     valtest::patchLong(&image, offset, value);
     S = valtest::installPatched(image, dir);
@@ -181,6 +182,23 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{0, -7, 100050, 0, "a negative count"},
                       CorruptCase{-1, 10, 100050, 0, "a negative start"},
                       CorruptCase{INT32_MAX, 10, 100050, 0, "a start past the end of the file"}));
+
+// The bytes after the table (its five rows and the writer's closing row
+// that holds nothing; here the extension area's unused first entry follows)
+// are never rows, whatever the count claims.
+TEST_F(BuildingSociety, ACountPastTheTableNeverReadsWhatFollowsAsRows) {
+  const size_t after = static_cast<size_t>(valtest::headerLong(image, qevbuild::kValidationBuildingStart) - 1 + 6) * 84;
+  ASSERT_EQ(static_cast<int64_t>(after) + 1, valtest::headerLong(image, image.bacsi.size() - qevbuild::kTailBytes));
+  patchLong(after, 777000);
+  patchLong(after + 4, 777999);
+  for (int32_t count : {5, 6, 7, 1000, 2000000000, INT32_MAX}) {
+    reinstallWith(qevbuild::kValidationBuildingRecs, count);
+    EXPECT_EQ(lookup(777500), 0) << count;
+    EXPECT_EQ(rec.buildingSociety[0], 'N') << count;
+    EXPECT_EQ(row.sortCodeFrom, count == 5 ? 400000 : INT32_MAX) << count;  // the table's last row was the last read
+    EXPECT_EQ(lookup(400050), 1) << count;
+  }
+}
 
 // A table too large to keep is read from the file, with the same answers.
 TEST_F(BuildingSociety, ATableTooLargeToKeepAnswersTheSame) {

@@ -85,6 +85,24 @@ TEST_F(Substitution, TheRowPastTheCountIsExamined) {
   EXPECT_EQ(result, 0);
 }
 
+// The bytes after the table (five pairs and the writer's extra row; the
+// extension area's unused first entry follows) are never rows.
+TEST_F(Substitution, ACountPastTheTableNeverReadsWhatFollowsAsRows) {
+  const size_t after = static_cast<size_t>(valtest::headerLong(image, qevbuild::kValidationRedirectStart) - 1 + 6) * 8;
+  ASSERT_EQ(static_cast<int64_t>(after) + 1, valtest::headerLong(image, image.bacsi.size() - qevbuild::kTailBytes));
+  valtest::patchLong(&image, after, 777000);
+  valtest::patchLong(&image, after + 4, 123456);
+  for (int32_t count : {5, 6, 7, 1000, 2000000000, INT32_MAX}) {
+    valtest::patchLong(&image, qevbuild::kValidationRedirectRecs, count);
+    S = valtest::installPatched(image, dir);
+    long result = -1;
+    EXPECT_EQ(substitute("777000", &result), "777000") << count;
+    EXPECT_EQ(result, 0) << count;
+    EXPECT_EQ(substitute("654321", &result), "000000") << count;
+    EXPECT_EQ(result, 1) << count;
+  }
+}
+
 TEST_F(Substitution, EmptyTableWritesAPairNoSortCodeHas) {
   qevbuild::DatasetSource source = valtest::baseSource();
   qevbuild::addSubstitutionTable(&source, {});

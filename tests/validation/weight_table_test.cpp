@@ -212,6 +212,22 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{INT32_MAX, INT32_MAX, "100050", -2, "both at their largest"},
         CorruptCase{INT32_MIN, INT32_MAX, "100050", -2, "the most negative start"}));
 
+// The bytes after the table (five rows and the writer's row that matches
+// nothing; the extension area's unused first entry follows) are never rows,
+// whatever the count or an explicit start claims.
+TEST_F(WeightTable, ACountPastTheTableNeverReadsWhatFollowsAsRows) {
+  const size_t after = static_cast<size_t>(start - 1 + 6) * 39;
+  ASSERT_EQ(static_cast<int64_t>(after) + 1, valtest::headerLong(image, image.bacsi.size() - qevbuild::kTailBytes));
+  valtest::patchLong(&image, after, 777000);
+  valtest::patchLong(&image, after + 4, 777999);
+  for (int32_t count : {5, 6, 1000, 2000000000, INT32_MAX}) {
+    reinstallWith(qevbuild::kValidationCodeRecs, count);
+    EXPECT_EQ(lookup(0, "777500", S).row, -2) << count;
+    EXPECT_EQ(lookup(start + 6, "777500", S).row, -2) << count;
+    EXPECT_EQ(lookup(0, "400050", S).row, start + 4) << count;
+  }
+}
+
 TEST_F(WeightTable, ATableCutByTheEndOfTheFileEndsThere) {
   // Format 1000 has no tail, so the table is the last thing in the file;
   // drop its last row and a half and claim many rows.

@@ -16,6 +16,7 @@
 #include "crush_writer.h"
 #include "dataset/codec.h"
 #include "dataset/reader.h"
+#include "engine_limits.h"
 #include "search_indexes.h"
 #include "support/test_support.h"
 #include "validation_tables.h"
@@ -343,6 +344,17 @@ const Broken kBroken[] = {
      "bacs.qev", "lies apart from the rest of block"},
     {"SortCodeNotSixDigits", [](DatasetImage &d) { put32(d.bacs, recordAt(3), -5); }, "bacs.qev",
      "is not six digits"},
+    {"MoreRecordsThanKeys",
+     [](DatasetImage &d) {
+       // Copies of the last branch before the end marker, one record past the keys.
+       const size_t last = recordAt(records(d) - 1);
+       const std::vector<uint8_t> copy(d.bacs.begin() + last, d.bacs.begin() + last + 594);
+       std::vector<uint8_t> grown(d.bacs.begin(), d.bacs.begin() + recordAt(records(d)));
+       while (grown.size() / 594 < static_cast<size_t>(qev::kMaxRecords)) grown.insert(grown.end(), copy.begin(), copy.end());
+       grown.insert(grown.end(), d.bacs.begin() + recordAt(records(d)), d.bacs.end());
+       d.bacs = std::move(grown);
+     },
+     "bacs.qev", "record keys stop at 99999"},
     // header and tail
     {"HeaderCutShort", [](DatasetImage &d) { d.bacsi.resize(50); }, "header",
      "shorter than its header directory"},

@@ -8,7 +8,9 @@
 #include "dataset/codec.h"
 #include "dataset/reader.h"
 #include "dataset/registry.h"
+#include "check.h"
 #include "dataset_writer.h"
+#include "engine_limits.h"
 #include "support/test_support.h"
 
 namespace {
@@ -228,6 +230,34 @@ TEST(BuildDataset, Format1000HasNoTail) {
   s.branches = {qevtest::sampleBranch(401276)};
   DatasetImage im = qevtest::build(s);
   EXPECT_EQ(im.bacsi.size(), 39996u);
+}
+
+// Record numbers are record keys, and keys stop below 100000: the version
+// record, the branches and the end marker must fit in 99,999 records.
+TEST(BuildDataset, RefusesMoreBranchesThanRecordKeysAddress) {
+  DatasetSource s;
+  s.branches.assign(qevbuild::kMaxBranchRecords + 1, qevtest::sampleBranch(401276));
+  DatasetImage im;
+  std::string error;
+  EXPECT_FALSE(qevbuild::buildDataset(s, &im, &error));
+  EXPECT_NE(error.find("99998 branch records"), std::string::npos) << error;
+  EXPECT_NE(error.find("at most 99997"), std::string::npos) << error;
+  EXPECT_NE(error.find("record keys stop at 99999"), std::string::npos) << error;
+  EXPECT_TRUE(im.bacs.empty());
+}
+
+TEST(BuildDataset, AcceptsBranchesUpToTheLastRecordKey) {
+  DatasetSource s;
+  s.withExtension = false;
+  for (size_t i = 0; i < qevbuild::kMaxBranchRecords; ++i)
+    s.branches.push_back(qevtest::sampleBranch(static_cast<int32_t>(400000 + i)));
+  const DatasetImage im = qevtest::build(s);
+  ASSERT_EQ(im.bacs.size() / qevbuild::kRecordSize, static_cast<size_t>(qev::kMaxRecords));
+  EXPECT_EQ(longAt(im.bacs, (im.bacs.size() / qevbuild::kRecordSize - 1) * qevbuild::kRecordSize),
+            qevbuild::kEndMarkerSortCode);
+  const qevbuild::CheckReport report = qevbuild::checkDataset(im.bacs, im.bacsi);
+  for (const qevbuild::CheckFault &f : report.faults)
+    EXPECT_EQ(f.what.find("record keys"), std::string::npos) << qevbuild::formatFault(f);
 }
 
 TEST(WriteDataset, LeavesNoTemporaryFilesAndOpensInTheEngine) {

@@ -8,6 +8,7 @@
 #include "branch_csv.h"
 #include "dataset/lock.h"
 #include "dataset/registry.h"
+#include "engine_limits.h"
 #include "qevbank.h"
 
 namespace qevbuild {
@@ -197,7 +198,7 @@ bool dumpBranchDirectory(const std::string &dir, std::string *csv, std::string *
   appendRow(branchColumns(), csv);
   // Keys above 100000 address another data set, so record numbers stop below.
   for (long n = 2;; ++n) {
-    if (n >= 100000) {
+    if (n > qev::kMaxRecords) {
       *error = dir + ": more branch records than record keys can address";
       closeData();
       return false;

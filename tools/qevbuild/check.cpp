@@ -13,6 +13,7 @@
 #include "dataset/codec.h"
 #include "dataset/datafiles.h"
 #include "dataset/reader.h"
+#include "engine_limits.h"
 #include "search/search.h"
 #include "text/names.h"
 
@@ -246,6 +247,11 @@ class Checker {
     r_.records = count_;
     if (size % kRecordBytes)
       fault("bacs.qev", "", num(size % kRecordBytes) + " bytes after the last whole record are never read");
+    if (count_ > qev::kMaxRecords)
+      fault("bacs.qev", "",
+            num(count_) + " records: record keys stop at " + num(qev::kMaxRecords) + ", so records " +
+                num(qev::kMaxRecords + 1) + " to " + num(count_) +
+                " are presented under keys that name another record or another data set");
     if (count_ < 1) {
       fault("bacs.qev", "", "holds no whole record: a data set needs the version record and the end marker");
       return;

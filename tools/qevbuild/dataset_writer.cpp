@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine_limits.h"
+
 namespace qevbuild {
 
 void HeaderDirectory::set(HeaderSlot slot, int32_t value) {
@@ -90,6 +92,12 @@ bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string 
   DatasetImage out;
   if (source.formatVersion < 1000) {
     *error = "format version " + std::to_string(source.formatVersion) + " is below 1000";
+    return false;
+  }
+  if (source.branches.size() > kMaxBranchRecords) {
+    *error = std::to_string(source.branches.size()) + " branch records: a data set holds at most " +
+             std::to_string(kMaxBranchRecords) + " (record keys stop at " + std::to_string(qev::kMaxRecords) +
+             ", the version record and the end marker included)";
     return false;
   }
   std::vector<BranchRecord> sorted = source.branches;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_limits.h"
 #include "record_writer.h"
 
 namespace qevbuild {
@@ -28,6 +29,9 @@ constexpr size_t kHeaderBytes = 103;
 constexpr size_t kDirectIndexBytes = 9999 * 4;
 constexpr size_t kTailBytes = 112;
 constexpr int32_t kEndMarkerSortCode = 1000000;
+// Branch records a data set can hold: every record number, the version
+// record and the end marker included, must be a record key.
+constexpr size_t kMaxBranchRecords = static_cast<size_t>(qev::kMaxRecords) - 2;
 // The long that sort codes without a four-digit prefix read.
 constexpr size_t kNoPrefixOffset = 399;
 
