@@ -399,13 +399,14 @@ void finishInterruptedInstallAt(int dirfd) {
   }
   if (direction == Direction::Rollback) {
     rollBackFiles(dirfd, plan);
-    return;
-  }
-  if (commitFiles(dirfd, plan) == Step::Done) {
+  } else if (commitFiles(dirfd, plan) == Step::Done) {
     cleanUpAfterCommit(dirfd, plan);
-    return;
+  } else if (writeJournal(dirfd, Direction::Rollback, plan) == Step::Done) {
+    rollBackFiles(dirfd, plan);
   }
-  if (writeJournal(dirfd, Direction::Rollback, plan) == Step::Done) rollBackFiles(dirfd, plan);
+  // A journal half rewritten when the process died, and backups the clean-up
+  // did not reach.
+  if (folderEntry(dirfd, kJournalName) == FolderEntry::Absent) removeLeftovers(dirfd);
 }
 
 }  // namespace qev
