@@ -102,7 +102,10 @@ struct SuffixedName {
 
 bool stageFile(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, const PlannedFile &file) {
   const SuffixedName staged(file.name, kStagedSuffix), backup(file.name, kBackupSuffix);
-  ::unlinkat(dirfd, backup.text, 0);  // a stale backup: there is no journal now
+  // A stale backup goes (there is no journal now); one that cannot go (a
+  // folder) would leave the old file without a backup, so nothing is staged.
+  ::unlinkat(dirfd, backup.text, 0);
+  if (present(dirfd, backup.text)) return false;
   int fd = createNew(dirfd, staged.text);
   if (fd < 0) return false;
   bool ok;

@@ -329,7 +329,8 @@ QEV_API long NeedDataUpdate(long newVersion, long rollBack);
 /* Installs the update package VQDir + "update.tmp".
  *
  * First an install that was interrupted (the process died) is finished, and
- * the staged files an install that died earlier left are removed.  Then the
+ * the staged files an install that died earlier left are removed: files of
+ * the data folder whose names end in ".upd" or ".bak" are the engine's.  Then the
  * whole package is read into memory and checked; a refused package changes
  * no file and leaves the data set open and answering.  The package is
  * damaged when it ends anywhere but where an entry would begin, when an

@@ -268,6 +268,17 @@ TEST_F(Refusal, PlantedLinksAreNotFollowed) {
   EXPECT_EQ(recordedRelease(), kNewRelease);
 }
 
+// A folder where a backup must go: the old file would have no backup, so the
+// install fails before its journal and nothing changes.
+TEST_F(Refusal, ABackupThatCannotBeMadeStopsTheInstall) {
+  ASSERT_EQ(::mkdir(dir_.file("bacs.qev.bak").c_str(), 0755), 0);
+  offer(package(kNewRelease, newDataSet()));
+  const FolderSnapshot before = snapshotFolder(dir_.path());
+  EXPECT_EQ(ApplyUpdate(0), QEV_UPDATE_DAMAGED);
+  EXPECT_EQ(snapshotFolder(dir_.path()), before);
+  EXPECT_EQ(answeringSortCode(), kOldSortCode);
+}
+
 // What an install that died before its journal leaves is removed by the next
 // open or update check; nothing else is.
 TEST_F(Refusal, LeftoversOfADeadInstallAreRemoved) {
