@@ -22,10 +22,11 @@
  *   (its result and what it writes back into the request), a JumpToRecord's
  *   result, GetFirstRedirect, every validation (ValidateCard, ValidCard,
  *   ValidateAcc3 and its siblings, with what they write back),
- *   nativeApplyUpdate and NeedDataUpdate, and the text functions (which
- *   touch only the caller's buffers).  What lives between calls is single:
- *   the current record, the search cursors and the redirect cursor belong to
- *   whoever made the last search step, jump or account validation.
+ *   ApplyUpdate, nativeApplyUpdate and NeedDataUpdate, and the text
+ *   functions (which touch only the caller's buffers).  What lives between
+ *   calls is single: the current record, the search cursors and the
+ *   redirect cursor belong to whoever made the last search step, jump or
+ *   account validation.
  *   GetBankRecord and the other presentation functions present that record
  *   (always one whole record: its RecNo names it), and BankGetNext and
  *   GetNextRedirect continue that search.  A caller that shares the library
@@ -330,9 +331,9 @@ QEV_API long NeedDataUpdate(long newVersion, long rollBack);
  *
  * First an install that was interrupted (the process died) is finished, and
  * the staged files an install that died earlier left are removed: files of
- * the data folder whose names end in ".upd" or ".bak" are the engine's.  Then the
- * whole package is read into memory and checked; a refused package changes
- * no file and leaves the data set open and answering.  The package is
+ * the data folder whose names end in ".upd" or ".bak" are the engine's.
+ * Then the whole package is read into memory and checked; a refused package
+ * changes no file and leaves the data set open and answering.  The package is
  * damaged when it ends anywhere but where an entry would begin, when an
  * entry's name is not a plain file name of 1 to 251 bytes (no '/', '\' or
  * NUL, not "." or "..", not the engine's own "update.tmp", "vqrelease.qev"
@@ -357,13 +358,19 @@ QEV_API long NeedDataUpdate(long newVersion, long rollBack);
  * Returns:
  *   1   installed: the new files and the release are in place and durable
  *       (also for a package without entries, which records its release);
- *   -1  "update.tmp" cannot be opened or is not a regular file (a FIFO
- *       included): nothing happens;
- *   QEV_UPDATE_DAMAGED (-3)  the package is damaged or too large, or a file
- *       could not be written: the old files are in place;
+ *   -1  "update.tmp" (or the data folder) cannot be opened, or is not a
+ *       regular file (a FIFO included): nothing happens;
+ *   QEV_UPDATE_DAMAGED (-3)  the package is damaged or too large,
+ *       "vqrelease.qev" is there but is not a regular file, or a file could
+ *       not be written: the old files are in place (should putting them
+ *       back fail as well, the next engine operation finishes the install in
+ *       the direction its journal records);
  *   QEV_UPDATE_UNSIGNED (-25), QEV_UPDATE_UNTRUSTED_KEY (-26),
- *   QEV_UPDATE_BAD_SIGNATURE (-27), QEV_UPDATE_OLDER_RELEASE (-28)  with a
- *       key set: refused, nothing changes. */
+ *   QEV_UPDATE_BAD_SIGNATURE (-27)  with a key set, checked before anything
+ *       else: refused, nothing changes;
+ *   QEV_UPDATE_OLDER_RELEASE (-28)  with a key set, a well-formed package
+ *       older than the recorded release and rollBack not 1: refused,
+ *       nothing changes. */
 QEV_API long ApplyUpdate(long rollBack);
 
 /* ApplyUpdate(0): a package older than the recorded release is refused when
