@@ -136,7 +136,9 @@ TEST_P(DamagedPackage, InstallsNothing) {
   ASSERT_EQ(answeringSortCode(), 401276);
   const std::vector<uint8_t> good = package(7, datasetEntries(206915), 5000);
   offer(GetParam().make(good));
+  const FolderSnapshot before = snapshotFolder(dir_.path());
   EXPECT_EQ(nativeApplyUpdate(), QEV_UPDATE_DAMAGED) << GetParam().what;
+  EXPECT_EQ(snapshotFolder(dir_.path()), before) << GetParam().what;
   EXPECT_EQ(recordedRelease(), 2) << GetParam().what;
   EXPECT_EQ(answeringSortCode(), 401276) << GetParam().what;
   EXPECT_FALSE(exists(dir_.file("bacs.qev.upd")));
