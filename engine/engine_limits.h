@@ -62,12 +62,27 @@ constexpr size_t kUpdatePathSize = 512;
 // Files one package may install: the data set is two, the release record is
 // written by the engine; anything more is a damaged or hostile package.
 constexpr int kMaxUpdateEntries = 64;
-// A chunk never inflates to more than this: the format keeps chunks to 1 MB
-// (one buffer a chunk), and a larger claim is a damaged package.
-constexpr int64_t kMaxChunkBytes = 256 * 1024 * 1024;
+// A chunk never inflates to more than this: the packer cuts files into chunks
+// of at most 1 MiB (its default and its cap), so a larger claim is a damaged
+// package.  It also bounds the one inflate buffer an install holds.
+constexpr int64_t kMaxChunkBytes = 1024 * 1024;
 // Deflate's best ratio is a little over 1000 to 1: a chunk that claims more
 // output for its input is damaged, and is refused before any allocation.
 constexpr int64_t kMaxInflateRatio = 1032;
+// One file of a package, inflated: the real data files are a few MB, so this
+// leaves a wide margin while a package of chunks of zeros (a decompression
+// bomb) is refused before it fills the disk.
+constexpr int64_t kMaxEntryBytes = 256 * 1024 * 1024;
+// All files of a package, inflated: at most the two data files at the entry
+// cap, so an install never needs more than this much free space.
+constexpr int64_t kMaxInstallBytes = 512 * 1024 * 1024;
+// An update package on disk: it is read whole into memory to be checked before
+// anything changes; the real package is a few MB, and a package never needs
+// to be larger than what it inflates to.
+constexpr int64_t kMaxPackageBytes = 256 * 1024 * 1024;
+// The journal of an install: a state line and one line a file (a flag and a
+// name of at most 254 characters) for every entry and the release record.
+constexpr size_t kMaxJournalBytes = 64 + (kMaxUpdateEntries + 1) * 260;
 
 }  // namespace qev
 

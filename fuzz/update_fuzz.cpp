@@ -1,7 +1,7 @@
 // Installing an arbitrary update package into a data directory that holds a
 // data set.  Whatever the package holds, the install must end; when it
 // reports the package damaged, the previous data set must be there byte for
-// byte and nothing staged may be left behind.
+// byte and nothing staged, kept aside or journalled may be left behind.
 #include <dirent.h>
 
 #include <cstdio>
@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (readAll(dir + "vqrelease.qev") != kOldRelease) fail("a damaged package changed the release");
     if (DIR *d = opendir(dir.c_str())) {
       while (dirent *e = readdir(d))
-        if (endsWith(e->d_name, ".upd")) fail("a damaged package left a staged file");
+        if (endsWith(e->d_name, ".upd") || endsWith(e->d_name, ".bak") || endsWith(e->d_name, ".jnl") ||
+            endsWith(e->d_name, ".new"))
+          fail("a damaged package left a staged file, a backup or a journal");
       closedir(d);
     }
   }

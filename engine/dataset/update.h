@@ -1,40 +1,23 @@
-// Installing data updates: the release record, the update package, and the
-// journal that makes an install all-or-nothing.
+// Installing data updates: whether an offered release is needed, and the
+// install of the update package "update.tmp" of the data folder.  The
+// package is read and checked by package_reader, installed by install.
 #ifndef QEV_DATASET_UPDATE_H
 #define QEV_DATASET_UPDATE_H
 
-#include <cstdint>
+#include "install.h"
+#include "update_files.h"
 
 namespace qev {
 
-constexpr char kReleaseName[] = "vqrelease.qev";
-constexpr char kPackageName[] = "update.tmp";
-constexpr char kJournalName[] = "vqupdate.jnl";
-// Suffix of an entry written beside its target until the install commits.
-constexpr char kStagedSuffix[] = ".upd";
-
-// Result of an update package that could not be installed: nothing of it was
-// installed and its release was not recorded.
-constexpr long kUpdateDamaged = -3;
-
 long needDataUpdate(long newVersion, long rollBack);
-long applyUpdate();
+// rollBack 1 lets a package signed by a trusted key install a release older
+// than the recorded one.
+long applyUpdate(long rollBack);
 
-// Finishes an install that was interrupted after it committed (its journal
-// is in `dir`): moves the staged files into place, records the release and
-// removes the journal.  Called before a data set is opened.
+// Finishes an install that was interrupted in `dir` (at most 254
+// characters), or removes what one that died before its journal left.
+// Called before a data set is opened.
 void finishInterruptedInstall(const char *dir);
-
-// Test hook: when non-zero, the install stops dead (as if the process were
-// killed) just before its Nth step of committing: writing the journal, each
-// rename, the release record and the removal of the journal.
-extern int updateStopBeforeStep;
-
-// Test hook: when updateFailWriteAt is non-zero, the file operation numbered
-// updateFailWriteAt (counting in updateWriteCalls every open for writing,
-// write, fsync, close and rename the install makes) fails.
-extern int updateFailWriteAt;
-extern int updateWriteCalls;
 
 }  // namespace qev
 

@@ -22,10 +22,11 @@
  *   (its result and what it writes back into the request), a JumpToRecord's
  *   result, GetFirstRedirect, every validation (ValidateCard, ValidCard,
  *   ValidateAcc3 and its siblings, with what they write back),
- *   nativeApplyUpdate and NeedDataUpdate, and the text functions (which
- *   touch only the caller's buffers).  What lives between calls is single:
- *   the current record, the search cursors and the redirect cursor belong to
- *   whoever made the last search step, jump or account validation.
+ *   ApplyUpdate, nativeApplyUpdate and NeedDataUpdate, and the text
+ *   functions (which touch only the caller's buffers).  What lives between
+ *   calls is single: the current record, the search cursors and the
+ *   redirect cursor belong to whoever made the last search step, jump or
+ *   account validation.
  *   GetBankRecord and the other presentation functions present that record
  *   (always one whole record: its RecNo names it), and BankGetNext and
  *   GetNextRedirect continue that search.  A caller that shares the library
@@ -307,7 +308,7 @@ QEV_API const char *CardText(long cardType);
  * Data updates
  * ------------------------------------------------------------------------ */
 
-/* Result of nativeApplyUpdate for a package that is damaged or could not be
+/* Result of ApplyUpdate for a package that is damaged or could not be
  * written: nothing of it was installed and its release was not recorded. */
 #define QEV_UPDATE_DAMAGED (-3)
 /* Refusals of an update package once a public key is set (SetUpdatePublicKey):
@@ -337,19 +338,60 @@ QEV_API const char *CardText(long cardType);
 QEV_API long SetUpdatePublicKey(const char *key);
 
 /* Whether the offered release should be installed: 1 when the release
- * recorded in VQDir ("vqrelease.qev") is older, or there is none; 1 when
- * rollBack is 1 and the recorded release differs; 0 otherwise. */
+ * recorded in VQDir ("vqrelease.qev") is older, or there is none (no record,
+ * one shorter than 4 bytes, or one that is not a regular file); 1 when
+ * rollBack is 1 and the recorded release differs; 0 otherwise.  Finishes an
+ * interrupted install first, as opening the data set does. */
 QEV_API long NeedDataUpdate(long newVersion, long rollBack);
 
-/* Installs the update package VQDir + "update.tmp": closes every data set,
- * unpacks each file of the package beside its target, and only when the
- * whole package unpacked correctly moves them into place and records the
- * package's release.  An install interrupted after that point is finished by
- * the next load.  Entries whose names would leave the data directory are
- * skipped.  Returns 1 when installed, -1 when there is no package (nothing
- * happens), QEV_UPDATE_DAMAGED (-3) when the package is damaged (the
- * previous data set stays in use).  The next engine operation opens the data
- * set afresh.  "update.tmp" is left in place. */
+/* Installs the update package VQDir + "update.tmp".
+ *
+ * First an install that was interrupted (the process died) is finished, and
+ * the staged files an install that died earlier left are removed: files of
+ * the data folder whose names end in ".upd" or ".bak" are the engine's.
+ * Then the whole package is read into memory and checked; a refused package
+ * changes no file and leaves the data set open and answering.  The package is
+ * damaged when it ends anywhere but where an entry would begin, when an
+ * entry's name is not a plain file name of 1 to 251 bytes (no '/', '\' or
+ * NUL, not "." or "..", not the engine's own "update.tmp", "vqrelease.qev"
+ * or "vqupdate.jnl", not ending in ".upd" or ".bak", not twice in the
+ * package, not an existing folder, link or other non-regular file), when a
+ * location is longer than 254 bytes, when it carries only one of "bacs.qev"
+ * and "bacsi.qev", when a chunk does not inflate to exactly its size, or when
+ * it breaks a size cap (1 MiB a chunk, 256 MiB a file, 512 MiB in all, a
+ * package file of 256 MiB).  Once a public key is set (SetUpdatePublicKey)
+ * the package must also be signed by a set key and its release must not be
+ * older than the recorded one, unless rollBack is 1.
+ *
+ * Then every data set is closed, each file of the package is written beside
+ * its target and synced, a journal is written, the old files are kept aside
+ * and the new ones and the release record renamed into place, the folder
+ * synced, and the old files removed.  A failure on the way puts every old
+ * file back; an install cut short by the death of the process is finished at
+ * the next open or install, so the folder holds either every old file or
+ * every new one.  The next engine operation opens the data set afresh.
+ * "update.tmp" is left in place.
+ *
+ * Returns:
+ *   1   installed: the new files and the release are in place and durable
+ *       (also for a package without entries, which records its release);
+ *   -1  "update.tmp" (or the data folder) cannot be opened, or is not a
+ *       regular file (a FIFO included): nothing happens;
+ *   QEV_UPDATE_DAMAGED (-3)  the package is damaged or too large,
+ *       "vqrelease.qev" is there but is not a regular file, or a file could
+ *       not be written: the old files are in place (should putting them
+ *       back fail as well, the next engine operation finishes the install in
+ *       the direction its journal records);
+ *   QEV_UPDATE_UNSIGNED (-25), QEV_UPDATE_UNTRUSTED_KEY (-26),
+ *   QEV_UPDATE_BAD_SIGNATURE (-27)  with a key set, checked before anything
+ *       else: refused, nothing changes;
+ *   QEV_UPDATE_OLDER_RELEASE (-28)  with a key set, a well-formed package
+ *       older than the recorded release and rollBack not 1: refused,
+ *       nothing changes. */
+QEV_API long ApplyUpdate(long rollBack);
+
+/* ApplyUpdate(0): a package older than the recorded release is refused when
+ * a key is set. */
 QEV_API long nativeApplyUpdate(void);
 
 /* ------------------------------------------------------------------------

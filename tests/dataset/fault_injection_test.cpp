@@ -162,7 +162,8 @@ bool stagedLeft(const std::string &dir) {
   if (DIR *d = opendir(dir.c_str())) {
     while (dirent *e = readdir(d)) {
       const size_t n = std::strlen(e->d_name);
-      if (n > 4 && std::strcmp(e->d_name + n - 4, ".upd") == 0) left = true;
+      if (n > 4 && (std::strcmp(e->d_name + n - 4, ".upd") == 0 || std::strcmp(e->d_name + n - 4, ".bak") == 0))
+        left = true;
     }
     closedir(d);
   }
@@ -176,6 +177,19 @@ TEST_F(FaultInjection, EveryFailingFileOperationOfAnUpdate) {
   ASSERT_TRUE(qevpack::buildPackage(20, {{"bacs.qev", after.bacs, ""}, {"bacsi.qev", after.bacsi, ""}}, 4096,
                                     &package, &error))
       << error;
+  // The folder before the install and after one that runs to its end.
+  qevtest::FolderSnapshot oldFolder, newFolder;
+  {
+    qevtest::TempDir dir;
+    qevtest::writeImage(before, dir);
+    qevtest::writeBytes(dir.file("vqrelease.qev"), {10, 0, 0, 0});
+    qevtest::writeBytes(dir.file("update.tmp"), package);
+    oldFolder = qevtest::snapshotFolder(dir.path());
+    fresh();
+    SetDataPath(dir.path().c_str());
+    ASSERT_EQ(nativeApplyUpdate(), 1);
+    newFolder = qevtest::snapshotFolder(dir.path());
+  }
   int operations = 0;
   for (int n = 1; n < kMostWrites; ++n) {
     qevtest::TempDir dir;
@@ -197,7 +211,14 @@ TEST_F(FaultInjection, EveryFailingFileOperationOfAnUpdate) {
     EXPECT_EQ(openDescriptors(), descriptors) << "operation " << n << ": a descriptor was left open";
 
     EXPECT_TRUE(r == 1 || r == QEV_UPDATE_DAMAGED) << "operation " << n << ": " << r;
+    if (r == QEV_UPDATE_DAMAGED) {  // rolled back: every old file, nothing else
+      EXPECT_EQ(qevtest::snapshotFolder(dir.path()), oldFolder)
+          << "operation " << n << ": " << qevtest::snapshotNames(qevtest::snapshotFolder(dir.path()));
+    }
     ASSERT_EQ(JumpToRecord(2), QEV_OK) << "operation " << n;
+    // Once the data set is open again, the folder is exactly one of the two.
+    EXPECT_EQ(qevtest::snapshotFolder(dir.path()), r == 1 ? newFolder : oldFolder)
+        << "operation " << n << ": " << qevtest::snapshotNames(qevtest::snapshotFolder(dir.path()));
     if (r == QEV_UPDATE_DAMAGED) {
       EXPECT_EQ(branchName(), "OLD") << "operation " << n << " failed: the previous data set answers";
       EXPECT_FALSE(stagedLeft(dir.path())) << "operation " << n;

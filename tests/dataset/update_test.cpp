@@ -1,93 +1,19 @@
 // Data updates: the release record, installing packages, damaged packages,
 // and installs interrupted at every step.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "dataset/registry.h"
-#include "dataset/update.h"
-#include "packer.h"
-#include "qevbank.h"
-#include "support/test_support.h"
+#include "update_fixture.h"
 
 namespace {
 
-using qevtest::EngineTest;
-using qevtest::TempDir;
+using namespace qevtest;
 
-std::vector<uint8_t> readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-bool exists(const std::string &path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-std::vector<uint8_t> bytesOf(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
-void put32(std::vector<uint8_t> &p, int64_t v) {
-  for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-}
-
-std::vector<uint8_t> package(int32_t release, const std::vector<qevpack::PackageEntry> &entries,
-                             size_t chunk = qevpack::kDefaultChunkSize) {
-  std::vector<uint8_t> out;
-  std::string error;
-  EXPECT_TRUE(qevpack::buildPackage(release, entries, chunk, &out, &error)) << error;
-  return out;
-}
-
-// The start of a package by hand: release and header.
-std::vector<uint8_t> packageStart(int32_t release) {
-  std::vector<uint8_t> p;
-  put32(p, release);
-  p.resize(p.size() + 268, 0);
-  return p;
-}
-void putEntryHead(std::vector<uint8_t> &p, const std::string &name, const std::string &location = "x") {
-  put32(p, static_cast<int64_t>(location.size()));
-  p.insert(p.end(), location.begin(), location.end());
-  put32(p, static_cast<int64_t>(name.size()));
-  p.insert(p.end(), name.begin(), name.end());
-  p.resize(p.size() + 16, 0);
-}
-
-class UpdateTest : public EngineTest {
+class UpdateTest : public UpdateFixture {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    SetDataPath(dir_.path().c_str());
-  }
-  void release(int32_t v) {
-    std::vector<uint8_t> b;
-    put32(b, v);
-    qevtest::writeBytes(dir_.file("vqrelease.qev"), b);
-  }
-  int32_t recordedRelease() {
-    std::vector<uint8_t> b = readFile(dir_.file("vqrelease.qev"));
-    return b.size() == 4 ? static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24) : -999;
-  }
-  void offer(const std::vector<uint8_t> &pkg) { qevtest::writeBytes(dir_.file("update.tmp"), pkg); }
-  // A data set whose only branch has this sort code.
-  qevbuild::DatasetImage dataset(int32_t sortCode) {
-    qevbuild::DatasetSource s;
-    s.branches = {qevtest::sampleBranch(sortCode)};
-    return qevtest::build(s);
-  }
-  std::vector<qevpack::PackageEntry> datasetEntries(int32_t sortCode) {
-    qevbuild::DatasetImage im = dataset(sortCode);
-    return {{"bacs.qev", im.bacs, ""}, {"bacsi.qev", im.bacsi, ""}};
-  }
-  long answeringSortCode() {
-    if (JumpToRecord(2) != QEV_OK) return -1;
-    return qev::UNIXtls.crushed.sortCode;
-  }
-  TempDir dir_;
+  qevbuild::DatasetImage dataset(int32_t sortCode) { return sortCodeDataset(sortCode); }
 };
 
 TEST_F(UpdateTest, NeedDataUpdateComparesWithTheRecordedRelease) {
@@ -98,12 +24,12 @@ TEST_F(UpdateTest, NeedDataUpdateComparesWithTheRecordedRelease) {
   } cases[] = {{5, 0, 0}, {6, 0, 1}, {4, 0, 0}, {4, 1, 1}, {5, 1, 0}, {4, 2, 0}};
   for (const Case &c : cases)
     EXPECT_EQ(NeedDataUpdate(c.offered, c.rollBack), c.need) << c.offered << " rollBack " << c.rollBack;
-  qevtest::writeBytes(dir_.file("vqrelease.qev"), {5, 0});  // too short to hold a release
+  writeBytes(dir_.file("vqrelease.qev"), {5, 0});  // too short to hold a release
   EXPECT_EQ(NeedDataUpdate(1, 0), 1);
 }
 
 TEST_F(UpdateTest, NoPackageChangesNothing) {
-  qevtest::writeImage(dataset(401276), dir_);
+  writeImage(dataset(401276), dir_);
   ASSERT_EQ(answeringSortCode(), 401276);
   EXPECT_EQ(nativeApplyUpdate(), -1);
   EXPECT_EQ(answeringSortCode(), 401276);
@@ -111,7 +37,7 @@ TEST_F(UpdateTest, NoPackageChangesNothing) {
 }
 
 TEST_F(UpdateTest, InstallsANewDataSetThatTheNextCallAnswersFrom) {
-  qevtest::writeImage(dataset(401276), dir_);
+  writeImage(dataset(401276), dir_);
   ASSERT_EQ(answeringSortCode(), 401276);
   offer(package(7, datasetEntries(206915), 1000));  // several chunks per file
   EXPECT_EQ(nativeApplyUpdate(), 1);
@@ -165,36 +91,28 @@ TEST_F(UpdateTest, PackageEndRules) {
   EXPECT_EQ(readFile(dir_.file("a.txt")), bytesOf("alpha"));
 
   // An entry without chunks empties an existing file.
-  qevtest::writeBytes(dir_.file("a.txt"), bytesOf("old"));
+  writeBytes(dir_.file("a.txt"), bytesOf("old"));
   offer(package(6, {{"a.txt", {}, ""}}));
   EXPECT_EQ(nativeApplyUpdate(), 1);
   EXPECT_TRUE(exists(dir_.file("a.txt")));
   EXPECT_TRUE(readFile(dir_.file("a.txt")).empty());
 }
 
-TEST_F(UpdateTest, NamesOutsideTheDataDirectoryAreSkipped) {
+// A name that would leave the data directory makes the whole package
+// damaged: nothing of it is installed, not even its good entries.
+TEST_F(UpdateTest, NamesOutsideTheDataDirectoryAreRefused) {
+  oldDataSet();
   TempDir outside;
-  const std::string escape = "../" + outside.path().substr(outside.path().find_last_of('/', outside.path().size() - 2) + 1) + "x.txt";
-  const std::string longName(255, 'n');
-  std::vector<qevpack::PackageEntry> entries = {
-      {"good.txt", bytesOf("good"), ""}, {outside.file("abs.txt"), bytesOf("abs"), ""},
-      {escape, bytesOf("up"), ""},      {"sub/../../y.txt", bytesOf("up"), ""},
-      {"after.txt", bytesOf("after"), ""}};
-  std::vector<uint8_t> p = package(8, entries);
-  // An entry whose location is longer than 254 bytes, built by hand.
-  std::vector<uint8_t> tail(p.end() - 4, p.end());
-  p.resize(p.size() - 4);
-  putEntryHead(p, "long.txt", longName);
-  put32(p, 0);
-  p.insert(p.end(), tail.begin(), tail.end());
-  offer(p);
-  EXPECT_EQ(nativeApplyUpdate(), 1);
-  EXPECT_EQ(readFile(dir_.file("good.txt")), bytesOf("good"));
-  EXPECT_EQ(readFile(dir_.file("after.txt")), bytesOf("after"));
-  EXPECT_FALSE(exists(outside.file("abs.txt")));
-  EXPECT_FALSE(exists(outside.file("x.txt")));
-  EXPECT_FALSE(exists(dir_.file("long.txt")));
-  EXPECT_EQ(recordedRelease(), 8);
+  const std::string outsideName = outside.path().substr(outside.path().find_last_of('/', outside.path().size() - 2) + 1);
+  const std::string escapes[] = {outside.file("abs.txt"), "../" + outsideName + "x.txt", "sub/../../y.txt",
+                                 "..\\y.txt", "/etc/z.txt"};
+  for (const std::string &escape : escapes) {
+    std::vector<qevpack::PackageEntry> entries = {
+        {"good.txt", bytesOf("good"), ""}, {escape, bytesOf("up"), ""}, {"after.txt", bytesOf("after"), ""}};
+    expectRefused(package(8, entries), QEV_UPDATE_DAMAGED, escape);
+    EXPECT_FALSE(exists(outside.file("abs.txt"))) << escape;
+    EXPECT_FALSE(exists(outside.file("x.txt"))) << escape;
+  }
 }
 
 // A damaged package installs nothing, records no release, and the previous
@@ -213,12 +131,14 @@ std::vector<uint8_t> goodThenDamaged(const std::vector<uint8_t> &good, void (*da
 class DamagedPackage : public UpdateTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedPackage, InstallsNothing) {
-  qevtest::writeImage(dataset(401276), dir_);
+  writeImage(dataset(401276), dir_);
   release(2);
   ASSERT_EQ(answeringSortCode(), 401276);
   const std::vector<uint8_t> good = package(7, datasetEntries(206915), 5000);
   offer(GetParam().make(good));
+  const FolderSnapshot before = snapshotFolder(dir_.path());
   EXPECT_EQ(nativeApplyUpdate(), QEV_UPDATE_DAMAGED) << GetParam().what;
+  EXPECT_EQ(snapshotFolder(dir_.path()), before) << GetParam().what;
   EXPECT_EQ(recordedRelease(), 2) << GetParam().what;
   EXPECT_EQ(answeringSortCode(), 401276) << GetParam().what;
   EXPECT_FALSE(exists(dir_.file("bacs.qev.upd")));
@@ -264,38 +184,58 @@ INSTANTIATE_TEST_SUITE_P(
                      return p;
                    }}));
 
+// The install stopped dead before each of its steps in turn, as a killed
+// process would be: the next operation finds exactly the old folder or
+// exactly the new one, old for the steps before the journal is in place and
+// new from then on, with no staged file, backup or journal left.  Signed and
+// unsigned packages take the same steps.
 TEST_F(UpdateTest, InterruptedAtEveryStepNeverMixesOldAndNew) {
-  // Steps: journal, rename bacs.qev, rename bacsi.qev, release, journal removal.
-  for (int stop = 1; stop <= 5; ++stop) {
-    TempDir dir;
-    SetDataPath(dir.path().c_str());
-    qevbuild::DatasetImage old = dataset(401276);
-    qevtest::writeImage(old, dir);
-    std::vector<uint8_t> b;
-    put32(b, 2);
-    qevtest::writeBytes(dir.file("vqrelease.qev"), b);
-    qevtest::writeBytes(dir.file("update.tmp"), package(7, datasetEntries(206915)));
-    ASSERT_EQ(answeringSortCode(), 401276);
-
-    qev::updateStopBeforeStep = stop;
-    nativeApplyUpdate();  // stops dead at `stop`, as a killed process would
-    qev::updateStopBeforeStep = 0;
-
-    // The next operation opens a consistent pair: old before the journal, new after.
-    const long answer = answeringSortCode();
-    const std::vector<uint8_t> bacs = readFile(dir.file("bacs.qev")), bacsi = readFile(dir.file("bacsi.qev"));
-    if (stop == 1) {
-      EXPECT_EQ(answer, 401276) << "stop " << stop;
-      EXPECT_EQ(bacsi, old.bacsi) << "stop " << stop;
-    } else {
-      EXPECT_EQ(answer, 206915) << "stop " << stop;
-      EXPECT_EQ(bacsi, dataset(206915).bacsi) << "stop " << stop;
-      EXPECT_FALSE(exists(dir.file("vqupdate.jnl"))) << "stop " << stop;
-      std::vector<uint8_t> r = readFile(dir.file("vqrelease.qev"));
-      EXPECT_EQ(r, std::vector<uint8_t>({7, 0, 0, 0})) << "stop " << stop;
+  for (bool sign : {false, true}) {
+    TempDir reference;
+    std::vector<uint8_t> pkg = package(kNewRelease, datasetEntries(kNewSortCode));
+    qevpack::KeyPair keys;
+    if (sign) {
+      keys = trustKey();
+      pkg = signedWith(pkg, keys);
     }
-    EXPECT_EQ(bacs, stop == 1 ? old.bacs : dataset(206915).bacs) << "stop " << stop;
-    closeData();
+    // The folder before and after an install that runs to its end.
+    SetDataPath(reference.path().c_str());
+    writeImage(dataset(kOldSortCode), reference);
+    writeRelease(reference.file("vqrelease.qev"), kOldRelease);
+    writeBytes(reference.file("update.tmp"), pkg);
+    const FolderSnapshot oldFolder = snapshotFolder(reference.path());
+    ASSERT_EQ(ApplyUpdate(0), 1);
+    const FolderSnapshot newFolder = snapshotFolder(reference.path());
+    const int steps = qev::updateSteps;
+    ASSERT_GT(steps, 8);
+
+    bool sawNew = false;
+    for (int stop = 1; stop <= steps; ++stop) {
+      TempDir dir;
+      SetDataPath(dir.path().c_str());
+      writeImage(dataset(kOldSortCode), dir);
+      writeRelease(dir.file("vqrelease.qev"), kOldRelease);
+      writeBytes(dir.file("update.tmp"), pkg);
+      ASSERT_EQ(answeringSortCode(), kOldSortCode);
+
+      qev::updateStopBeforeStep = stop;
+      ApplyUpdate(0);  // stops dead at `stop`
+      qev::updateStopBeforeStep = 0;
+      ASSERT_EQ(qev::updateSteps, stop) << "stop " << stop;
+
+      // The next operation finishes or undoes what it finds.
+      const long answer = answeringSortCode();
+      const FolderSnapshot now = snapshotFolder(dir.path());
+      const bool isNew = now == newFolder;
+      EXPECT_TRUE(isNew || now == oldFolder) << (sign ? "signed" : "unsigned") << ", stop " << stop << ": "
+                                             << snapshotNames(now);
+      EXPECT_EQ(answer, isNew ? kNewSortCode : kOldSortCode) << "stop " << stop;
+      EXPECT_TRUE(isNew || !sawNew) << "stop " << stop << ": old after new";
+      sawNew = sawNew || isNew;
+      closeData();
+    }
+    EXPECT_TRUE(sawNew);
+    qev::clearUpdatePublicKeys();
   }
 }
 
@@ -306,6 +246,9 @@ TEST(Packer, RefusesBadNamesAndChunkSizes) {
   EXPECT_FALSE(qevpack::buildPackage(1, {{std::string(255, 'a'), {}, ""}}, 10, &out, &error));
   EXPECT_FALSE(qevpack::buildPackage(1, {{"a", {}, ""}}, 0, &out, &error));
   EXPECT_TRUE(qevpack::buildPackage(1, {{std::string(254, 'a'), {}, ""}}, 10, &out, &error));
+  // Chunks of at most 1 MiB: the engine refuses a larger one.
+  EXPECT_TRUE(qevpack::buildPackage(1, {{"a", {}, ""}}, 1024 * 1024, &out, &error));
+  EXPECT_FALSE(qevpack::buildPackage(1, {{"a", {}, ""}}, 1024 * 1024 + 1, &out, &error));
 }
 
 }  // namespace

@@ -68,6 +68,46 @@ void writeImage(const qevbuild::DatasetImage &image, const TempDir &dir) {
   ASSERT_TRUE(qevbuild::writeDataset(image, dir.path(), &error)) << error;
 }
 
+FolderSnapshot snapshotFolder(const std::string &dir) {
+  FolderSnapshot out;
+  DIR *d = opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent *e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
+    struct stat st;
+    std::string marker;
+    std::vector<uint8_t> bytes{'f'};  // a regular file: its bytes after this mark
+    if (lstat(path.c_str(), &st) != 0) {
+      marker = "<gone>";
+    } else if (S_ISREG(st.st_mode)) {
+      if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        unsigned char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+      }
+    } else if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      const ssize_t n = readlink(path.c_str(), target, sizeof target);
+      marker = "<link>" + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+    } else {
+      marker = S_ISDIR(st.st_mode) ? "<folder>" : "<other>";
+    }
+    if (!marker.empty()) bytes.assign(marker.begin(), marker.end());  // never starts with 'f'
+    out[name] = bytes;
+  }
+  closedir(d);
+  return out;
+}
+
+std::string snapshotNames(const FolderSnapshot &s) {
+  std::string names;
+  for (const auto &e : s) names += (names.empty() ? "" : " ") + e.first;
+  return names;
+}
+
 qevbuild::BranchRecord sampleBranch(int32_t sortCode, const std::string &name) {
   qevbuild::BranchRecord r;
   r.sortCode = sortCode;

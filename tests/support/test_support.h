@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ qevbuild::DatasetImage build(const qevbuild::DatasetSource &source);
 // Writes raw bytes to a file, replacing it.
 void writeBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 void writeImage(const qevbuild::DatasetImage &image, const TempDir &dir);
+
+// Every entry of a folder (not descending): "f" and a regular file's bytes,
+// and for anything else a marker ("<link>" and its target, "<folder>", "<other>"),
+// so that two snapshots are equal only when the folder is byte-identical.
+using FolderSnapshot = std::map<std::string, std::vector<uint8_t>>;
+FolderSnapshot snapshotFolder(const std::string &dir);
+// The names of a snapshot, for messages.
+std::string snapshotNames(const FolderSnapshot &s);
 
 // A branch record with a sort code and readable texts.
 qevbuild::BranchRecord sampleBranch(int32_t sortCode, const std::string &name = "HIGH STREET");

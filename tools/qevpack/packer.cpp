@@ -9,6 +9,10 @@ namespace qevpack {
 
 namespace {
 
+// The largest chunk the engine installs: a chunk that inflates to more is a
+// damaged package to it.
+constexpr size_t kMaxChunkSize = 1024 * 1024;
+
 void put32(std::vector<uint8_t> &out, int64_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
@@ -23,8 +27,8 @@ void putText(std::vector<uint8_t> &out, const std::string &s) {
 
 bool buildPackage(int32_t release, const std::vector<PackageEntry> &entries, size_t chunkSize,
                   std::vector<uint8_t> *out, std::string *error) {
-  if (chunkSize == 0 || chunkSize > 64u * 1024 * 1024) {
-    *error = "chunk size must be between 1 byte and 64 MiB";
+  if (chunkSize == 0 || chunkSize > kMaxChunkSize) {
+    *error = "chunk size must be between 1 byte and 1 MiB";
     return false;
   }
   std::vector<uint8_t> p;

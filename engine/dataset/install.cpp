@@ -1,0 +1,415 @@
+#include "install.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "data_folder.h"
+#include "update_files.h"
+
+namespace qev {
+
+int updateStopBeforeStep = 0;
+int updateSteps = 0;
+int updateFailWriteAt = 0;
+int updateWriteCalls = 0;
+
+namespace {
+
+// The test hooks act on the install proper only, never on the finishing of
+// an interrupted one.
+bool hooksOn = false;
+struct HooksOn {
+  HooksOn() { hooksOn = true; }
+  ~HooksOn() { hooksOn = false; }
+  HooksOn(const HooksOn &) = delete;
+  HooksOn &operator=(const HooksOn &) = delete;
+};
+
+bool injectedFailure() {
+  if (!hooksOn || updateFailWriteAt == 0 || ++updateWriteCalls != updateFailWriteAt) return false;
+  errno = EIO;
+  return true;
+}
+bool stopHere() {
+  if (!hooksOn) return false;
+  ++updateSteps;
+  return updateStopBeforeStep != 0 && updateSteps == updateStopBeforeStep;
+}
+
+// ---- File operations, all relative to the data folder ----------------------
+
+// Creates `name` afresh: a stale file or link of that name is removed first,
+// and the new one is never a link followed to somewhere else.
+int createNew(int dirfd, const char *name) {
+  ::unlinkat(dirfd, name, 0);
+  if (injectedFailure()) return -1;
+  return ::openat(dirfd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+bool writeAll(int fd, const unsigned char *p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = injectedFailure() ? -1 : ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+bool writeSink(void *fd, const unsigned char *data, size_t n) { return writeAll(*static_cast<int *>(fd), data, n); }
+
+bool syncFile(int fd) { return !injectedFailure() && ::fsync(fd) == 0; }
+bool closeFile(int fd) {
+  const int r = ::close(fd);
+  return !injectedFailure() && r == 0;
+}
+bool renameIn(int dirfd, const char *from, const char *to) {
+  return !injectedFailure() && ::renameat(dirfd, from, dirfd, to) == 0;
+}
+// Removes a file or link; one that is already gone counts as removed.
+bool removeIn(int dirfd, const char *name) {
+  if (injectedFailure()) return false;
+  return ::unlinkat(dirfd, name, 0) == 0 || errno == ENOENT;
+}
+// Makes the renames and removals in the folder durable, as a database syncs
+// its folder.  A filesystem that cannot sync a folder says so with EINVAL.
+bool syncFolder(int dirfd) {
+  if (injectedFailure()) return false;
+  return ::fsync(dirfd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+bool present(int dirfd, const char *name) { return folderEntry(dirfd, name) != FolderEntry::Absent; }
+
+// NAME followed by a suffix; the plan's names leave room for it.
+struct SuffixedName {
+  char text[kMaxFileName + 1];
+  SuffixedName(const char *name, const char *suffix) {
+    const size_t n = strnlen(name, kMaxNameField), s = std::strlen(suffix);
+    std::memcpy(text, name, n);
+    std::memcpy(text + n, suffix, s);
+    text[n + s] = '\0';
+  }
+};
+
+// ---- Staging -----------------------------------------------------------------
+
+bool stageFile(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, const PlannedFile &file) {
+  const SuffixedName staged(file.name, kStagedSuffix), backup(file.name, kBackupSuffix);
+  // A stale backup goes (there is no journal now); one that cannot go (a
+  // folder) would leave the old file without a backup, so nothing is staged.
+  ::unlinkat(dirfd, backup.text, 0);
+  if (present(dirfd, backup.text)) return false;
+  int fd = createNew(dirfd, staged.text);
+  if (fd < 0) return false;
+  bool ok;
+  if (file.fromPackage) {
+    ok = inflateFile(pkg, file, writeSink, &fd);
+  } else {
+    const uint32_t u = static_cast<uint32_t>(plan.release);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                                    static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+    ok = writeAll(fd, bytes, sizeof bytes);
+  }
+  ok = ok && syncFile(fd);
+  // Closed even when the writes failed, so that no descriptor is left open.
+  return closeFile(fd) && ok;
+}
+
+void removeStaged(int dirfd, const InstallPlan &plan, int count) {
+  for (int i = 0; i < count; ++i) ::unlinkat(dirfd, SuffixedName(plan.files[i].name, kStagedSuffix).text, 0);
+}
+
+// ---- The journal ---------------------------------------------------------------
+//
+//   qevupdate 1
+//   commit | rollback
+//   one line a file: 1 or 0 (whether it replaces an old file), a space, its name
+
+constexpr char kJournalTag[] = "qevupdate 1\n";
+constexpr char kCommitState[] = "commit\n";
+constexpr char kRollbackState[] = "rollback\n";
+
+enum class Direction { Commit, Rollback };
+enum class Step { Done, Failed, Stopped };
+
+// Text built in a fixed buffer; `fits` turns false for good once it is full.
+struct Append {
+  char *text;
+  size_t size;
+  size_t cap;
+  bool fits;
+  void put(const char *s, size_t n) {
+    if (!fits || n > cap - size) {
+      fits = false;
+      return;
+    }
+    std::memcpy(text + size, s, n);
+    size += n;
+  }
+  void put(const char *s) { put(s, std::strlen(s)); }
+};
+
+// Writes the journal beside itself, renames it into place and syncs the
+// folder.
+Step writeJournal(int dirfd, Direction direction, const InstallPlan &plan) {
+  char *text = static_cast<char *>(std::malloc(kMaxJournalBytes));
+  if (!text) return Step::Failed;
+  Append a{text, 0, kMaxJournalBytes, true};
+  a.put(kJournalTag);
+  a.put(direction == Direction::Commit ? kCommitState : kRollbackState);
+  for (int i = 0; i < plan.count; ++i) {
+    a.put(plan.files[i].hadOld ? "1 " : "0 ");
+    a.put(plan.files[i].name);
+    a.put("\n");
+  }
+  bool ok = a.fits;
+  const int fd = ok ? createNew(dirfd, kJournalNewName) : -1;
+  if (fd >= 0) {
+    ok = writeAll(fd, reinterpret_cast<unsigned char *>(text), a.size) && syncFile(fd);
+    ok = closeFile(fd) && ok;
+  } else {
+    ok = false;
+  }
+  std::free(text);
+  if (ok && stopHere()) return Step::Stopped;
+  if (!ok || !renameIn(dirfd, kJournalNewName, kJournalName)) {
+    ::unlinkat(dirfd, kJournalNewName, 0);
+    return Step::Failed;
+  }
+  if (stopHere()) return Step::Stopped;
+  return syncFolder(dirfd) ? Step::Done : Step::Failed;
+}
+
+enum class JournalRead { Absent, Damaged, Read };
+
+bool readLine(const char *text, size_t size, size_t *pos, const char **line, size_t *len) {
+  const void *nl = std::memchr(text + *pos, '\n', size - *pos);
+  if (!nl) return false;
+  *line = text + *pos;
+  *len = static_cast<size_t>(static_cast<const char *>(nl) - *line);
+  *pos += *len + 1;
+  return true;
+}
+
+JournalRead readJournal(int dirfd, Direction *direction, InstallPlan *plan) {
+  plan->count = 0;
+  if (folderEntry(dirfd, kJournalName) == FolderEntry::Absent) return JournalRead::Absent;
+  char *text = static_cast<char *>(std::malloc(kMaxJournalBytes));
+  if (!text) return JournalRead::Damaged;
+  bool longer = false;
+  const long got = readSmallFile(dirfd, kJournalName, reinterpret_cast<unsigned char *>(text), kMaxJournalBytes, &longer);
+  bool ok = got >= 0 && !longer;
+  const size_t size = ok ? static_cast<size_t>(got) : 0;
+  size_t pos = 0, len = 0;
+  const char *line = nullptr;
+  ok = ok && readLine(text, size, &pos, &line, &len) && len + 1 == sizeof kJournalTag - 1 &&
+       std::memcmp(line, kJournalTag, len) == 0;
+  ok = ok && readLine(text, size, &pos, &line, &len);
+  if (ok && len + 1 == sizeof kCommitState - 1 && std::memcmp(line, kCommitState, len) == 0)
+    *direction = Direction::Commit;
+  else if (ok && len + 1 == sizeof kRollbackState - 1 && std::memcmp(line, kRollbackState, len) == 0)
+    *direction = Direction::Rollback;
+  else
+    ok = false;
+  while (ok && pos < size) {
+    ok = readLine(text, size, &pos, &line, &len) && len > 2 && (line[0] == '0' || line[0] == '1') &&
+         line[1] == ' ' && plainFileName(line + 2, len - 2) && plan->count <= kMaxUpdateEntries;
+    if (!ok) break;
+    PlannedFile &f = plan->files[plan->count++];
+    std::memcpy(f.name, line + 2, len - 2);
+    f.name[len - 2] = '\0';
+    f.hadOld = line[0] == '1';
+    f.fromPackage = false;
+  }
+  std::free(text);
+  return ok ? JournalRead::Read : JournalRead::Damaged;
+}
+
+// ---- Both directions, each repeatable from any point ----------------------------
+
+// Moves every staged file into place, keeping each old file as its backup.
+Step commitFiles(int dirfd, const InstallPlan &plan) {
+  for (int i = 0; i < plan.count; ++i) {
+    const PlannedFile &f = plan.files[i];
+    const SuffixedName staged(f.name, kStagedSuffix), backup(f.name, kBackupSuffix);
+    if (!present(dirfd, staged.text)) continue;  // moved already
+    if (f.hadOld && !present(dirfd, backup.text) && present(dirfd, f.name)) {
+      if (stopHere()) return Step::Stopped;
+      if (!renameIn(dirfd, f.name, backup.text)) return Step::Failed;
+    }
+    if (stopHere()) return Step::Stopped;
+    if (!renameIn(dirfd, staged.text, f.name)) return Step::Failed;
+  }
+  if (stopHere()) return Step::Stopped;
+  return syncFolder(dirfd) ? Step::Done : Step::Failed;
+}
+
+// Puts every old file back and removes the new and staged ones.
+Step rollBackFiles(int dirfd, const InstallPlan &plan) {
+  for (int i = plan.count - 1; i >= 0; --i) {
+    const PlannedFile &f = plan.files[i];
+    const SuffixedName staged(f.name, kStagedSuffix), backup(f.name, kBackupSuffix);
+    if (f.hadOld && present(dirfd, backup.text)) {
+      if (stopHere()) return Step::Stopped;
+      if (!renameIn(dirfd, backup.text, f.name)) return Step::Failed;
+    } else if (!f.hadOld && !present(dirfd, staged.text) && present(dirfd, f.name)) {
+      if (stopHere()) return Step::Stopped;
+      if (!removeIn(dirfd, f.name)) return Step::Failed;  // a new file moved in
+    }
+    if (present(dirfd, staged.text)) {
+      if (stopHere()) return Step::Stopped;
+      if (!removeIn(dirfd, staged.text)) return Step::Failed;
+    }
+  }
+  if (stopHere()) return Step::Stopped;
+  if (!syncFolder(dirfd)) return Step::Failed;
+  if (stopHere()) return Step::Stopped;
+  if (!removeIn(dirfd, kJournalName)) return Step::Failed;
+  syncFolder(dirfd);  // a journal that comes back rolls back nothing more
+  return Step::Done;
+}
+
+// After a commit: the journal goes first, so a backup is never removed while
+// a journal could still need it.  What is left here is removed as a leftover
+// by the next open.
+void cleanUpAfterCommit(int dirfd, const InstallPlan &plan) {
+  if (stopHere() || !removeIn(dirfd, kJournalName)) return;
+  if (stopHere() || !syncFolder(dirfd)) return;
+  for (int i = 0; i < plan.count; ++i) {
+    if (!plan.files[i].hadOld) continue;
+    if (stopHere()) return;
+    removeIn(dirfd, SuffixedName(plan.files[i].name, kBackupSuffix).text);
+  }
+}
+
+// A commit that failed: the journal is turned round and the old files go
+// back.  When the journal cannot be turned round, going back is not safe (a
+// death on the way would be finished forward), so the commit is tried again.
+long recoverFailedCommit(int dirfd, const InstallPlan &plan) {
+  if (stopHere()) return kUpdateDamaged;
+  switch (writeJournal(dirfd, Direction::Rollback, plan)) {
+    case Step::Done:
+      rollBackFiles(dirfd, plan);  // when it fails, the next open finishes it
+      return kUpdateDamaged;
+    case Step::Stopped:
+      return kUpdateDamaged;
+    case Step::Failed:
+      break;
+  }
+  if (commitFiles(dirfd, plan) != Step::Done) return kUpdateDamaged;
+  cleanUpAfterCommit(dirfd, plan);
+  return 1;
+}
+
+// Files of the folder that only an interrupted install leaves.
+bool leftoverName(const char *name) {
+  const size_t n = std::strlen(name);
+  return fileNameEndsWith(name, n, kStagedSuffix) || fileNameEndsWith(name, n, kBackupSuffix) ||
+         sameFileName(name, n, kJournalNewName) || sameFileName(name, n, kOldReleaseNewName);
+}
+
+// Removes the leftovers of an install that died before its journal was
+// written, or after it was removed: regular files and links only, never
+// followed.
+void removeLeftovers(int dirfd) {
+  const int fd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return;
+  DIR *d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return;
+  }
+  ::rewinddir(d);  // the copy shares its position with the folder's descriptor
+  while (const dirent *e = ::readdir(d)) {
+    if (!leftoverName(e->d_name)) continue;
+    struct stat st;
+    if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      ::unlinkat(dirfd, e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
+bool planReleaseRecord(int dirfd, InstallPlan *plan) {
+  const FolderEntry now = folderEntry(dirfd, kReleaseName);
+  if (now == FolderEntry::Other || plan->count > kMaxUpdateEntries) return false;
+  PlannedFile &f = plan->files[plan->count++];
+  std::memcpy(f.name, kReleaseName, sizeof kReleaseName);
+  f.firstChunk = 0;
+  f.hadOld = now == FolderEntry::Regular;
+  f.fromPackage = false;
+  return true;
+}
+
+long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan) {
+  HooksOn hooks;
+  updateSteps = 0;
+  for (int i = 0; i < plan.count; ++i) {
+    if (!stageFile(dirfd, pkg, plan, plan.files[i])) {
+      removeStaged(dirfd, plan, i + 1);
+      return kUpdateDamaged;
+    }
+  }
+  // Once the journal is written the install happens, now or at the next open
+  // if this process dies on the way.
+  if (stopHere()) return kUpdateDamaged;
+  switch (writeJournal(dirfd, Direction::Commit, plan)) {
+    case Step::Done:
+      break;
+    case Step::Stopped:
+      return kUpdateDamaged;
+    case Step::Failed:
+      ::unlinkat(dirfd, kJournalName, 0);
+      ::fsync(dirfd);
+      removeStaged(dirfd, plan, plan.count);
+      return kUpdateDamaged;
+  }
+  switch (commitFiles(dirfd, plan)) {
+    case Step::Done:
+      cleanUpAfterCommit(dirfd, plan);
+      return 1;
+    case Step::Stopped:
+      return kUpdateDamaged;
+    case Step::Failed:
+      break;
+  }
+  return recoverFailedCommit(dirfd, plan);
+}
+
+void finishInterruptedInstallAt(int dirfd) {
+  InstallPlan plan;
+  Direction direction = Direction::Commit;
+  switch (readJournal(dirfd, &direction, &plan)) {
+    case JournalRead::Absent:
+      removeLeftovers(dirfd);
+      return;
+    case JournalRead::Damaged:
+      // Written whole and renamed into place, a journal is never half
+      // written: one that cannot be read is not the engine's.
+      ::unlinkat(dirfd, kJournalName, 0);
+      removeLeftovers(dirfd);
+      return;
+    case JournalRead::Read:
+      break;
+  }
+  if (direction == Direction::Rollback) {
+    rollBackFiles(dirfd, plan);
+  } else if (commitFiles(dirfd, plan) == Step::Done) {
+    cleanUpAfterCommit(dirfd, plan);
+  } else if (writeJournal(dirfd, Direction::Rollback, plan) == Step::Done) {
+    rollBackFiles(dirfd, plan);
+  }
+  // A journal half rewritten when the process died, and backups the clean-up
+  // did not reach.
+  if (folderEntry(dirfd, kJournalName) == FolderEntry::Absent) removeLeftovers(dirfd);
+}
+
+}  // namespace qev

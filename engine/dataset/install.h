@@ -1,0 +1,53 @@
+// The staged install of a checked package, made all-or-nothing by a journal.
+//
+// Every file of the plan is written beside its target (NAME.upd) and synced.
+// Then the journal "vqupdate.jnl" is written: its state (committing or
+// rolling back) and, for each file, whether it replaces an old one.  To
+// commit, each old file is renamed to NAME.bak and NAME.upd to NAME; the
+// release record is the last file of the plan, so it is in place exactly
+// when every file is.  A failure on the way writes the journal again as
+// rolling back and puts every old file back.  Both directions can be
+// repeated from any point, so an install cut short by the death of the
+// process is finished, in the direction its journal says, by the next open
+// or install.  The journal is removed before the backups, so a backup never
+// outlives the journal that could need it except as a leftover.
+#ifndef QEV_DATASET_INSTALL_H
+#define QEV_DATASET_INSTALL_H
+
+#include "package_reader.h"
+
+namespace qev {
+
+// Adds the release record to the plan as its last file.  False when
+// "vqrelease.qev" is in the folder but is not a regular file.
+bool planReleaseRecord(int dirfd, InstallPlan *plan);
+
+// Installs a planned package: 1 when it is in place, kUpdateDamaged when a
+// file could not be written (the old files are in place).
+long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan);
+
+// Finishes an install whose journal is in the folder, forward or back as the
+// journal says; without a journal, removes the staged files, backups and
+// half-written journals an interrupted install left.
+void finishInterruptedInstallAt(int dirfd);
+
+// Test hook: when non-zero, the install stops dead (as if the process were
+// killed) just before its Nth step; updateSteps counts the steps it reached.
+// The steps: writing the journal, each rename of an old file to its backup
+// and of a staged file into place, the folder sync after them, the removal of
+// the journal, the sync after it and the removal of each backup; and on a
+// rollback the rewrite of the journal, each restoring rename or removal, the
+// sync and the removal of the journal.
+extern int updateStopBeforeStep;
+extern int updateSteps;
+
+// Test hook: when updateFailWriteAt is non-zero, the file operation numbered
+// updateFailWriteAt (counting in updateWriteCalls every open for writing,
+// write, fsync of a file or the folder, close, rename and removal the
+// install makes) fails.
+extern int updateFailWriteAt;
+extern int updateWriteCalls;
+
+}  // namespace qev
+
+#endif
