@@ -19,6 +19,10 @@ int openDataFolder(const char *dir, size_t cap) {
   std::memcpy(path, dir, n);
   path[n] = '\0';
   if (n == 0) std::strcpy(path, ".");
+  // The data set is opened from the folder name and a file name joined as
+  // they stand, so a name without its closing "/" does not name the folder
+  // that the data set is read from: an update must not go there either.
+  else if (path[n - 1] != '/') return -1;
   return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 

@@ -10,8 +10,9 @@
 
 namespace qev {
 
-// Opens the folder named by the first `cap` bytes (at most) of `dir`; an
-// empty name is the working folder.  -1 when it cannot be opened.
+// Opens the folder named by the first `cap` bytes (at most) of `dir`, which
+// ends with "/" as the data directory must; an empty name is the working
+// folder.  -1 when it cannot be opened or lacks its closing "/".
 int openDataFolder(const char *dir, size_t cap);
 
 enum class FolderEntry { Absent, Regular, Other };

@@ -111,6 +111,8 @@ bool stageFile(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, con
   bool ok;
   if (file.fromPackage) {
     ok = inflateFile(pkg, file, writeSink, &fd);
+  } else if (file.data) {
+    ok = writeAll(fd, file.data, file.dataSize);
   } else {
     const uint32_t u = static_cast<uint32_t>(plan.release);
     const unsigned char bytes[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
@@ -382,6 +384,31 @@ long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan) {
       break;
   }
   return recoverFailedCommit(dirfd, plan);
+}
+
+long installWholeFiles(const char *folder, const WholeFile *files, int count) {
+  if (count < 0 || count > kMaxUpdateEntries) return kUpdateDamaged;
+  const int dirfd = openDataFolder(folder, std::strlen(folder));
+  if (dirfd < 0) return kUpdateNoPackage;
+  finishInterruptedInstallAt(dirfd);
+  InstallPlan plan;
+  plan.count = 0;
+  bool ok = true;
+  for (int i = 0; ok && i < count; ++i) {
+    const size_t len = std::strlen(files[i].name);
+    const FolderEntry now = folderEntry(dirfd, files[i].name);
+    ok = plainFileName(files[i].name, len) && now != FolderEntry::Other;
+    if (!ok) break;
+    PlannedFile &f = plan.files[plan.count++];
+    std::memcpy(f.name, files[i].name, len + 1);
+    f.hadOld = now == FolderEntry::Regular;
+    f.fromPackage = false;
+    f.data = files[i].data;
+    f.dataSize = files[i].size;
+  }
+  const long result = ok ? installPlan(dirfd, LoadedPackage{}, plan) : kUpdateDamaged;
+  ::close(dirfd);
+  return result;
 }
 
 void finishInterruptedInstallAt(int dirfd) {

@@ -26,6 +26,20 @@ bool planReleaseRecord(int dirfd, InstallPlan *plan);
 // file could not be written (the old files are in place).
 long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan);
 
+// Files a tool writes whole (the compiler's "bacs.qev" and "bacsi.qev").
+struct WholeFile {
+  const char *name;  // a plain file name
+  const unsigned char *data;
+  size_t size;
+};
+// Replaces the files of `folder` (a path ending in "/") as one step, by the
+// same staged install and journal as a package: afterwards the folder holds
+// every one of them or, on failure, its old files.  1, kUpdateNoPackage when
+// the folder cannot be opened, kUpdateDamaged when a name is not a plain
+// file name, its place holds something other than a file, or a file cannot
+// be written.  No release is recorded.
+long installWholeFiles(const char *folder, const WholeFile *files, int count);
+
 // Finishes an install whose journal is in the folder, forward or back as the
 // journal says; without a journal, removes the staged files, backups and
 // half-written journals an interrupted install left.

@@ -37,6 +37,10 @@ struct PlannedFile {
   size_t firstChunk = 0;  // offset of the first chunk header in the package
   bool hadOld = false;    // a regular file of this name is replaced
   bool fromPackage = true;  // false for the release record the engine writes
+  // Bytes written as they are instead of inflated chunks (files a tool
+  // writes whole); null for the release record and package entries.
+  const unsigned char *data = nullptr;
+  size_t dataSize = 0;
 };
 
 struct InstallPlan {

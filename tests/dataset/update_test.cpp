@@ -36,6 +36,22 @@ TEST_F(UpdateTest, NoPackageChangesNothing) {
   EXPECT_FALSE(exists(dir_.file("vqrelease.qev")));
 }
 
+// The data set is read from the folder name and a file name joined as they
+// stand; a name without its closing "/" names no folder the data set is read
+// from, so an install goes nowhere either.
+TEST_F(UpdateTest, ADataPathWithoutItsClosingSlashInstallsNothing) {
+  writeImage(dataset(401276), dir_);
+  offer(package(kNewRelease, datasetEntries(206915)));
+  const auto before = qevtest::snapshotFolder(dir_.path());
+  std::string path = dir_.path();
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  SetDataPath(path.c_str());
+  EXPECT_EQ(nativeApplyUpdate(), -1);
+  EXPECT_EQ(qevtest::snapshotFolder(dir_.path()), before);
+  SetDataPath(dir_.path().c_str());
+  EXPECT_EQ(answeringSortCode(), 401276);
+}
+
 TEST_F(UpdateTest, InstallsANewDataSetThatTheNextCallAnswersFrom) {
   writeImage(dataset(401276), dir_);
   ASSERT_EQ(answeringSortCode(), 401276);

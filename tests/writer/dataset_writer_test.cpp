@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dataset/codec.h"
+#include "dataset/install.h"
 #include "dataset/reader.h"
 #include "dataset/registry.h"
 #include "check.h"
@@ -269,6 +270,46 @@ TEST(WriteDataset, LeavesNoTemporaryFilesAndOpensInTheEngine) {
   qev::resetEngineState();
   EXPECT_EQ(qev::vqLoadDataset("", dir.path().c_str(), 1), 0);
   qev::resetEngineState();
+}
+
+// The two files are replaced as one step: a failure at any file operation
+// of the write leaves the old pair, and no staged file stays behind.
+TEST(WriteDataset, ReplacesBothFilesOrNeither) {
+  qevtest::TempDir dir;
+  DatasetSource oldSource, newSource;
+  oldSource.branches = {qevtest::sampleBranch(401276)};
+  newSource.branches = {qevtest::sampleBranch(206915), qevtest::sampleBranch(206916)};
+  const DatasetImage oldImage = qevtest::build(oldSource), newImage = qevtest::build(newSource);
+  qevtest::writeImage(oldImage, dir);
+  const qevtest::FolderSnapshot oldFolder = qevtest::snapshotFolder(dir.path());
+  bool sawFailure = true;
+  for (int at = 1; sawFailure; ++at) {
+    qev::updateFailWriteAt = at;
+    qev::updateWriteCalls = 0;
+    std::string error;
+    const bool ok = qevbuild::writeDataset(newImage, dir.path(), &error);
+    qev::updateFailWriteAt = 0;
+    sawFailure = qev::updateWriteCalls >= at;
+    const qevtest::FolderSnapshot now = qevtest::snapshotFolder(dir.path());
+    if (ok) {
+      // A clean-up step that failed may leave the journal of the finished
+      // install and backups behind, removed by the next open or write.
+      for (const auto &entry : now)
+        EXPECT_TRUE(entry.first == "bacs.qev" || entry.first == "bacsi.qev" || entry.first == "vqupdate.jnl" ||
+                    (entry.first.size() > 4 && entry.first.compare(entry.first.size() - 4, 4, ".bak") == 0))
+            << "failing operation " << at << ": " << qevtest::snapshotNames(now);
+      std::vector<uint8_t> bacs{'f'}, bacsi{'f'};
+      bacs.insert(bacs.end(), newImage.bacs.begin(), newImage.bacs.end());
+      bacsi.insert(bacsi.end(), newImage.bacsi.begin(), newImage.bacsi.end());
+      EXPECT_EQ(now.at("bacs.qev"), bacs) << "failing operation " << at;
+      EXPECT_EQ(now.at("bacsi.qev"), bacsi) << "failing operation " << at;
+      qevtest::writeImage(oldImage, dir);
+      EXPECT_EQ(qevtest::snapshotFolder(dir.path()), oldFolder) << "failing operation " << at;
+    } else {
+      EXPECT_EQ(now, oldFolder) << "failing operation " << at << ": " << error;
+    }
+    ASSERT_LT(at, 200);
+  }
 }
 
 TEST(WriteDataset, ReportsAFolderThatIsNotThere) {

@@ -1,13 +1,13 @@
 #include "dataset_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "dataset/install.h"
+#include "dataset/update_files.h"
 #include "engine_limits.h"
 
 namespace qevbuild {
@@ -60,30 +60,6 @@ void writeHeader(const HeaderDirectory &h, uint8_t *out) {
   putLE32(len, h.validationBuildingLen);
   std::memcpy(out + kValidationBuildingLen, len, 3);
   putLE32(out + kValidationBINRanges, h.validationBINRanges);
-}
-
-bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = path + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -177,18 +153,17 @@ bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string 
 
 bool writeDataset(const DatasetImage &image, const std::string &dir, std::string *error) {
   const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
-  const std::string bacs = base + "bacs.qev", bacsi = base + "bacsi.qev";
-  if (!writeFile(bacs + ".new", image.bacs, error) || !writeFile(bacsi + ".new", image.bacsi, error)) {
-    std::remove((bacs + ".new").c_str());
-    std::remove((bacsi + ".new").c_str());
-    return false;
-  }
-  if (std::rename((bacsi + ".new").c_str(), bacsi.c_str()) != 0 ||
-      std::rename((bacs + ".new").c_str(), bacs.c_str()) != 0) {
-    *error = base + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  // Both files in one step, through the engine's staged install: a failure
+  // anywhere leaves the old pair, never a new "bacs.qev" beside an old
+  // "bacsi.qev".
+  const qev::WholeFile files[] = {{"bacs.qev", image.bacs.data(), image.bacs.size()},
+                                  {"bacsi.qev", image.bacsi.data(), image.bacsi.size()}};
+  const long result = qev::installWholeFiles(base.c_str(), files, 2);
+  if (result == 1) return true;
+  *error = (base.empty() ? std::string("./") : base) + ": " +
+           (result == qev::kUpdateNoPackage ? "cannot open the folder"
+                                            : "cannot write bacs.qev and bacsi.qev; the folder keeps its old files");
+  return false;
 }
 
 }  // namespace qevbuild

@@ -1,5 +1,6 @@
 package qev.vq;
 
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 
@@ -79,12 +80,6 @@ class UpdateTest {
 
   private static Path fixture() {
     return Paths.get(System.getProperty("qev.fixture"));
-  }
-
-  /** Whether the engine still answers from the sample data set (record 4 is not the fixture's Dublin branch). */
-  private static void assertSampleInUse() {
-    assertEquals(0, engine.jumpToRecord(4));
-    assertNotEquals("900010", engine.getBankSortCode());
   }
 
   @Test
@@ -176,11 +171,19 @@ class UpdateTest {
         {"other key", other, -26},
         {"altered", altered, -27},
       };
+      Path sample = Paths.get(System.getProperty("qev.sample"));
       for (Object[] r : refusals) {
+        // The data set open before the refusal keeps answering, and the
+        // folder keeps the sample's files.
+        assertEquals(0, engine.jumpToRecord(4));
+        String answering = engine.getBankSortCode();
         Files.write(dir.resolve("update.tmp"), (byte[]) r[1]);
         assertEquals((int) r[2], engine.nativeApplyUpdate(), (String) r[0]);
         assertEquals(1, engine.NeedDataUpdate(1, 0), (String) r[0] + ": no release recorded");
-        assertSampleInUse();
+        assertEquals(0, engine.jumpToRecord(4));
+        assertEquals(answering, engine.getBankSortCode(), (String) r[0]);
+        assertArrayEquals(Files.readAllBytes(sample.resolve("bacs.qev")), Files.readAllBytes(dir.resolve("bacs.qev")));
+        assertArrayEquals(Files.readAllBytes(sample.resolve("bacsi.qev")), Files.readAllBytes(dir.resolve("bacsi.qev")));
       }
 
       Files.write(dir.resolve("update.tmp"), signed);
