@@ -185,6 +185,10 @@ void updateSeeds(const std::string &dir, const qevbuild::DatasetImage &few) {
   const size_t chunkHeader = 272 + 4 + 5 + 4 + 5 + 16;
   shortChunk[chunkHeader + 4] = static_cast<uint8_t>(shortChunk[chunkHeader + 4] + 1);
   writeSeed(dir + "chunk_claims_more", shortChunk);
+  // A chunk that claims 0 bytes and holds one.
+  std::vector<uint8_t> longChunk = rawPackage(15, {{"g.txt", "g.txt", bytesOf("b")}}, true);
+  for (int i = 0; i < 4; ++i) longChunk[chunkHeader + 4 + static_cast<size_t>(i)] = 0;
+  writeSeed(dir + "chunk_holds_more", longChunk);
 }
 
 // Packages today's install gets wrong: each must leave the old files as they

@@ -107,8 +107,11 @@ const char *readChunks(Reader &in, Bytes *file) {
     if (bufferSize < 0 || bufferSize > kMaxChunk) return "a bufferSize outside 0 to 1 MiB";
     Bytes packed;
     if (!in.bytes(static_cast<size_t>(compressSize), &packed)) return "the package ends inside a chunk";
+    // One byte of room more than claimed, so that a stream that holds more
+    // is seen (and so that uncompress never gets a room of 0, which it
+    // fills into a byte of its own without saying so).
     Bytes plain(static_cast<size_t>(bufferSize) + 1);
-    uLongf got = static_cast<uLongf>(bufferSize);
+    uLongf got = static_cast<uLongf>(plain.size());
     if (uncompress(plain.data(), &got, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
         got != static_cast<uLongf>(bufferSize))
       return "a chunk that does not inflate to its bufferSize";
