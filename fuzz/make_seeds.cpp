@@ -210,6 +210,8 @@ void pendingUpdateInputs(const std::string &dir, const qevbuild::DatasetImage &f
   writeSeed(dir + "name_twice", rawPackage(26, {{"d.txt", "d.txt", notes}, {"d.txt", "d.txt", bytesOf("x")}}, true));
   writeSeed(dir + "long_location",
             rawPackage(27, {{std::string(300, 'l'), "e.txt", notes}, {"f.txt", "f.txt", notes}}, true));
+  writeSeed(dir + "long_name",
+            rawPackage(30, {{"g.txt", std::string(300, 'g'), notes}, {"h.txt", "h.txt", notes}}, true));
   writeSeed(dir + "bacs_without_bacsi", rawPackage(28, {{"bacs.qev", "bacs.qev", few.bacs, 65536}}, true));
   writeSeed(dir + "chunk_over_1mib",
             rawPackage(29, {{"big.dat", "big.dat", std::vector<uint8_t>(2 * 1024 * 1024 + 1, 0), 2 * 1024 * 1024}},
