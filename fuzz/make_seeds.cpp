@@ -3,7 +3,9 @@
 // packages and texts.  Run from the build: make_fuzz_seeds <source tree>
 // <corpus folder>; the seeds it writes are checked in.
 #include <sys/stat.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "branch_csv.h"
 #include "compile.h"
 #include "dataset_writer.h"
 #include "fuzz_support.h"
@@ -137,6 +140,180 @@ void writeSignatureSeeds(const std::string &corpus) {
   writeSeed(corpus + "signature/short", std::vector<uint8_t>(good.begin(), good.begin() + 60));
 }
 
+// ---- Update packages ---------------------------------------------------------
+
+// A package written field by field, for shapes the packer does not make.
+struct RawEntry {
+  std::string location, name;
+  std::vector<uint8_t> bytes;
+  size_t chunk = 4096;
+};
+
+void putLE32(std::vector<uint8_t> &p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> rawPackage(int32_t release, const std::vector<RawEntry> &entries, bool endMarker) {
+  std::vector<uint8_t> p;
+  putLE32(p, static_cast<uint32_t>(release));
+  p.resize(p.size() + 268, 0);
+  for (const RawEntry &e : entries) {
+    putLE32(p, static_cast<uint32_t>(e.location.size()));
+    p.insert(p.end(), e.location.begin(), e.location.end());
+    putLE32(p, static_cast<uint32_t>(e.name.size()));
+    p.insert(p.end(), e.name.begin(), e.name.end());
+    p.resize(p.size() + 16, 0);
+    for (size_t at = 0; at < e.bytes.size(); at += e.chunk) {
+      const size_t n = std::min(e.chunk, e.bytes.size() - at);
+      uLongf packed = compressBound(static_cast<uLong>(n));
+      std::vector<uint8_t> buf(packed);
+      if (compress2(buf.data(), &packed, e.bytes.data() + at, static_cast<uLong>(n), 9) != Z_OK) std::exit(1);
+      putLE32(p, static_cast<uint32_t>(packed));
+      putLE32(p, static_cast<uint32_t>(n));
+      p.insert(p.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(packed));
+    }
+    putLE32(p, 0);
+  }
+  if (endMarker) putLE32(p, 0);
+  return p;
+}
+
+std::vector<uint8_t> cutAt(std::vector<uint8_t> p, size_t n) {
+  p.resize(n);
+  return p;
+}
+
+// Packages every install must get right today.
+void updateSeeds(const std::string &dir, const qevbuild::DatasetImage &few) {
+  const std::vector<uint8_t> notes = bytesOf("release notes\n");
+  writeSeed(dir + "dataset_and_notes",
+            rawPackage(11, {{"bacs.qev", "bacs.qev", few.bacs, 65536}, {"bacsi.qev", "bacsi.qev", few.bacsi, 65536},
+                            {"/sdcard/notes.txt", "notes.txt", notes}},
+                       true));
+  // An entry without chunks, an entry of one byte a chunk, and no end marker:
+  // the package stops where the next entry would begin.
+  writeSeed(dir + "no_end_marker",
+            rawPackage(12, {{"empty.dat", "empty.dat", {}}, {"bytes.dat", "bytes.dat", bytesOf("abcdef"), 1}}, false));
+  // The name length 0 ends the package, even with an entry after it.
+  std::vector<uint8_t> stop = rawPackage(13, {{"a.txt", "a.txt", notes}}, false);
+  putLE32(stop, 3);
+  stop.insert(stop.end(), {'x', 'y', 'z'});
+  putLE32(stop, 0);
+  const std::vector<uint8_t> after = rawPackage(0, {{"b.txt", "b.txt", notes}}, true);
+  stop.insert(stop.end(), after.begin() + 272, after.end());
+  writeSeed(dir + "name_length_ends", stop);
+  // A chunk that inflates to less than it claims.
+  std::vector<uint8_t> shortChunk = rawPackage(14, {{"c.txt", "c.txt", notes}}, true);
+  const size_t chunkHeader = 272 + 4 + 5 + 4 + 5 + 16;
+  shortChunk[chunkHeader + 4] = static_cast<uint8_t>(shortChunk[chunkHeader + 4] + 1);
+  writeSeed(dir + "chunk_claims_more", shortChunk);
+  // A chunk that claims 0 bytes and holds one.
+  std::vector<uint8_t> longChunk = rawPackage(15, {{"g.txt", "g.txt", bytesOf("b")}}, true);
+  for (int i = 0; i < 4; ++i) longChunk[chunkHeader + 4 + static_cast<size_t>(i)] = 0;
+  writeSeed(dir + "chunk_holds_more", longChunk);
+}
+
+// Packages the install must refuse whole, each leaving the old files as they
+// are: cut inside an entry, names it will not write, one data file alone, a
+// chunk over the cap.
+void refusedUpdateInputs(const std::string &dir, const qevbuild::DatasetImage &few) {
+  const std::vector<uint8_t> notes = bytesOf(std::string(200, 'n') + " release notes\n");
+  const std::vector<uint8_t> whole = rawPackage(20, {{"notes.txt", "notes.txt", notes, 64}}, true);
+  const size_t afterLocation = 272 + 4 + 9, afterSysT = afterLocation + 4 + 9 + 16;
+  const size_t afterChunk = afterSysT + 8 + (whole[afterSysT] | whole[afterSysT + 1] << 8);
+  writeSeed(dir + "cut_after_location", cutAt(whole, afterLocation));
+  writeSeed(dir + "cut_after_systime", cutAt(whole, afterSysT));
+  writeSeed(dir + "cut_after_chunk", cutAt(whole, afterChunk));
+  writeSeed(dir + "parent_step_then_file",
+            rawPackage(22, {{"../escape", "../escape", notes}, {"kept.txt", "kept.txt", notes}}, true));
+  writeSeed(dir + "staged_suffix", rawPackage(23, {{"x.upd", "x.upd", notes}}, true));
+  writeSeed(dir + "release_record_entry", rawPackage(24, {{"vqrelease.qev", "vqrelease.qev", {9, 0, 0, 0}}}, true));
+  writeSeed(dir + "package_entry", rawPackage(25, {{"update.tmp", "update.tmp", notes}}, true));
+  writeSeed(dir + "name_twice", rawPackage(26, {{"d.txt", "d.txt", notes}, {"d.txt", "d.txt", bytesOf("x")}}, true));
+  writeSeed(dir + "long_location",
+            rawPackage(27, {{std::string(300, 'l'), "e.txt", notes}, {"f.txt", "f.txt", notes}}, true));
+  writeSeed(dir + "long_name",
+            rawPackage(30, {{"g.txt", std::string(300, 'g'), notes}, {"h.txt", "h.txt", notes}}, true));
+  writeSeed(dir + "bacs_without_bacsi", rawPackage(28, {{"bacs.qev", "bacs.qev", few.bacs, 65536}}, true));
+  writeSeed(dir + "chunk_over_1mib",
+            rawPackage(29, {{"big.dat", "big.dat", std::vector<uint8_t>(2 * 1024 * 1024 + 1, 0), 2 * 1024 * 1024}},
+                       true));
+}
+
+// ---- Crushed text ------------------------------------------------------------
+
+// A field shape (a byte the target reads as one of the stored fields, or
+// past them a width and a limit) and a text.
+void textPackSeeds(const std::string &dir) {
+  mkdir(dir.c_str(), 0755);
+  auto seed = [](std::initializer_list<uint8_t> shape, const std::string &text) {
+    std::vector<uint8_t> out(shape);
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+  };
+  writeSeed(dir + "bic", seed({0}, "MXSBGB20"));
+  writeSeed(dir + "title", seed({7}, "  st. mary's (upper) road, 12-14  "));
+  writeSeed(dir + "punctuation", seed({6}, "_^]\\[@?>=<;:/.-,+*)('&%$#\"!"));
+  writeSeed(dir + "ends_on_0x20", seed({12, 3, 4}, "AB!("));
+  writeSeed(dir + "one_byte", seed({4}, "a"));
+  writeSeed(dir + "not_stored", seed({2}, "CAF\xc9 {B}\tx"));
+  writeSeed(dir + "whole_width", seed({0x81, 255}, std::string(340, 'Z')));
+}
+
+// ---- Branch CSV ----------------------------------------------------------------
+
+// The structured form of the csv_round_trip target: the columns, then rows
+// of tab-separated fields.
+std::vector<uint8_t> structuredCsv(const std::string &csv, const std::vector<std::string> &keep, size_t rows) {
+  std::vector<qevbuild::CsvRow> parsed;
+  std::string error;
+  if (!qevbuild::parseCsv(csv, "seed", &parsed, &error)) {
+    std::cerr << error << "\n";
+    std::exit(1);
+  }
+  const std::vector<std::string> &all = qevbuild::branchColumns();
+  std::vector<size_t> columns;  // in the dump's list
+  std::vector<size_t> source;   // in the CSV
+  for (const std::string &name : keep)
+    for (size_t c = 0; c < parsed[0].fields.size(); ++c)
+      if (parsed[0].fields[c].text == name) {
+        columns.push_back(static_cast<size_t>(std::find(all.begin(), all.end(), name) - all.begin()));
+        source.push_back(c);
+      }
+  std::vector<uint8_t> out = {1, static_cast<uint8_t>(columns.size())};
+  for (size_t c : columns) out.push_back(static_cast<uint8_t>(c));
+  for (size_t r = 1; r <= rows && r < parsed.size(); ++r) {
+    std::string line;
+    for (size_t i = 0; i < source.size(); ++i) line += (i ? "\t" : "") + parsed[r].fields[source[i]].text;
+    line += "\n";
+    out.insert(out.end(), line.begin(), line.end());
+  }
+  return out;
+}
+
+void csvRoundTripSeeds(const std::string &dir, const std::string &few, const std::string &irish) {
+  mkdir(dir.c_str(), 0755);
+  std::vector<uint8_t> raw = {0};
+  raw.insert(raw.end(), few.begin(), few.end());
+  writeSeed(dir + "few_banks", raw);
+  writeSeed(dir + "crlf_bom_quotes",
+            bytesOf(std::string(1, '\0') + "\xef\xbb\xbfSortCode,BranchName,Town,Phone,DeletedDate\r\n"
+                                           "400001,\"High \"\"Street\"\", west\",  leeds  ,01132,01/02/2003\r\n"
+                                           "\r\n400001, Market Place ,LEEDS,,\r\n"));
+  // Every column but the names of other banks (which must match a branch of
+  // that bank), so that any row of the sample is taken.
+  std::vector<std::string> own;
+  for (const std::string &c : qevbuild::branchColumns())
+    if (c.find("BankShortName") == std::string::npos && c.find("BankFullName") == std::string::npos)
+      own.push_back(c);
+  own.push_back("OwnerBankShortName");
+  own.push_back("OwnerBankFullName");
+  writeSeed(dir + "structured", structuredCsv(few, own, 4));
+  writeSeed(dir + "structured_irish", structuredCsv(irish, own, 3));
+  writeSeed(dir + "structured_few_columns",
+            structuredCsv(few, {"SortCode", "BranchName", "Postcode", "STDCode", "Phone", "BACSStatus", "FPSStatus"}, 3));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -225,6 +402,11 @@ int main(int argc, char **argv) {
   writeSeed(corpus + "update/truncated", cut);
   writeSeed(corpus + "update/empty", {});
   writeSignatureSeeds(corpus);
+  updateSeeds(corpus + "update/", few);
+  refusedUpdateInputs(corpus + "update/", few);
+  textPackSeeds(corpus + "text_pack/");
+  csvRoundTripSeeds(corpus + "csv_round_trip/", readText(work + "few.csv"),
+                    someBranches(readText(src + "sample/branches.csv"), {"9001"}, 0));
 
   writeSeed(corpus + "text/street", bytesOf("1 high st.\nHIGH\nROAD\n\x20\x01\x05"));
   writeSeed(corpus + "text/names", bytesOf("The Royal Bank of Scotland plc\nN WALES & CO LIMITED\nST\n\xff\x00\x10"));
