@@ -240,6 +240,11 @@ QEV_NATIVE(jint, nativeApplyUpdate)(JNIEnv *, jobject) {
   return static_cast<jint>(nativeApplyUpdate());
 }
 
+QEV_NATIVE(jint, applyUpdate)(JNIEnv *, jobject, jint rollBack) {
+  qev::EngineLock lock;
+  return static_cast<jint>(ApplyUpdate(rollBack));
+}
+
 QEV_NATIVE(jint, setUpdatePublicKey)(JNIEnv *env, jobject, jstring key) {
   qev::EngineLock lock;
   // A text too long for the buffer is no key: cut short it could become one.

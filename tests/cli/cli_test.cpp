@@ -293,6 +293,10 @@ TEST_F(CliUpdateKeys, RefusalsOfPackagesTheKeyDoesNotVouchFor) {
   EXPECT_EQ(older.status, 2) << older.out;
   EXPECT_NE(older.out.find("Update Package Older than Installed Release (-28)"), std::string::npos) << older.out;
   EXPECT_FALSE(releaseWanted(9));
+  // Going back is the host's choice.
+  EXPECT_EQ(client("update apply --rollback --public-key " + dir_ / "app.pub").status, 0);
+  EXPECT_TRUE(releaseWanted(9));
+  EXPECT_FALSE(releaseWanted(8));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ int showSortCode(const Output &out, const std::string &sortCode);
 int updateNeed(const Output &out, long release, bool rollBack);
 // Sets each public key file's key first (an app pins its keys the same way),
 // then installs "update.tmp".
-int updateApply(const Output &out, const std::vector<std::string> &keyFiles);
+int updateApply(const Output &out, const std::vector<std::string> &keyFiles, bool rollBack);
 int card(const Output &out, const std::string &number, const std::string &expiry);
 
 }  // namespace qevcli

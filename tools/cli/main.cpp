@@ -78,6 +78,7 @@ int main(int argc, char **argv) {
   apply->add_option("--public-key", keyFiles,
                     "Public key file (from qevpack keygen) the package must be signed with; repeat it for old and "
                     "new keys while they rotate");
+  apply->add_flag("--rollback", rollBack, "Allow a signed package older than the installed release");
 
   try {
     app.parse(argc, argv);
@@ -117,6 +118,6 @@ int main(int argc, char **argv) {
   }
   if (*card) return qevcli::card(out, cardNumber, expiry);
   if (*need) return qevcli::updateNeed(out, release, rollBack);
-  if (*apply) return qevcli::updateApply(out, keyFiles);
+  if (*apply) return qevcli::updateApply(out, keyFiles, rollBack);
   return qevcli::kFailure;
 }

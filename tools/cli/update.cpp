@@ -67,10 +67,10 @@ int updateNeed(const Output &out, long release, bool rollBack) {
   return need ? kPositive : kNegative;
 }
 
-int updateApply(const Output &out, const std::vector<std::string> &keyFiles) {
+int updateApply(const Output &out, const std::vector<std::string> &keyFiles, bool rollBack) {
   for (const std::string &path : keyFiles)
     if (!setKeyFrom(out, path)) return kFailure;
-  const long result = nativeApplyUpdate();
+  const long result = ApplyUpdate(rollBack ? 1 : 0);
   const char *status = applyStatus(result);
   if (out.json) {
     nlohmann::json o = {{"result", result}, {"status", status}};

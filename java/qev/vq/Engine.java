@@ -289,12 +289,25 @@ public class Engine {
    * an interrupted install never leaves a mix of old and new files (an
    * install cut short after it committed is finished by the next search or
    * validation). Returns 1 when installed; -1 when there is no package
-   * (nothing happens); -3 when the package is damaged (nothing is installed,
-   * the release is not recorded and the previous data set stays in use).
-   * The next search or validation opens the new data set; no other call is
-   * needed. "update.tmp" is left in place for the app to remove.
+   * (nothing happens); -3 when the package is damaged or could not be written
+   * (nothing is installed, the release is not recorded and the previous data
+   * set stays in use); with a key set (see {@link #setUpdatePublicKey}), -25,
+   * -26 or -27 for a package that is not signed by one of the keys, and -28
+   * for one older than the installed release (nothing changes). The next
+   * search or validation opens the new data set; no other call is needed.
+   * "update.tmp" is left in place for the app to remove. The same as
+   * {@code applyUpdate(0)}.
    */
   public native int nativeApplyUpdate();
+
+  /**
+   * Installs the update package as {@link #nativeApplyUpdate} does; with
+   * {@code rollBack} 1 a signed package older than the installed release is
+   * installed too (going back to an earlier release, as {@link
+   * #NeedDataUpdate}'s {@code rollBack} allows), instead of being refused
+   * with -28.
+   */
+  public native int applyUpdate(int rollBack);
 
   /**
    * Pins a public key that update packages must be signed with. Call it

@@ -193,6 +193,10 @@ class UpdateTest {
       assertEquals(-28, engine.nativeApplyUpdate());
       assertEquals(0, engine.NeedDataUpdate(5, 0));
       assertEquals(1, engine.NeedDataUpdate(6, 0));
+      // Going back is the app's choice.
+      assertEquals(-28, engine.applyUpdate(0));
+      assertEquals(1, engine.applyUpdate(1));
+      assertEquals(1, engine.NeedDataUpdate(5, 0));
     } finally {
       remove(dir);
     }
