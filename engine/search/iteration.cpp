@@ -28,27 +28,9 @@ SearchStatus nextResult(tlsType *S) {
   else
     S->lastRecPos = nextCandidate(chooseRoute(q, BicReading::FirstThreeAsStored), S);
 
-  if (S->lastRecPos != 0) {
-    const MatchStatus found = getNextMatching(kWithBudget, S);
-    if (found == MatchStatus::Matched) {
-      S->returnPos = S->lastRecPos;
-      return SearchStatus::Found;
-    }
-    if (found == MatchStatus::BudgetSpent) return SearchStatus::CallAgain;
-  }
-
-  // The route is spent.
-  if (S->pCodeLookup == kPostcodeRetryOpen) {
-    char replacement[kAliasPostcodeSize];
-    getAliasPostcode(postcode, replacement, S);
-    if (replacement[0]) {
-      putField(q.postcode, sizeof q.postcode, replacement);
-      S->pCodeLookup = kPostcodeRetryRunning;
-      const SearchStatus result = lookup(kWithoutBudget, S);
-      S->pCodeLookup = kPostcodeRetryNone;
-      return result;
-    }
-  }
+  if (const auto status = matchAtCursor(kWithBudget, S)) return *status;
+  // The route is spent: a postcode may have been replaced.
+  if (const auto status = retryUnderReplacement(postcode, kWithoutBudget, S)) return *status;
   if (S->noIndex != kMayContinue || S->indexType > kCascadeBankName) return SearchStatus::NoMore;
 
   // A bank name from the cascade goes on as a town, cut to the town field.

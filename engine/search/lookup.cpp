@@ -110,29 +110,34 @@ SearchStatus lookup(long noSkip, tlsType *tls) {
     tls->lastRecPos = firstCandidate(route, q, tls);
   }
 
-  if (tls->lastRecPos != 0) {
-    const MatchStatus found = getNextMatching(noSkip, tls);
-    if (found == MatchStatus::Matched) {
-      tls->returnPos = tls->lastRecPos;
-      return SearchStatus::Found;
-    }
-    if (found == MatchStatus::BudgetSpent) return SearchStatus::CallAgain;
-  }
-
+  if (const auto status = matchAtCursor(noSkip, tls)) return *status;
   // Nothing on this route: a postcode may have been replaced.
-  if (tls->pCodeLookup == kPostcodeRetryOpen) {
-    char replacement[kAliasPostcodeSize];
-    getAliasPostcode(postcode, replacement, tls);
-    if (replacement[0]) {
-      putField(q.postcode, sizeof q.postcode, replacement);
-      tls->pCodeLookup = kPostcodeRetryRunning;
-      const SearchStatus result = lookup(noSkip, tls);
-      tls->pCodeLookup = kPostcodeRetryNone;
-      return result;
-    }
-  }
+  if (const auto status = retryUnderReplacement(postcode, noSkip, tls)) return *status;
   tls->pCodeLookup = kPostcodeRetryNone;
   return SearchStatus::NoMatch;
+}
+
+std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls) {
+  if (tls->lastRecPos == 0) return std::nullopt;
+  const MatchStatus found = getNextMatching(noSkip, tls);
+  if (found == MatchStatus::Matched) {
+    tls->returnPos = tls->lastRecPos;
+    return SearchStatus::Found;
+  }
+  if (found == MatchStatus::BudgetSpent) return SearchStatus::CallAgain;
+  return std::nullopt;
+}
+
+std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls) {
+  if (tls->pCodeLookup != kPostcodeRetryOpen) return std::nullopt;
+  char replacement[kAliasPostcodeSize];
+  getAliasPostcode(postcode, replacement, tls);
+  if (!replacement[0]) return std::nullopt;
+  putField(tls->lookupData.postcode, sizeof tls->lookupData.postcode, replacement);
+  tls->pCodeLookup = kPostcodeRetryRunning;
+  const SearchStatus result = lookup(noSkip, tls);
+  tls->pCodeLookup = kPostcodeRetryNone;
+  return result;
 }
 
 }  // namespace qev

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "../engine_limits.h"
 #include "qevbank.h"
@@ -133,6 +134,14 @@ void searchPostcode(const char *in, char *out);
 // The dispatcher and iteration.  bankGetFirst and bankGetNext return the
 // result codes of the exported functions.
 SearchStatus lookup(long noSkip, tlsType *tls);
+// The match filter from the cursor (nothing when the route gave no
+// candidate or the candidates ran out): Found with returnPos set, or
+// CallAgain when the budget is spent.
+std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls);
+// The one retry of a postcode search under the postcode's replacement
+// (`postcode` is trimmed in place): nothing when the search may not make it
+// or the postcode has no replacement, else the result of the retry.
+std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls);
 long bankGetFirst(SearchRec *details, const long *flags);
 long getFirst(SearchRec *details);
 long bankGetNext();
