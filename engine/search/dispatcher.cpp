@@ -116,7 +116,10 @@ long bankGetFirst(SearchRec *details, const long *flags) {
     S->firstOnly = 0;
   }
 
-  for (size_t i = 0; i < 4 && details->lookup[i]; ++i) details->lookup[i] = toUpperChar(details->lookup[i]);
+  // Only the start of the lookup string is upper-cased in the caller's record.
+  constexpr size_t kUpperCasedLookupChars = 4;
+  for (size_t i = 0; i < kUpperCasedLookupChars && details->lookup[i]; ++i)
+    details->lookup[i] = toUpperChar(details->lookup[i]);
 
   SearchStatus status;
   if (details->lookup[0] == '\0' || details->lookup[0] == ' ') {
