@@ -167,7 +167,8 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls) {
   // Candidates that cannot match are still walked one by one, for the
   // cursors, the budget and the first-only memory, but never tested.
   const bool hopeless = outsideNumbers(v.sortCode, v.phone);
-  const bool postcodeJump = v.route == SearchRoute::Postcode && v.postcode.present && v.postcode.pattern.plain && !hopeless;
+  const bool postcodeJump =
+      v.route == SearchRoute::Postcode && v.postcode.present && v.postcode.pattern.plain && !hopeless;
   const bool stdJump = v.route == SearchRoute::DiallingCode && hopeless;
   long failed = 0;
   for (;;) {
