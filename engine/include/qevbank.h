@@ -261,6 +261,7 @@ typedef struct tlsType {
   char datasetName[255];
   long curDataset;
   unsigned long datasetId;
+  long resumeAtCursor; /* 1: the match filter spent its budget; the next step examines lastRecPos first */
 } tlsType;
 
 /* ------------------------------------------------------------------------

@@ -43,30 +43,30 @@ void applyDirective(SearchRec *d, const char *part) {
 }
 
 // One cascade step: the request as it stands now is searched.
-long attempt(SearchRec *details, tlsType *S, long noIndex) {
+SearchStatus attempt(SearchRec *details, tlsType *S, long noIndex) {
   S->lookupData = *details;
   S->noIndex = noIndex;
-  return lookup(1, S);
+  return lookup(kWithoutBudget, S);
 }
 
-long cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
+SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
   putField(d->sortCode, sizeof d->sortCode, P);
-  long r = attempt(d, S, 1);
-  if (r != QEV_ERR_NO_MATCH) return r;
+  SearchStatus r = attempt(d, S, kNoContinuation);
+  if (r != SearchStatus::NoMatch) return r;
 
   if (testNumbers) {
     for (long i = 0; i < 16; ++i) {
       if (std::strcmp(P, kTestSortCodes[i]) == 0) {
         S->returnPos = kTestRecordKey + i;
-        return QEV_OK;
+        return SearchStatus::Found;
       }
     }
   }
 
   putField(d->postcode, sizeof d->postcode, P);
   putField(d->sortCode, sizeof d->sortCode, "");
-  r = attempt(d, S, 1);
-  if (r != QEV_SEARCH_MORE && r != QEV_ERR_NO_MATCH) return r;
+  r = attempt(d, S, kNoContinuation);
+  if (r != SearchStatus::CallAgain && r != SearchStatus::NoMatch) return r;
 
   struct Step {
     char *field;
@@ -76,17 +76,17 @@ long cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
     long indexType;
   };
   const Step steps[] = {
-      {d->bankName, sizeof d->bankName, d->postcode, sizeof d->postcode, 1},
-      {d->town, sizeof d->town, d->bankName, sizeof d->bankName, 2},
-      {d->phone, sizeof d->phone, d->town, sizeof d->town, 3},
-      {d->branchName, sizeof d->branchName, d->phone, sizeof d->phone, 4},
+      {d->bankName, sizeof d->bankName, d->postcode, sizeof d->postcode, kCascadeBankName},
+      {d->town, sizeof d->town, d->bankName, sizeof d->bankName, kCascadeTown},
+      {d->phone, sizeof d->phone, d->town, sizeof d->town, kCascadeDiallingCode},
+      {d->branchName, sizeof d->branchName, d->phone, sizeof d->phone, kCascadeBranchName},
   };
   for (const Step &step : steps) {
     putField(step.field, step.width, P);
     putField(step.emptied, step.emptiedWidth, "");
     S->indexType = step.indexType;
-    r = attempt(d, S, 0);
-    if (r != QEV_SEARCH_MORE && r != QEV_ERR_NO_MATCH) return r;
+    r = attempt(d, S, kMayContinue);
+    if (r != SearchStatus::CallAgain && r != SearchStatus::NoMatch) return r;
   }
 
   putField(d->bankBIC, sizeof d->bankBIC, P);
@@ -95,7 +95,7 @@ long cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
     putField(d->searchText, sizeof d->searchText, "");
     putField(d->branchBIC, sizeof d->branchBIC, E);
   }
-  return attempt(d, S, 1);
+  return attempt(d, S, kNoContinuation);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ long bankGetFirst(SearchRec *details, const long *flags) {
   tlsType *S = nullptr;
   if (operationFrame(&S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   if (!details) return QEV_ERR_NO_MATCH;
-  searchResumesAtCursor = false;
+  S->resumeAtCursor = 0;
 
   const long f = flags ? *flags : 0;
   S->flags = f;
@@ -116,13 +116,16 @@ long bankGetFirst(SearchRec *details, const long *flags) {
     S->firstOnly = 0;
   }
 
-  for (size_t i = 0; i < 4 && details->lookup[i]; ++i) details->lookup[i] = toUpperChar(details->lookup[i]);
+  // Only the start of the lookup string is upper-cased in the caller's record.
+  constexpr size_t kUpperCasedLookupChars = 4;
+  for (size_t i = 0; i < kUpperCasedLookupChars && details->lookup[i]; ++i)
+    details->lookup[i] = toUpperChar(details->lookup[i]);
 
-  long result;
+  SearchStatus status;
   if (details->lookup[0] == '\0' || details->lookup[0] == ' ') {
     S->lookupData = *details;
-    result = lookup(0, S);
-    S->noIndex = 1;
+    status = lookup(kWithBudget, S);
+    S->noIndex = kNoContinuation;
   } else {
     char L[sizeof details->lookup + 1];
     fieldText(details->lookup, sizeof details->lookup, L);
@@ -155,17 +158,17 @@ long bankGetFirst(SearchRec *details, const long *flags) {
         putField(details->branchBIC, sizeof details->branchBIC, E);
         putField(details->searchText, sizeof details->searchText, "");
       }
-      result = attempt(details, S, 1);
+      status = attempt(details, S, kNoContinuation);
     } else {
-      result = cascade(details, P, E, S);
+      status = cascade(details, P, E, S);
     }
   }
   *details = S->lookupData;
-  return result;
+  return searchResult(status);
 }
 
 long getFirst(SearchRec *details) {
-  const long flags = 1;
+  const long flags = kGetFirstFlags;
   return bankGetFirst(details, &flags);
 }
 

@@ -8,18 +8,12 @@
 #include "../text/names.h"
 #include "../text/postcode.h"
 #include "../text/primitives.h"
+#include "route.h"
 #include "search.h"
 
 namespace qev {
 
 namespace {
-
-bool present(const char *field) { return field[0] != ' ' && field[0] != '\0'; }
-
-long trucLength(const char *s) {
-  char key[kKeySize];
-  return searchCompareTruc(s, key, sizeof key);
-}
 
 // A name field replaced by the wildcard key of its first `take` characters.
 void wildKey(char *field, size_t width, size_t take) {
@@ -29,6 +23,34 @@ void wildKey(char *field, size_t width, size_t take) {
   searchWildCompare(src, key, sizeof key);
   putField(field, width - 1, key);
   field[width - 1] = '\0';
+}
+
+// The names are keyed, and the phone and the sort code kept, up to the last
+// character of their field.
+constexpr size_t kKeptBranchName = sizeof(SearchRec::branchName) - 1;
+constexpr size_t kKeptBankName = sizeof(SearchRec::bankName) - 1;
+constexpr size_t kKeptTown = sizeof(SearchRec::town) - 1;
+constexpr size_t kKeptPhone = sizeof(SearchRec::phone) - 1;
+constexpr size_t kKeptSortCode = sizeof(SearchRec::sortCode) - 1;
+// The postcode is taken and written back whole.
+static_assert(kPostcodeMax == sizeof(SearchRec::postcode), "postcode width");
+
+// The sort code without the separator (space or "-") allowed after its
+// second and after its fourth digit.
+constexpr size_t kFirstSeparatorAt = 2;
+constexpr size_t kSecondSeparatorAt = 4;
+bool separatorAt(const char *s, size_t len, size_t at) { return len > at && (s[at] == ' ' || s[at] == '-'); }
+
+void normaliseSortCode(SearchRec &q, char *sortCode) {
+  fieldText(q.sortCode, sizeof q.sortCode, sortCode);
+  trim(sortCode);
+  size_t len = std::strlen(sortCode);
+  if (separatorAt(sortCode, len, kFirstSeparatorAt))
+    std::memmove(sortCode + kFirstSeparatorAt, sortCode + kFirstSeparatorAt + 1, len-- - kFirstSeparatorAt);
+  if (separatorAt(sortCode, len, kSecondSeparatorAt))
+    std::memmove(sortCode + kSecondSeparatorAt, sortCode + kSecondSeparatorAt + 1, len-- - kSecondSeparatorAt);
+  sortCode[kKeptSortCode] = '\0';
+  putField(q.sortCode, sizeof q.sortCode, sortCode);
 }
 
 }  // namespace
@@ -49,89 +71,73 @@ void searchPostcode(const char *in, char *out) {
   fieldText(text, kPostcodeMax, out);
 }
 
-long lookup(long noSkip, tlsType *tls) {
+SearchStatus lookup(long noSkip, tlsType *tls) {
   SearchRec &q = tls->lookupData;
 
+  // The request as the search runs it: the postcode in written form, the
+  // names as wildcard keys, the phone without spaces, the sort code without
+  // separators.
   char postcode[kPostcodeMax + 1];
   searchPostcode(q.postcode, postcode);
   putField(q.postcode, sizeof q.postcode, postcode);
 
-  wildKey(q.branchName, sizeof q.branchName, 59);
-  wildKey(q.bankName, sizeof q.bankName, 59);
-  wildKey(q.town, sizeof q.town, 29);
+  wildKey(q.branchName, sizeof q.branchName, kKeptBranchName);
+  wildKey(q.bankName, sizeof q.bankName, kKeptBankName);
+  wildKey(q.town, sizeof q.town, kKeptTown);
 
   char phone[kTextBuffer];
-  fieldText(q.phone, 19, phone);
+  fieldText(q.phone, kKeptPhone, phone);
   noSpace(phone, phone, sizeof phone);
   putField(q.phone, sizeof q.phone, phone);
 
   char sortCode[kTextBuffer];
-  fieldText(q.sortCode, 8, sortCode);
-  trim(sortCode);
-  size_t len = std::strlen(sortCode);
-  if (len > 2 && (sortCode[2] == ' ' || sortCode[2] == '-')) std::memmove(sortCode + 2, sortCode + 3, len-- - 2);
-  if (len > 4 && (sortCode[4] == ' ' || sortCode[4] == '-')) std::memmove(sortCode + 4, sortCode + 5, len-- - 4);
-  sortCode[7] = '\0';
-  putField(q.sortCode, sizeof q.sortCode, sortCode);
+  normaliseSortCode(q, sortCode);
 
   tls->lastRecPos = getIndexPoint(sortCode, tls);
   tls->fileIndex = 0;
-  if (tls->pCodeLookup == 1) tls->pCodeLookup = 0;
+  if (tls->pCodeLookup == kPostcodeRetryOpen) tls->pCodeLookup = kPostcodeRetryNone;
 
-  char bic[9];
-  fieldText(q.bankBIC, 8, bic);
-  trim(bic);
-
-  bool scan = true;
-  if (sortCode[0]) {
+  // Where the scan starts: the sort code's block, an index, or record 2.
+  const SearchRoute route = chooseRoute(q, BicReading::Trimmed);
+  if (route == SearchRoute::SortCodeBlock) {
     if (tls->lastRecPos == 0) {
-      tls->pCodeLookup = 0;
-      return QEV_ERR_NO_MATCH;
+      tls->pCodeLookup = kPostcodeRetryNone;
+      return SearchStatus::NoMatch;
     }
   } else {
-    char value[kTextBuffer];
-    if (present(q.postcode) && trucLength(postcode) > 1) {
-      if (tls->pCodeLookup != -1) tls->pCodeLookup = 1;
-      tls->lastRecPos = getPostcodeIndexPoint(postcode, tls);
-    } else if (fieldText(q.branchName, sizeof q.branchName, value), present(value) && trucLength(value) > 2) {
-      tls->lastRecPos = getBranchIndexPoint(value, tls);
-    } else if (fieldText(q.bankName, sizeof q.bankName, value), present(value) && trucLength(value) > 2) {
-      tls->lastRecPos = getBankIndexPoint(value, tls);
-    } else if (fieldText(q.town, sizeof q.town, value), present(value) && trucLength(value) > 2) {
-      tls->lastRecPos = getTownIndexPoint(value, tls);
-    } else if (fieldText(q.phone, sizeof q.phone, value), present(value) && std::strcmp(value, "*") != 0) {
-      tls->lastRecPos = getSTDIndexPoint(value, tls);
-    } else if (bic[0] && std::strcmp(bic, "*") != 0) {
-      tls->lastRecPos = getBICIndexPoint(bic, tls);
-    } else {
-      tls->lastRecPos = kFirstBranchRecord;
-    }
-    scan = tls->lastRecPos != 0;
+    if (route == SearchRoute::Postcode && tls->pCodeLookup != kPostcodeRetryRunning)
+      tls->pCodeLookup = kPostcodeRetryOpen;
+    tls->lastRecPos = firstCandidate(route, q, tls);
   }
 
-  if (scan) {
-    const long found = getNextMatching(noSkip, tls);
-    if (found == 1) {
-      tls->returnPos = tls->lastRecPos;
-      return QEV_OK;
-    }
-    if (found == -2) return QEV_SEARCH_MORE;
-  }
-
+  if (const auto status = matchAtCursor(noSkip, tls)) return *status;
   // Nothing on this route: a postcode may have been replaced.
-  if (tls->pCodeLookup == 1) {
-    char replacement[kAliasPostcodeSize];
-    getAliasPostcode(postcode, replacement, tls);
-    if (replacement[0]) {
-      putField(q.postcode, sizeof q.postcode, replacement);
-      tls->pCodeLookup = -1;
-      const long result = lookup(noSkip, tls);
-      tls->pCodeLookup = 0;
-      return result;
-    }
+  if (const auto status = retryUnderReplacement(postcode, noSkip, tls)) return *status;
+  tls->pCodeLookup = kPostcodeRetryNone;
+  return SearchStatus::NoMatch;
+}
+
+std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls) {
+  if (tls->lastRecPos == 0) return std::nullopt;
+  const MatchStatus found = getNextMatching(noSkip, tls);
+  if (found == MatchStatus::Matched) {
+    tls->returnPos = tls->lastRecPos;
+    return SearchStatus::Found;
   }
-  tls->pCodeLookup = 0;
-  return QEV_ERR_NO_MATCH;
+  if (found == MatchStatus::BudgetSpent) return SearchStatus::CallAgain;
+  return std::nullopt;
+}
+
+std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls) {
+  if (tls->pCodeLookup != kPostcodeRetryOpen) return std::nullopt;
+  char replacement[kAliasPostcodeSize];
+  getAliasPostcode(postcode, replacement, tls);
+  if (!replacement[0]) return std::nullopt;
+  putField(tls->lookupData.postcode, sizeof tls->lookupData.postcode, replacement);
+  tls->pCodeLookup = kPostcodeRetryRunning;
+  const SearchStatus result = lookup(noSkip, tls);
+  tls->pCodeLookup = kPostcodeRetryNone;
+  return result;
 }
 
 }  // namespace qev

@@ -16,13 +16,12 @@
 #include "candidate.h"
 #include "free_text.h"
 #include "postcode_jump.h"
+#include "route.h"
 #include "search.h"
 
 namespace qev {
 
 namespace {
-
-enum class Route { NextRecord, Postcode, Branch, Bank, Town, STD, BIC };
 
 // A field of the request: its trimmed copy and whether it is present (its
 // first character in the request is neither a space nor the end).
@@ -52,7 +51,7 @@ struct SearchValues {
   Value<3> branchBIC;
   Value<256> searchText;
   char W[5];  // the sort code's four-digit block key
-  Route route;
+  SearchRoute route;
 };
 
 // A plain value that holds a character no rendering of a number can hold
@@ -69,11 +68,6 @@ bool outsideNumbers(const Value<8> &sortCode, const Value<20> &phone) {
   return (sortCode.present && outside(sortCode.pattern)) || (phone.present && outside(phone.pattern));
 }
 
-long trucLength(const char *s) {
-  char key[kKeySize];
-  return searchCompareTruc(s, key, sizeof key);
-}
-
 void takeValues(const SearchRec &q, SearchValues *v) {
   v->sortCode.take(q.sortCode, false);
   v->postcode.take(q.postcode, true);
@@ -88,44 +82,8 @@ void takeValues(const SearchRec &q, SearchValues *v) {
   v->W[4] = '\0';
   trim(v->W);
 
-  // The route by which the cursor moves: the rules by which the request
-  // chose its start, in the same order.
-  if (!v->sortCode.empty())
-    v->route = Route::NextRecord;
-  else if (!v->postcode.empty() && trucLength(v->postcode.text) > 1)
-    v->route = Route::Postcode;
-  else if (!v->branchName.empty() && trucLength(v->branchName.text) > 2)
-    v->route = Route::Branch;
-  else if (!v->bankName.empty() && trucLength(v->bankName.text) > 2)
-    v->route = Route::Bank;
-  else if (!v->town.empty() && trucLength(v->town.text) > 2)
-    v->route = Route::Town;
-  else if (!v->phone.empty() && std::strcmp(v->phone.text, "*") != 0)
-    v->route = Route::STD;
-  else if (!v->bankBIC.empty() && std::strcmp(v->bankBIC.text, "*") != 0)
-    v->route = Route::BIC;
-  else
-    v->route = Route::NextRecord;
-}
-
-long moveCursor(Route route, tlsType *tls) {
-  switch (route) {
-    case Route::Postcode:
-      return getNextPostcodeIndexPoint(tls);
-    case Route::Branch:
-      return getNextBranchIndexPoint(tls);
-    case Route::Bank:
-      return getNextBankIndexPoint(tls);
-    case Route::Town:
-      return getNextTownIndexPoint(tls);
-    case Route::STD:
-      return getNextSTDIndexPoint(tls);
-    case Route::BIC:
-      return getNextBICIndexPoint(tls);
-    case Route::NextRecord:
-      break;
-  }
-  return tls->lastRecPos + 1;
+  // The cursor moves by the route that chose the search's start.
+  v->route = chooseRoute(q, BicReading::Trimmed);
 }
 
 bool textMatches(const LikePattern &pattern, const Candidate &r, TextField f) {
@@ -196,13 +154,11 @@ const PreparedSearch &prepare(const SearchRec &q) {
 
 }  // namespace
 
-bool searchResumesAtCursor = false;
-
-long getNextMatching(long noSkip, tlsType *tls) {
-  searchResumesAtCursor = false;
+MatchStatus getNextMatching(long noSkip, tlsType *tls) {
+  tls->resumeAtCursor = 0;
   const datasetType *set = currentDataset(tls);
   const long records = recordCount(set);
-  if (tls->lastRecPos <= 0 || tls->lastRecPos > records) return 0;
+  if (tls->lastRecPos <= 0 || tls->lastRecPos > records) return MatchStatus::Exhausted;
 
   const PreparedSearch &p = prepare(tls->lookupData);
   const SearchValues &v = p.values;
@@ -211,13 +167,14 @@ long getNextMatching(long noSkip, tlsType *tls) {
   // Candidates that cannot match are still walked one by one, for the
   // cursors, the budget and the first-only memory, but never tested.
   const bool hopeless = outsideNumbers(v.sortCode, v.phone);
-  const bool postcodeJump = v.route == Route::Postcode && v.postcode.present && v.postcode.pattern.plain && !hopeless;
-  const bool stdJump = v.route == Route::STD && hopeless;
+  const bool postcodeJump =
+      v.route == SearchRoute::Postcode && v.postcode.present && v.postcode.pattern.plain && !hopeless;
+  const bool stdJump = v.route == SearchRoute::DiallingCode && hopeless;
   long failed = 0;
   for (;;) {
     if (postcodeJump || stdJump) {
       long lastPassed = 0;
-      const long limit = noSkip == 1 ? LONG_MAX : kCandidateBudget - failed;
+      const long limit = noSkip == kWithoutBudget ? LONG_MAX : kCandidateBudget - failed;
       const long passed =
           postcodeJump
               ? passNonMatchingPostcodes(set, tls, v.postcode.pattern.text, v.postcode.pattern.len, limit, &lastPassed)
@@ -237,17 +194,17 @@ long getNextMatching(long noSkip, tlsType *tls) {
     }
     const uint8_t *stored =
         fileSpan(set->bacsHandle, static_cast<int64_t>(tls->lastRecPos - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
-    if (!stored) return 0;
+    if (!stored) return MatchStatus::Exhausted;
     const Candidate candidate{set, tls->lastRecPos, stored};
     const long sortCode = candidate.number(kSortCodeAt);
-    if (sortCode == 1000000) return 0;  // the end marker
+    if (sortCode == 1000000) return MatchStatus::Exhausted;  // the end marker
 
     bool passedOver = false;
-    if (tls->flags == 1 || tls->flags == 2) {
+    if (tls->flags == kStatusFilterNotI || tls->flags == kStatusFilterOnlyI) {
       char status[kUncrushMax];
       uncrush(stored + kBacsStatusAt, status, 1);
-      if (tls->flags == 1 && status[0] == 'I') passedOver = true;
-      if (tls->flags == 2 && status[0] != 'I') passedOver = true;
+      if (tls->flags == kStatusFilterNotI && status[0] == 'I') passedOver = true;
+      if (tls->flags == kStatusFilterOnlyI && status[0] != 'I') passedOver = true;
     }
     if (tls->firstOnly == 1) {
       char rendered[kDecimalText];
@@ -266,21 +223,21 @@ long getNextMatching(long noSkip, tlsType *tls) {
       } else {
         std::memset(&tls->crushed2, 0, sizeof tls->crushed2);
       }
-      return 1;
+      return MatchStatus::Matched;
     }
 
-    tls->lastRecPos = moveCursor(v.route, tls);
-    if (++failed > kCandidateBudget && noSkip != 1) {
-      searchResumesAtCursor = true;
-      return -2;
+    tls->lastRecPos = nextCandidate(v.route, tls);
+    if (++failed > kCandidateBudget && noSkip != kWithoutBudget) {
+      tls->resumeAtCursor = 1;
+      return MatchStatus::BudgetSpent;
     }
-    if (tls->lastRecPos == 0) return 0;
+    if (tls->lastRecPos == 0) return MatchStatus::Exhausted;
     if (!v.sortCode.empty()) {
       char six[kDecimalText];
       formatDecimal(sortCode, 6, six);
-      if (std::strncmp(six, v.W, wlen) != 0) return 0;  // past the sort code's block
+      if (std::strncmp(six, v.W, wlen) != 0) return MatchStatus::Exhausted;  // past the sort code's block
     }
-    if (tls->lastRecPos < 0 || tls->lastRecPos > records) return 0;
+    if (tls->lastRecPos < 0 || tls->lastRecPos > records) return MatchStatus::Exhausted;
   }
 }
 

@@ -6,17 +6,56 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "../engine_limits.h"
 #include "qevbank.h"
 
 namespace qev {
 
-// Search flags.
+// Search flags: bit 4 asks for the first branch of each sort code only; the
+// rest is the status filter of the match filter.
 constexpr long kFirstOnlyFlag = 16;
+constexpr long kStatusFilterNotI = 1;   // passes over branches whose BACS status is "I"
+constexpr long kStatusFilterOnlyI = 2;  // passes over all others
+// The flags of GetFirst.
+constexpr long kGetFirstFlags = kStatusFilterNotI;
+
+// noSkip of lookup and getNextMatching: 1 runs without the candidate
+// budget, anything else with it.
+constexpr long kWithBudget = 0;
+constexpr long kWithoutBudget = 1;
 // kCandidateBudget (engine_limits.h): failed candidates one step of the match
-// filter examines before it gives control back (result -2 of
+// filter examines before it gives control back (BudgetSpent of
 // getNextMatching, 5 of the search).
+
+// tlsType::pCodeLookup: the retry of a postcode search under the postcode's
+// replacement.
+constexpr long kPostcodeRetryNone = 0;
+constexpr long kPostcodeRetryOpen = 1;      // the search walks the postcode index and may retry
+constexpr long kPostcodeRetryRunning = -1;  // the retry is running
+
+// tlsType::indexType: the cascade step that produced the search (set only
+// by the cascade).
+constexpr long kCascadeBankName = 1;
+constexpr long kCascadeTown = 2;
+constexpr long kCascadeDiallingCode = 3;
+constexpr long kCascadeBranchName = 4;
+
+// tlsType::noIndex: whether the search may go on after its last result.
+constexpr long kMayContinue = 0;
+constexpr long kNoContinuation = 1;
+
+// What one search step ended with.  The exported functions turn it into
+// their result code (searchResult); nothing inside uses those codes.
+enum class SearchStatus {
+  Found,      // the record is the current one
+  CallAgain,  // nothing yet: the budget is spent, or a continuation found nothing on its first attempt
+  NoMatch,    // no matching branch
+  NoMore,     // no further results (only the step to the next result)
+};
+long searchResult(SearchStatus status);
+
 // Record 1 carries the format version; a scan without index starts here.
 constexpr long kFirstBranchRecord = 2;
 // Room for a postcode decoded from 6 stored bytes, with its terminator.
@@ -72,13 +111,10 @@ long getNextBICIndexPoint(tlsType *tls);
 // `pcodeDest` (room for kAliasPostcodeSize), or "" when it has none.
 void getAliasPostcode(char *pcodeSrc, char *pcodeDest, tlsType *tls);
 
-// The match filter: 1 matched (the record is in tls->crushed), 0 exhausted,
-// -2 budget spent (only when noSkip is not 1).
-long getNextMatching(long noSkip, tlsType *tls);
-// Set when the last getNextMatching spent its budget: the cursor then rests
-// on a candidate not yet examined, and the next search step starts there
-// instead of moving past it.
-extern bool searchResumesAtCursor;
+// The match filter: Matched (the record is in tls->crushed), Exhausted, or
+// BudgetSpent (only when noSkip is not kWithoutBudget).
+enum class MatchStatus { Matched, Exhausted, BudgetSpent };
+MatchStatus getNextMatching(long noSkip, tlsType *tls);
 // 1 when the free text matches one of the record's fields.  `searchText`
 // (at most its first 255 characters count) is trimmed and upper-cased in
 // place.
@@ -95,8 +131,17 @@ long searchCompareTruc(const char *src, char *dest, size_t destSize);
 // `out` has room for 9 characters.
 void searchPostcode(const char *in, char *out);
 
-// The dispatcher and iteration.
-long lookup(long noSkip, tlsType *tls);
+// The dispatcher and iteration.  bankGetFirst and bankGetNext return the
+// result codes of the exported functions.
+SearchStatus lookup(long noSkip, tlsType *tls);
+// The match filter from the cursor (nothing when the route gave no
+// candidate or the candidates ran out): Found with returnPos set, or
+// CallAgain when the budget is spent.
+std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls);
+// The one retry of a postcode search under the postcode's replacement
+// (`postcode` is trimmed in place): nothing when the search may not make it
+// or the postcode has no replacement, else the result of the retry.
+std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls);
 long bankGetFirst(SearchRec *details, const long *flags);
 long getFirst(SearchRec *details);
 long bankGetNext();

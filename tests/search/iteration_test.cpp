@@ -12,17 +12,27 @@ using qevtest::fieldString;
 using qevtest::lookupRequest;
 using qevtest::SearchTest;
 
+// The branch name of the current record, as GetBankRecord presents it.
+std::string currentBranchName() {
+  BankRec b;
+  std::memset(&b, 0, sizeof b);
+  GetBankRecord(&b);
+  std::string name(b.BranchName, strnlen(b.BranchName, sizeof b.BranchName));
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
 TEST_F(SearchTest, ASortCodeOfThreeRecordsEndsWithMinusSix) {
   open({qevtest::sampleBranch(112233, "A"), qevtest::sampleBranch(112233, "B"), qevtest::sampleBranch(112233, "C"),
         qevtest::sampleBranch(112234, "D")});
   SearchRec q = lookupRequest("112233");
   long flags = 0;
   ASSERT_EQ(BankGetFirst(&q, &flags), QEV_OK);
-  EXPECT_EQ(qev::UNIXtls.returnPos, 2);
+  EXPECT_EQ(currentBranchName(), "A");
   EXPECT_EQ(BankGetNext(), QEV_OK);
-  EXPECT_EQ(qev::UNIXtls.returnPos, 3);
+  EXPECT_EQ(currentBranchName(), "B");
   EXPECT_EQ(GetNext(), QEV_OK);
-  EXPECT_EQ(qev::UNIXtls.returnPos, 4);
+  EXPECT_EQ(currentBranchName(), "C");
   EXPECT_EQ(BankGetNext(), QEV_ERR_NO_MORE);
   EXPECT_EQ(GetNext(), QEV_ERR_NO_MORE);
 }
@@ -46,7 +56,7 @@ TEST_F(ContinuationTest, ABankNameGoesOnAsATown) {
   // (300002, 300003 again).
   EXPECT_EQ(results("york", 0, &end), (std::vector<long>{300001, 300003, 300002, 300003}));
   EXPECT_EQ(end, QEV_ERR_NO_MORE);
-  EXPECT_EQ(qev::UNIXtls.indexType, 2);
+  EXPECT_EQ(BankGetNext(), QEV_ERR_NO_MORE) << "the town route runs once";
 }
 
 TEST_F(ContinuationTest, ABankNameWithoutATownAsksOnceMoreThenEnds) {
@@ -60,20 +70,19 @@ TEST_F(ContinuationTest, ABankNameWithoutATownAsksOnceMoreThenEnds) {
   EXPECT_EQ(BankGetNext(), QEV_ERR_NO_MORE);
 }
 
-TEST_F(ContinuationTest, ALongBankNameIsCutToTheTownField) {
-  SearchRec q = lookupRequest("B=A");  // any search, then pose as a cascade bank-name search
-  long flags = 0;
-  ASSERT_EQ(BankGetFirst(&q, &flags), QEV_ERR_NO_MATCH);
-  tlsType &S = qev::UNIXtls;
-  std::memset(&S.lookupData, 0, sizeof S.lookupData);
-  for (int i = 0; i < 59; ++i) S.lookupData.bankName[i] = i % 2 ? 'B' : 'A';  // no letter doubled
-  S.noIndex = 0;
-  S.indexType = 1;
-  S.pCodeLookup = 0;
-  S.lastRecPos = 0;
-  EXPECT_EQ(BankGetNext(), QEV_SEARCH_MORE);
-  EXPECT_EQ(strnlen(S.lookupData.town, 30), 29u);
-  EXPECT_EQ(fieldString(S.lookupData.phone, 20), "") << "nothing spilled into the next field";
+TEST_F(SearchTest, ALongBankNameIsCutToTheTownField) {
+  // A bank name of 59 letters (no letter doubled) goes on as a town of its
+  // first 29: the branch in that town is found, the one whose town is one
+  // letter shorter is not, and nothing spills into the phone, which would
+  // filter every branch out.
+  std::string letters;
+  for (int i = 0; i < 59; ++i) letters += i % 2 ? 'B' : 'A';
+  open({branch(310001, "HIGH STREET", letters, "LEEDS", "LS1 1AA"),
+        branch(310002, "MARKET PLACE", "SOUTHERN TRUST", letters.substr(0, 29), "LS1 2AA"),
+        branch(310003, "STATION ROAD", "SOUTHERN TRUST", letters.substr(0, 28), "LS1 3AA")});
+  long end = 0;
+  EXPECT_EQ(results(letters.c_str(), 0, &end), (std::vector<long>{310001, 310002}));
+  EXPECT_EQ(end, QEV_ERR_NO_MORE);
 }
 
 TEST_F(ContinuationTest, SearchesFromLaterCascadeStepsHaveNoContinuation) {
@@ -90,7 +99,7 @@ TEST_F(ContinuationTest, APostcodeGoesOnWithItsReplacement) {
   long end = 0;
   EXPECT_EQ(results("LS1 4AB", 0, &end), (std::vector<long>{300004, 300005}));
   EXPECT_EQ(end, QEV_ERR_NO_MORE);
-  EXPECT_EQ(qev::UNIXtls.pCodeLookup, 0);
+  EXPECT_EQ(BankGetNext(), QEV_ERR_NO_MORE) << "the replacement is not tried again";
   // The replacement is tried once: YO1 7HH -> LS1 4AB does not go on to
   // LS2 9ZZ.
   EXPECT_EQ(results("YO1 7HH", 0, &end), (std::vector<long>{300002, 300004}));
@@ -106,7 +115,7 @@ TEST_F(ContinuationTest, AReplacedPostcodeWithoutRecordsIsFoundUnderItsReplaceme
   EXPECT_EQ(BankGetNext(), QEV_ERR_NO_MORE);
 }
 
-TEST_F(ContinuationTest, AReplacementWithoutRecordsEndsWithMinusTwo) {
+TEST_F(ContinuationTest, APostcodeWithoutAReplacementOfItsOwnEndsWithMinusSix) {
   SearchRec q = fieldRequest();
   std::strcpy(q.postcode, "HU1 1AA");
   // Postcode HU1 1AA has no alias; HU9 9ZZ has one, but neither it nor its
@@ -118,16 +127,22 @@ TEST_F(ContinuationTest, AReplacementWithoutRecordsEndsWithMinusTwo) {
   std::strcpy(r.postcode, "HU*");  // walks the HU row; its value has no alias
   EXPECT_EQ(results(r, 0, &end), (std::vector<long>{300001}));
   EXPECT_EQ(end, QEV_ERR_NO_MORE);
-  // A search whose route is spent and whose postcode has a replacement
-  // without records: -2 from the next step.
-  qev::UNIXtls.pCodeLookup = 1;
-  std::memset(qev::UNIXtls.lookupData.postcode, 0, 8);
-  std::memcpy(qev::UNIXtls.lookupData.postcode, "HU9 9ZZ", 7);
-  qev::UNIXtls.fileIndex = qev::dataset[0].pCodeIndexEnd;  // the directory is spent
-  qev::UNIXtls.pCodeRecs = 1;
-  qev::UNIXtls.pcodeStartIndex = qev::UNIXtls.pcodeEndIndex = 1;
+}
+
+TEST_F(SearchTest, AReplacementWithoutRecordsAfterTheOwnRecordsEndsWithMinusTwo) {
+  // HU9 9ZZ has a record and a replacement, HU8 8ZZ, that has none: once
+  // its own records are spent the next step tries the replacement once and
+  // ends with -2; the step after that has nothing left to try.
+  open({branch(320001, "HIGH STREET", "NORTHERN EXAMPLE BANK", "HULL", "HU9 9ZZ"),
+        branch(320002, "STATION ROAD", "NORTHERN EXAMPLE BANK", "HULL", "HU7 7AA")},
+       {{"HU9 9ZZ", "HU8 8ZZ"}});
+  SearchRec q = fieldRequest();
+  std::strcpy(q.postcode, "HU9 9ZZ");
+  long flags = 0;
+  ASSERT_EQ(BankGetFirst(&q, &flags), QEV_OK);
+  EXPECT_EQ(qev::UNIXtls.crushed.sortCode, 320001);
   EXPECT_EQ(BankGetNext(), QEV_ERR_NO_MATCH);
-  EXPECT_EQ(qev::UNIXtls.pCodeLookup, 0);
+  EXPECT_EQ(BankGetNext(), QEV_ERR_NO_MORE);
 }
 
 }  // namespace

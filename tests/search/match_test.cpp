@@ -107,13 +107,13 @@ TEST_F(SearchTest, TheEndMarkerEndsTheScan) {
   S->flags = 0;
   S->firstOnly = 0;
   S->lastRecPos = 3;
-  EXPECT_EQ(qev::getNextMatching(1, S), 0);
+  EXPECT_EQ(qev::getNextMatching(qev::kWithoutBudget, S), qev::MatchStatus::Exhausted);
   S->lastRecPos = 2;
-  EXPECT_EQ(qev::getNextMatching(1, S), 1);
+  EXPECT_EQ(qev::getNextMatching(qev::kWithoutBudget, S), qev::MatchStatus::Matched);
   S->lastRecPos = 0;
-  EXPECT_EQ(qev::getNextMatching(1, S), 0);
+  EXPECT_EQ(qev::getNextMatching(qev::kWithoutBudget, S), qev::MatchStatus::Exhausted);
   S->lastRecPos = 5;
-  EXPECT_EQ(qev::getNextMatching(1, S), 0) << "beyond the last record";
+  EXPECT_EQ(qev::getNextMatching(qev::kWithoutBudget, S), qev::MatchStatus::Exhausted) << "beyond the last record";
 }
 
 struct FieldCase {
