@@ -6,6 +6,8 @@
 #include "../dataset/datafiles.h"
 #include "../dataset/reader.h"
 #include "../dataset/registry.h"
+#include "building_society.h"
+#include "modulus.h"
 
 namespace qev {
 
@@ -187,9 +189,9 @@ int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize) {
   if (readLong(set->bacsHandle, 0, &version) && version >= kTailFormatVersion) limit -= kTailSize;
   // Byte offsets of what the header and tail place in "bacsi.qev".
   const int64_t starts[] = {
-      (static_cast<int64_t>(set->validationCodeStart) - 1) * 39,
-      (static_cast<int64_t>(set->validationRedirectStart) - 1) * 8,
-      (static_cast<int64_t>(set->validationBuildingStart) - 1) * 84,
+      (static_cast<int64_t>(set->validationCodeStart) - 1) * kWeightRowSize,
+      (static_cast<int64_t>(set->validationRedirectStart) - 1) * kSubstitutionRowSize,
+      (static_cast<int64_t>(set->validationBuildingStart) - 1) * kBuildingRowSize,
       static_cast<int64_t>(set->ibanCountry) - 1,
       static_cast<int64_t>(set->validationBINRanges) - 1,
       static_cast<int64_t>(set->crushRec2Pos) - 1,
@@ -197,6 +199,12 @@ int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize) {
   for (int64_t at : starts)
     if (at > start && at < limit) limit = at;
   return limit > start ? first - 1 + (limit - start) / rowSize : first - 1;
+}
+
+int64_t lastRowWithin(const datasetType *set, int64_t first, int64_t last, int64_t rowSize) {
+  if (first < 1) return last;
+  const int64_t fits = lastTableRow(set, first, rowSize);
+  return last > fits ? fits : last;
 }
 
 void dropValidationTableCaches() {
