@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "account.h"
+#include "account_rules.h"
 
 namespace qev {
 
@@ -68,8 +69,8 @@ long checkRow(long algorithm, const int32_t rowWeights[kWeightCount], long excep
     const long c = digitAt(accNo, 3);
     if (c == 6 || c == 9) return kPass;
   }
-  if (algorithm == kMod10 && exceptionCode == 8) std::memcpy(fromSortCode, "090126", 7);
-  if (mod11 && exceptionCode == 9) std::memcpy(fromSortCode, "309634", 7);
+  if (algorithm == kMod10 && exceptionCode == 8) std::memcpy(fromSortCode, kException8SortCode, sizeof kException8SortCode);
+  if (mod11 && exceptionCode == 9) std::memcpy(fromSortCode, kException9SortCode, sizeof kException9SortCode);
   if (mod11 && exceptionCode == 14 && secondPass) {
     const long h = digitAt(accNo, 8);
     if (h != 0 && h != 1 && h != 9) return kDecisiveFail;
