@@ -24,13 +24,14 @@ bool readRow(const qevDataFile *file, int64_t n, ValidationRedirect *row) {
   return true;
 }
 
-// Once decoded, the first row of each sortCodeFrom, sorted by sortCodeFrom.
+// Once decoded, the rows are reordered: the first row of each sortCodeFrom,
+// sorted by sortCodeFrom.
 DecodedRows<ValidationRedirect> cache;
 
 const DecodedRows<ValidationRedirect> *decoded(const datasetType *set, int64_t first, int64_t last) {
-  if (cache.refresh(set, set->validationRedirectStart, set->validationRedirectRecs, first, last,
-                    kSubstitutionRowSize, kMaxCachedRows, readRow) &&
-      !cache.scanFile) {
+  const bool again = cache.refresh(set, set->validationRedirectStart, set->validationRedirectRecs, first, last,
+                                   kSubstitutionRowSize, kMaxCachedRows, readRow);
+  if (again && !cache.scanFile) {
     std::vector<ValidationRedirect> &rows = cache.rows;
     // Stable: among equal sortCodeFrom the row met first stays first.
     std::stable_sort(rows.begin(), rows.end(), [](const ValidationRedirect &x, const ValidationRedirect &y) {
