@@ -7,22 +7,17 @@
 #include "positioning.h"
 #include "presentation.h"
 #include "registry.h"
+#include "test_branches.h"
 
 namespace qev {
 
 namespace {
 
-// The sort codes of the sixteen test branches, by key - 200000.
-const char *const kTestSortCodes[16] = {"089999", "107999", "202959", "871427", "872427", "820000",
-                                        "827999", "827101", "118765", "200915", "938063", "772798",
-                                        "096090", "309070", "203099", "999999"};
-
 void putTestBranch(BankRec *b) {
   const long recNo = b->RecNo;
   std::memset(reinterpret_cast<char *>(b) + offsetof(BankRec, SortCode), ' ',
               sizeof(BankRec) - offsetof(BankRec, SortCode));
-  const long index = recNo - kTestRecordKey;
-  const char *sortCode = index >= 0 && index < 16 ? kTestSortCodes[index] : nullptr;
+  const char *sortCode = testBranchSortCode(recNo);
   if (sortCode) putField(b->SortCode, sortCode);
   putField(b->SubBranchSuffix, "99");
   putField(b->BankBIC, "TESTBANK");
@@ -30,7 +25,8 @@ void putTestBranch(BankRec *b) {
   putField(b->ShortBranchTitle, "Test Bank Record - Ignore");
   putField(b->SupervisoryBody, "A");
   putField(b->BranchTypeIndicator, "M");
-  if (!sortCode || std::strcmp(sortCode, "999999") != 0) putField(b->MainBranchSortCode, "999999");
+  if (!sortCode || std::strcmp(sortCode, kTestMainBranchSortCode) != 0)
+    putField(b->MainBranchSortCode, kTestMainBranchSortCode);
   putField(b->MajorLocationName, "Please Ignore");
   putField(b->BranchName, "Validation");
   putField(b->BranchName2, "Validation");

@@ -6,6 +6,7 @@
 
 #include "../dataset/frame.h"
 #include "../dataset/positioning.h"
+#include "../dataset/test_branches.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "search.h"
@@ -13,11 +14,6 @@
 namespace qev {
 
 namespace {
-
-// The sixteen test sort codes, in the order of their test branches.
-const char *const kTestSortCodes[16] = {"089999", "107999", "202959", "871427", "872427", "820000",
-                                        "827999", "827101", "118765", "200915", "938063", "772798",
-                                        "096090", "309070", "203099", "999999"};
 
 // The field a directive letter names, and its width; null for a letter
 // outside the table.
@@ -55,7 +51,7 @@ SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
   if (r != SearchStatus::NoMatch) return r;
 
   if (testNumbers) {
-    for (long i = 0; i < 16; ++i) {
+    for (long i = 0; i < kTestBranchCount; ++i) {
       if (std::strcmp(P, kTestSortCodes[i]) == 0) {
         S->returnPos = kTestRecordKey + i;
         return SearchStatus::Found;

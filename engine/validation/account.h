@@ -28,8 +28,9 @@ constexpr size_t kAccountChars = 12;      // characters of an account number rea
 // is six decimal digits.
 bool sortCodeDigits(const char *text, size_t chars, char out[7]);
 
-// Step 8 of the flow: the account-number forms of bank codes 6, 21, 11, 61,
-// 1, 84 and of the sort codes 133990-133999.  `accNo` (a working copy of
+// The account-number forms of the banks whose numbers carry extra digits
+// (account_rules.h): bank codes 6, 21, 11, 61, 1, 84 and the sort codes
+// 133990-133999.  `accNo` (a working copy of
 // kAccountTextSize) becomes eight digits; `fromSortCode` may get its sixth
 // digit replaced; *typeOfAccountCode may be set.  Returns 0 or -14.
 long normaliseAccount(char *accNo, char *fromSortCode, long bankCode, long branchSortCode,
@@ -39,7 +40,7 @@ long normaliseAccount(char *accNo, char *fromSortCode, long bankCode, long branc
 // code 21, or -1 when the suffix is not one the bank uses.
 long bank21AccountType(char a, char b);
 
-// The weight-table checks of step 14, from the row found first.  In: the
+// The weight-table checks of an account, from the row found first.  In: the
 // row's algorithm, weights and exception code, its row number, the kinds
 // of branch found (`kinds`, 1 UK only).  fromSortCode and accNo may be
 // changed by exceptions 8, 9 and 14.  Out: *retVal and *retValHold (0 for

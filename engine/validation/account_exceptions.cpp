@@ -3,12 +3,44 @@
 #include <cstring>
 
 #include "account.h"
+#include "account_rules.h"
 
 namespace qev {
 
 namespace {
 
 enum Outcome : long { kNotRun = -1, kPass = 0, kFail = 1, kDecisiveFail = 2 };
+
+// The exception codes of weight-table rows that change how a row is
+// weighted or how its remainder is read (1 and 6 are handled elsewhere).
+enum Exception : long {
+  kOtherWeights = 2,             // other weights when account digit 1 is not 0
+  kPassOnDigit3 = 3,             // account digit 3 of 6 or 9 passes unchecked
+  kRemainderIsDigits78 = 4,      // the remainder must equal account digits 7 and 8
+  kCheckDigit7Or8 = 5,           // check digit 7 (modulus 11) or 8 (double alternate)
+  kNoSortWeightsOnDigit7 = 7,    // account digit 7 of 9: no weights for positions 1-8
+  kSortCode090126 = 8,           // weighted with sort code 090126
+  kSortCode309634 = 9,           // weighted with sort code 309634
+  kNoSortWeightsOnDigits = 10,   // account digits 1, 2 and 7 of 0 or 9, 9, 9: likewise
+  kEndsOnPass11 = 11,            // no rule but ending the checking when it passes
+  kEitherPasses12 = 12,          // a pair of rows 12 and 13 passes when either does
+  kEitherPasses13 = 13,
+  kShiftedSecondPass = 14,       // a second pass with the account shifted right
+  kCheckDigit7 = 20,             // remainder 10 as 0, check digit 7
+  kCheckDigit8 = 21,             // remainder 10 as 0, check digit 8
+  kComplementDigit8 = 22,        // modulus less remainder, check digit 8
+  kCheckDigit2 = 23,             // remainder 10 as 0, check digit 2
+  kCheckDigit1 = 24,             // remainder 10 as 0, check digit 1
+  kCheckDigit8Alone = 25,        // as 21, not ending the checking
+  kComplementDigit8Alone = 26,   // as 22, not ending the checking
+};
+
+// Exception 2's weights, by whether account digit 7 is 9.
+constexpr int32_t kOtherWeightsNot9[kWeightCount] = {0, 0, 1, 2, 5, 3, 6, 4, 8, 7, 10, 9, 3, 1};
+constexpr int32_t kOtherWeightsIs9[kWeightCount] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 7, 10, 9, 3, 1};
+// Weights that exceptions 7 and 10 set to 0: the sort code's and the first
+// two account digits'.
+constexpr int kZeroedWeights = 8;
 
 inline long digitAt(const char *accNo, int k) { return static_cast<long>(static_cast<unsigned char>(accNo[k - 1])) - '0'; }
 
@@ -37,9 +69,10 @@ long checkDigit(long r, const char *accNo, int k) {
 
 bool endsOnPass(long exceptionCode) {
   switch (exceptionCode) {
-    case 2: case 9: case 10: case 11: case 14: case 20: case 21: case 22:
+    case kOtherWeights: case kSortCode309634: case kNoSortWeightsOnDigits: case kEndsOnPass11:
+    case kShiftedSecondPass: case kCheckDigit7: case kCheckDigit8: case kComplementDigit8:
     // A pair of rows with 12 and 13 is valid when either check passes.
-    case 12: case 13:
+    case kEitherPasses12: case kEitherPasses13:
       return true;
     default:
       return false;
@@ -54,23 +87,22 @@ long checkRow(long algorithm, const int32_t rowWeights[kWeightCount], long excep
   const bool mod11 = algorithm == kMod11;
   const bool dblal = algorithm == kDoubleAlternate;
 
-  if (mod11 && exceptionCode == 2 && digitAt(accNo, 1) != 0) {
-    static const int32_t kNot9[kWeightCount] = {0, 0, 1, 2, 5, 3, 6, 4, 8, 7, 10, 9, 3, 1};
-    static const int32_t kIs9[kWeightCount] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 7, 10, 9, 3, 1};
-    std::memcpy(w, digitAt(accNo, 7) == 9 ? kIs9 : kNot9, sizeof w);
-  }
-  if (mod11 && exceptionCode == 7 && digitAt(accNo, 7) == 9) std::memset(w, 0, 8 * sizeof w[0]);
-  if (mod11 && exceptionCode == 10) {
+  if (mod11 && exceptionCode == kOtherWeights && digitAt(accNo, 1) != 0)
+    std::memcpy(w, digitAt(accNo, 7) == 9 ? kOtherWeightsIs9 : kOtherWeightsNot9, sizeof w);
+  if (mod11 && exceptionCode == kNoSortWeightsOnDigit7 && digitAt(accNo, 7) == 9)
+    std::memset(w, 0, kZeroedWeights * sizeof w[0]);
+  if (mod11 && exceptionCode == kNoSortWeightsOnDigits) {
     const long a = digitAt(accNo, 1);
-    if ((a == 0 || a == 9) && digitAt(accNo, 2) == 9 && digitAt(accNo, 7) == 9) std::memset(w, 0, 8 * sizeof w[0]);
+    if ((a == 0 || a == 9) && digitAt(accNo, 2) == 9 && digitAt(accNo, 7) == 9)
+      std::memset(w, 0, kZeroedWeights * sizeof w[0]);
   }
-  if (dblal && exceptionCode == 3) {
+  if (dblal && exceptionCode == kPassOnDigit3) {
     const long c = digitAt(accNo, 3);
     if (c == 6 || c == 9) return kPass;
   }
-  if (algorithm == kMod10 && exceptionCode == 8) std::memcpy(fromSortCode, "090126", 7);
-  if (mod11 && exceptionCode == 9) std::memcpy(fromSortCode, "309634", 7);
-  if (mod11 && exceptionCode == 14 && secondPass) {
+  if (algorithm == kMod10 && exceptionCode == kSortCode090126) std::memcpy(fromSortCode, kException8SortCode, sizeof kException8SortCode);
+  if (mod11 && exceptionCode == kSortCode309634) std::memcpy(fromSortCode, kException9SortCode, sizeof kException9SortCode);
+  if (mod11 && exceptionCode == kShiftedSecondPass && secondPass) {
     const long h = digitAt(accNo, 8);
     if (h != 0 && h != 1 && h != 9) return kDecisiveFail;
     std::memmove(accNo + 1, accNo, 7);
@@ -80,10 +112,10 @@ long checkRow(long algorithm, const int32_t rowWeights[kWeightCount], long excep
   const long r = remainderOf(algorithm, exceptionCode, w, fromSortCode, accNo);
 
   switch (exceptionCode) {
-    case 4:
+    case kRemainderIsDigits78:
       if (mod11) return r == digitAt(accNo, 7) * 10 + digitAt(accNo, 8) ? kPass : kDecisiveFail;
       break;
-    case 5:
+    case kCheckDigit7Or8:
       if (mod11) {
         if (r == 1) return kDecisiveFail;
         if (r == 0) return digitAt(accNo, 7) == 0 ? kPass : kDecisiveFail;
@@ -94,22 +126,22 @@ long checkRow(long algorithm, const int32_t rowWeights[kWeightCount], long excep
         return 10 - r == digitAt(accNo, 8) ? kPass : kDecisiveFail;
       }
       break;
-    case 20:
+    case kCheckDigit7:
       if (!dblal) return checkDigit(r, accNo, 7);
       break;
-    case 21:
-    case 25:
+    case kCheckDigit8:
+    case kCheckDigit8Alone:
       return checkDigit(r, accNo, 8);
-    case 22:
-    case 26: {
+    case kComplementDigit8:
+    case kComplementDigit8Alone: {
       if (r == 1) return kFail;
       const long m = algorithm == kMod10 ? 10 : 11;
       const long v = r == 0 ? 0 : m - r;
       return v == digitAt(accNo, 8) ? kPass : kFail;
     }
-    case 23:
+    case kCheckDigit2:
       return checkDigit(r, accNo, 2);
-    case 24:
+    case kCheckDigit1:
       return checkDigit(r, accNo, 1);
     default:
       break;
@@ -141,12 +173,12 @@ void runChecks(long algSuccess, long algorithm, const int32_t rowWeights[kWeight
       st->funcReturn = st->retValHold = st->retVal = 0;
       return;
     }
-    if (st->retValHold == -1 && exc == 14 && !secondPass) {
+    if (st->retValHold == -1 && exc == kShiftedSecondPass && !secondPass) {
       st->retValHold = st->retVal;
       secondPass = true;
       continue;
     }
-    if (exc == 14) st->retValHold = 0;
+    if (exc == kShiftedSecondPass) st->retValHold = 0;
     algSuccess = getAlgorithm(algSuccess + 1, fromSortCode, &alg, w, &exc, tls);
     if (st->retValHold == -1) st->retValHold = st->retVal;
     if (algSuccess < 0) return;

@@ -10,6 +10,7 @@
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"
+#include "account_rules.h"
 #include "building_society.h"
 
 namespace qev {
@@ -20,6 +21,15 @@ constexpr long kNoRollSwitch = 64;
 constexpr long kUkOnly = 1;
 constexpr long kIrishOnly = 2;
 constexpr long kBoth = 3;
+
+// What *needRollNumber reports.
+constexpr long kRollNotInvolved = 0;  // none given and none needed
+constexpr long kRollNotUsed = -1;     // one given, but the sort code takes none
+constexpr long kRollMissing = 1;      // the society needs one and none was given
+constexpr long kRollGiven = 2;        // one given to a society that uses them
+
+// The roll-number type of a society that uses no roll numbers.
+constexpr long kNoRollNumbers = -1;
 
 // The first `chars` characters of `text`, trimmed, into `out`
 // (kAccountTextSize).  A null text reads as empty.
@@ -84,20 +94,20 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   if (!typeOfAccountCode) typeOfAccountCode = &localType;
   if (!needRollNumber) needRollNumber = &localNeed;
 
-  // 1. Roll-number switch.
+  // Adding 64 to the flags switches roll-number handling off for this call.
   long noRoll = noRollValidation ? 1 : 0;
   if (*flags >= kNoRollSwitch) {
     *flags -= kNoRollSwitch;
     noRoll = 1;
   }
   *typeOfAccountCode = 0;
-  *needRollNumber = 0;
+  *needRollNumber = kRollNotInvolved;
 
-  // 2. Frame.
+  // The operation frame: the engine state, the data set loaded on first use.
   tlsType *S = nullptr;
   if (operationFrame(&S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
 
-  // 3, 4. Inputs and the sort-code form.
+  // Trimmed working copies of the inputs; the sort code must be six digits.
   char fromSortCode[kAccountTextSize];
   char accNo[kAccountTextSize];
   char rollNo[kAccountTextSize];
@@ -105,7 +115,7 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   trimmedCopy(rollNumber, kRollNumberChars, rollNo);
   if (!sortCodeDigits(sortCode, kSortCodeChars, fromSortCode)) return QEV_ERR_SORT_CODE;
 
-  // 5. Branch records of the sort code, classified UK or Irish.
+  // Every branch record of the sort code, classified UK or Irish.
   if (searchSortCode(fromSortCode) != QEV_OK) return QEV_ERR_NO_MATCH;
   bool foundUK = false, foundIrish = false;
   for (;;) {
@@ -115,19 +125,21 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
     if (next != QEV_OK && next != QEV_SEARCH_MORE) break;
   }
 
-  // 6. Kind filter.
+  // The kind of branch asked for must be there; the flags then report the
+  // kinds found, and with both the search goes back to the first record.
   const long f = *flags;
   if (f == kUkOnly && !foundUK) return QEV_ERR_NO_MATCH;
   if (f == kIrishOnly && !foundIrish) return QEV_ERR_NO_MATCH;
   *flags = foundUK && foundIrish ? kBoth : (foundUK ? kUkOnly : kIrishOnly);
   if (*flags == kBoth && f != kIrishOnly) searchSortCode(fromSortCode);
 
-  // 7. Building society.
+  // A building society's row; a roll number given without an account number
+  // takes the society's only listed account.
   BuildingSocietyRec buildingSocietyRecord;
   std::memset(&buildingSocietyRecord, ' ', sizeof buildingSocietyRecord);
   ValidationBuildingRec validationRec;
   std::memset(&validationRec, 0, sizeof validationRec);
-  long rollNumberType = -1;
+  long rollNumberType = kNoRollNumbers;
   bool buildingSociety = false;
   if (!noRoll) {
     // The owner bank's name only fills the presented society name, which
@@ -143,30 +155,32 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
     }
   }
 
-  // 8. Account-number form.
+  // The account number as eight digits, by the conventions of its bank.
   const long r8 = normaliseAccount(accNo, fromSortCode, S->crushed.ownerBankCode, S->crushed.sortCode,
                                    typeOfAccountCode);
   if (r8 != QEV_OK) return r8;
 
-  // 9. Write-back.
+  // The caller's texts get the six sort-code and eight account digits.
   writeBack(sortCode, fromSortCode, 6, kSortCodeChars);
   writeBack(accountNo, accNo, 8, kAccountChars);
 
-  // 10. First weight-table row.
+  // The first weight-table row, of the sort code itself or of the one whose
+  // row it is checked with.
   const char *rowSortCode = fromSortCode;
-  if (testNumbers && std::strcmp(fromSortCode, "999999") == 0) rowSortCode = "820000";
-  else if (std::strcmp(fromSortCode, "908932") == 0) rowSortCode = "990601";
+  if (testNumbers && std::strcmp(fromSortCode, kTestSortCode) == 0) rowSortCode = kTestSortCodeRowOf;
+  else if (std::strcmp(fromSortCode, kBorrowingSortCode) == 0) rowSortCode = kBorrowedRowOf;
   long algorithm = 0, exceptionCode = 0;
   int32_t weights[kWeightCount] = {};
   const long algSuccess = getAlgorithm(0, rowSortCode, &algorithm, weights, &exceptionCode, S);
   if (algSuccess < 0) exceptionCode = 0;
 
-  // 11. Whether a check can run.
+  // Whether a check can run: without a row, only a society's listed account
+  // numbers can decide.
   CheckState st;
   bool validNot = false, foundSpecial = false;
-  if (algSuccess > 0 && std::strcmp(fromSortCode, "908991") != 0) {
+  if (algSuccess > 0 && std::strcmp(fromSortCode, kUncheckableSortCode) != 0) {
     st.funcReturn = QEV_OK;
-  } else if (buildingSociety && rollNumberType != -1 && listsAccounts(buildingSocietyRecord)) {
+  } else if (buildingSociety && rollNumberType != kNoRollNumbers && listsAccounts(buildingSocietyRecord)) {
     st.funcReturn = isListedAccount(buildingSocietyRecord, accNo) ? QEV_OK : QEV_ERR_ACCOUNT;
     foundSpecial = true;
   } else {
@@ -174,35 +188,39 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
     st.funcReturn = QEV_CANNOT_TEST;
   }
 
-  // 12. Foreign-currency accounts.
-  if (exceptionCode == 6 && accNo[0] >= '4' && accNo[0] <= '8' && accNo[6] == accNo[7]) return QEV_OK;
+  // Foreign-currency accounts are valid without a check.
+  if (exceptionCode == kForeignCurrencyException && accNo[0] >= kForeignCurrencyFirstDigitFrom &&
+      accNo[0] <= kForeignCurrencyFirstDigitTo && accNo[6] == accNo[7])
+    return QEV_OK;
 
-  // 13, 14. Substitution and the checks.
+  // The arithmetic uses the substitute sort code, if the table has one; the
+  // row above was chosen with the sort code as given.
   subsituteSortcode(fromSortCode, S);
   if (!foundSpecial && !validNot)
     runChecks(algSuccess, algorithm, weights, exceptionCode, *flags, fromSortCode, accNo, &st, S);
 
-  // 15. Roll numbers.
+  // Whether a roll number is needed, and whether the one given fits the
+  // society's format.
   const bool checksPassed = st.retVal == 0 && st.retValHold == 0;
   if (!buildingSociety) {
-    if (rollNo[0]) *needRollNumber = -1;
-  } else if (rollNumberType == -1) {
-    *needRollNumber = rollNo[0] ? -1 : 0;
+    if (rollNo[0]) *needRollNumber = kRollNotUsed;
+  } else if (rollNumberType == kNoRollNumbers) {
+    *needRollNumber = rollNo[0] ? kRollNotUsed : kRollNotInvolved;
   } else if (!rollNo[0]) {
     if (!listsAccounts(buildingSocietyRecord) || isListedAccount(buildingSocietyRecord, accNo)) {
-      *needRollNumber = 1;
+      *needRollNumber = kRollMissing;
       return QEV_ERR_ROLL_NUMBER;
     }
   } else {
     if (!foundSpecial && !checksPassed && listsAccounts(buildingSocietyRecord) &&
         isListedAccount(buildingSocietyRecord, accNo))
       foundSpecial = true;
-    *needRollNumber = 2;
+    *needRollNumber = kRollGiven;
     if ((foundSpecial || checksPassed) && ValidateRollNumber(rollNo, validationRec, sizeof rollNo) == 0)
       return QEV_ERR_ROLL_NUMBER;
   }
 
-  // 16. Result.
+  // The result: no check possible, the checks, or the listed accounts.
   if (validNot) return returnValid ? QEV_OK : st.funcReturn;
   if (!foundSpecial) return checksPassed ? QEV_OK : QEV_ERR_ACCOUNT;
   return st.funcReturn;

@@ -5,6 +5,7 @@
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"
+#include "account_rules.h"
 
 namespace qev {
 
@@ -25,8 +26,9 @@ void putInFront(char *accNo, const char *zeros) {
 }
 
 bool usesSortCodeDigit(long bankCode, long branchSortCode) {
-  return bankCode == 11 || bankCode == 61 || bankCode == 1 || bankCode == 84 ||
-         (branchSortCode >= 133990 && branchSortCode <= 133999);
+  for (long bank : kSortCodeDigitBanks)
+    if (bankCode == bank) return true;
+  return branchSortCode >= kSortCodeDigitBranchFrom && branchSortCode <= kSortCodeDigitBranchTo;
 }
 
 }  // namespace
@@ -66,17 +68,17 @@ long normaliseAccount(char *accNo, char *fromSortCode, long bankCode, long branc
                       long *typeOfAccountCode) {
   size_t len = strnlen(accNo, kAccountTextSize - 1);
   if (len == 11) {
-    if (bankCode != 6 || accNo[2] != '-') return QEV_ERR_ACCOUNT;
+    if (bankCode != kTypeDigitBank || accNo[2] != '-') return QEV_ERR_ACCOUNT;
     *typeOfAccountCode = static_cast<long>(byteOf(accNo[1])) - '0';
     keepLast8(accNo, len);
     len = 8;
   }
   if (len == 10) {
-    if (bankCode == 6) {
+    if (bankCode == kTypeDigitBank) {
       *typeOfAccountCode = static_cast<long>(byteOf(accNo[1])) - '0';
       keepLast8(accNo, len);
       len = 8;
-    } else if (bankCode == 21) {
+    } else if (bankCode == kTypeSuffixBank) {
       const long type = bank21AccountType(accNo[8], accNo[9]);
       if (type < 0) return QEV_ERR_ACCOUNT;
       *typeOfAccountCode = type;
@@ -85,7 +87,7 @@ long normaliseAccount(char *accNo, char *fromSortCode, long bankCode, long branc
     }
   }
   if (len == 9) {
-    if (bankCode == 6) {
+    if (bankCode == kTypeDigitBank) {
       *typeOfAccountCode = static_cast<long>(byteOf(accNo[0])) - '0';
       keepLast8(accNo, len);
       len = 8;

@@ -104,43 +104,22 @@ struct BuildingRow {
   BuildingSocietyRec shown;
 };
 
-struct BuildingCache {
-  TableStamp stamp;
-  bool scanFile = false;
-  std::vector<BuildingRow> rows;  // rows[i] is row number first + i
-  RangeIndex index;
-};
+DecodedRows<BuildingRow> cache;
 
-BuildingCache cache;
-
-const BuildingCache *decoded(const datasetType *set, int64_t first, int64_t last) {
-  const int64_t a = set->validationBuildingStart, b = set->validationBuildingRecs;
-  if (!cache.stamp.matches(set, a, b)) {
-    cache.scanFile = false;
-    cache.rows.clear();
-    cache.index.clear();
-    int64_t end = last;
-    const int64_t whole = lastWholeRow(set, kBuildingRowSize);
-    if (end > whole) end = whole;
-    const int64_t count = first >= 1 && end >= first ? end - first + 1 : 0;
-    cache.stamp.take(set, a, b, (first - 1) * kBuildingRowSize, count * kBuildingRowSize);
-    if (count > kMaxCachedBuildingRows) {
-      cache.scanFile = true;
-    } else {
-      cache.rows.resize(static_cast<size_t>(count));
-      std::vector<std::pair<int64_t, int64_t>> ranges(static_cast<size_t>(count));
-      for (int64_t i = 0; i < count; ++i) {
-        BuildingRow &r = cache.rows[static_cast<size_t>(i)];
-        readRow(set->bacsiHandle, first + i, &r.stored);
-        prepare(r.stored, &r.shown);
-        ranges[static_cast<size_t>(i)] = {r.stored.sortCodeFrom, r.stored.sortCodeTo};
-      }
-      cache.index.build(ranges);
-    }
-  }
-  return cache.scanFile ? nullptr : &cache;
+void decodeRow(const qevDataFile *file, int64_t n, BuildingRow *row) {
+  readRow(file, n, &row->stored);
+  prepare(row->stored, &row->shown);
 }
 
+const DecodedRows<BuildingRow> *decoded(const datasetType *set, int64_t first, int64_t last) {
+  const bool again = cache.refresh(set, set->validationBuildingStart, set->validationBuildingRecs, first, last,
+                                   kBuildingRowSize, kMaxCachedBuildingRows, decodeRow);
+  if (again && !cache.scanFile)
+    cache.indexBy([](const BuildingRow &r) {
+      return std::pair<int64_t, int64_t>(r.stored.sortCodeFrom, r.stored.sortCodeTo);
+    });
+  return cache.kept();
+}
 
 }  // namespace
 
@@ -157,13 +136,12 @@ long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
 
   if (set) {
     const int64_t first = set->validationBuildingStart;
-    int64_t last = first + static_cast<int64_t>(set->validationBuildingRecs) - 1;
     // Rows the table cannot hold are not rows: a count past them is read as
     // the rows that fit.
-    const int64_t fits = lastTableRow(set, first, kBuildingRowSize);
-    if (last > fits) last = fits;
+    const int64_t last =
+        lastRowWithin(set, first, first + static_cast<int64_t>(set->validationBuildingRecs) - 1, kBuildingRowSize);
     if (first >= 1 && first <= last) {
-      if (const BuildingCache *table = decoded(set, first, last)) {
+      if (const DecodedRows<BuildingRow> *table = decoded(set, first, last)) {
         const int64_t i = table->index.first(value, 0);
         if (i >= 0) {
           hit = &table->rows[static_cast<size_t>(i)].stored;
@@ -210,12 +188,6 @@ long getBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord) {
                                      &validationRec, S);
 }
 
-void dropBuildingTableCache() {
-  cache.stamp.clear();
-  cache.scanFile = false;
-  cache.rows.clear();
-  cache.rows.shrink_to_fit();
-  cache.index.clear();
-}
+void dropBuildingTableCache() { cache.drop(); }
 
 }  // namespace qev

@@ -11,20 +11,26 @@ namespace qev {
 
 namespace {
 
+constexpr long kModulus = 97;
+constexpr size_t kFirstPiece = 9;  // digits of the first piece
+constexpr size_t kNextPiece = 7;   // digits appended to the remainder for each further piece
+// A letter stands for its value from A = 10 to Z = 35: its code less this.
+constexpr int kLetterValueOffset = 'A' - 10;
+
 // The pieces as written: the remainder so far as text, the next piece
 // appended, the whole read as atol reads it.  Only texts with characters
 // other than digits need this.
 long piecewiseAsText(const char *pInput) {
   char running[24];
-  size_t taken = strnlen(pInput, 9);
+  size_t taken = strnlen(pInput, kFirstPiece);
   std::memcpy(running, pInput, taken);
   running[taken] = '\0';
   const char *rest = pInput + taken;
   for (;;) {
-    const long remainder = static_cast<long>(leadingNumber(running) % 97);
+    const long remainder = static_cast<long>(leadingNumber(running) % kModulus);
     const int n = std::snprintf(running, sizeof running, "%ld", remainder);
     if (*rest == '\0') return remainder;
-    taken = strnlen(rest, 7);
+    taken = strnlen(rest, kNextPiece);
     std::memcpy(running + n, rest, taken);
     running[static_cast<size_t>(n) + taken] = '\0';
     rest += taken;
@@ -46,7 +52,7 @@ long calcMod97(const char *pInput) {
       piece = piece * 10 + static_cast<uint64_t>(*p - '0');
       scale *= 10;
     }
-    r = (r * scale + piece) % 97;
+    r = (r * scale + piece) % kModulus;
   }
   return static_cast<long>(r);
 }
@@ -64,18 +70,18 @@ long streamedChecksum(const char *iban, size_t len) {
     if (isDigit(c)) {
       r = r * 10 + static_cast<uint64_t>(c - '0');
     } else if (isLetter(c)) {
-      r = r * 100 + static_cast<uint64_t>(byteOf(toUpperChar(c)) - 55);
+      r = r * 100 + static_cast<uint64_t>(byteOf(toUpperChar(c)) - kLetterValueOffset);
     } else {
       return false;
     }
-    if (r >= kReduceAbove) r %= 97;
+    if (r >= kReduceAbove) r %= kModulus;
     return true;
   };
   for (size_t i = 4; i < len; ++i)
     if (!add(iban[i])) return -1;
   for (size_t i = 0; i < 4 && i < len; ++i)
     if (!add(iban[i])) return -1;
-  return static_cast<long>(r % 97);
+  return static_cast<long>(r % kModulus);
 }
 
 }  // namespace
@@ -95,7 +101,7 @@ long calcIBANChecksum(const char *iban) {
       digits[out++] = c;
       return;
     }
-    const int value = static_cast<int>(byteOf(toUpperChar(c))) - 55;
+    const int value = static_cast<int>(byteOf(toUpperChar(c))) - kLetterValueOffset;
     out += static_cast<size_t>(std::snprintf(digits + out, sizeof digits - out, "%d", value));
   };
   for (size_t i = 4; i < len; ++i) append(iban[i]);

@@ -35,7 +35,7 @@ long MOD11(long, const int32_t values[kWeightCount]) { return static_cast<long>(
 long LUHN(long exceptionCode, const int32_t values[kWeightCount]) {
   int64_t sum = 0;
   for (int i = 0; i < kWeightCount; ++i) sum += values[i] <= 9 ? values[i] : firstTwoDigits(values[i]);
-  if (exceptionCode == 1) sum += 27;
+  if (exceptionCode == kDoubleAlternateException) sum += kDoubleAlternateExceptionAddend;
   return static_cast<long>(sum % 10);
 }
 

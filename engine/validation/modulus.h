@@ -20,6 +20,10 @@ constexpr long kMod11 = 1;
 constexpr long kDoubleAlternate = 2;
 constexpr long kIrishAlgorithmOffset = 20;  // 20..22: the same, Irish branches only
 
+// Exception 1 adds this to the double-alternate total before the remainder.
+constexpr long kDoubleAlternateException = 1;
+constexpr long kDoubleAlternateExceptionAddend = 27;
+
 // The first weight-table row numbered startPos or more (0: the first row of
 // the table) whose range holds the number at the start of sortCode, among
 // rows validationCodeStart to validationCodeStart + validationCodeRecs

@@ -24,39 +24,26 @@ bool readRow(const qevDataFile *file, int64_t n, ValidationRedirect *row) {
   return true;
 }
 
-struct SubstitutionCache {
-  TableStamp stamp;
-  bool scanFile = false;
-  std::vector<ValidationRedirect> firstOfEach;  // sorted by sortCodeFrom
-};
+// Once decoded, the rows are reordered: the first row of each sortCodeFrom,
+// sorted by sortCodeFrom.
+DecodedRows<ValidationRedirect> cache;
 
-SubstitutionCache cache;
-
-const SubstitutionCache *decoded(const datasetType *set, int64_t first, int64_t last) {
-  const int64_t a = set->validationRedirectStart, b = set->validationRedirectRecs;
-  if (!cache.stamp.matches(set, a, b)) {
-    cache.scanFile = false;
-    cache.firstOfEach.clear();
-    int64_t end = last;
-    const int64_t whole = lastWholeRow(set, kSubstitutionRowSize);
-    if (end > whole) end = whole;
-    const int64_t count = first >= 1 && end >= first ? end - first + 1 : 0;
-    cache.stamp.take(set, a, b, (first - 1) * kSubstitutionRowSize, count * kSubstitutionRowSize);
-    if (count > kMaxCachedRows) {
-      cache.scanFile = true;
-    } else {
-      std::vector<ValidationRedirect> rows(static_cast<size_t>(count));
-      for (int64_t i = 0; i < count; ++i) readRow(set->bacsiHandle, first + i, &rows[static_cast<size_t>(i)]);
-      // Stable: among equal sortCodeFrom the row met first stays first.
-      std::stable_sort(rows.begin(), rows.end(), [](const ValidationRedirect &x, const ValidationRedirect &y) {
-        return x.sortCodeFrom < y.sortCodeFrom;
-      });
-      for (const ValidationRedirect &r : rows)
-        if (cache.firstOfEach.empty() || cache.firstOfEach.back().sortCodeFrom != r.sortCodeFrom)
-          cache.firstOfEach.push_back(r);
-    }
+const DecodedRows<ValidationRedirect> *decoded(const datasetType *set, int64_t first, int64_t last) {
+  const bool again = cache.refresh(set, set->validationRedirectStart, set->validationRedirectRecs, first, last,
+                                   kSubstitutionRowSize, kMaxCachedRows, readRow);
+  if (again && !cache.scanFile) {
+    std::vector<ValidationRedirect> &rows = cache.rows;
+    // Stable: among equal sortCodeFrom the row met first stays first.
+    std::stable_sort(rows.begin(), rows.end(), [](const ValidationRedirect &x, const ValidationRedirect &y) {
+      return x.sortCodeFrom < y.sortCodeFrom;
+    });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const ValidationRedirect &x, const ValidationRedirect &y) {
+                             return x.sortCodeFrom == y.sortCodeFrom;
+                           }),
+               rows.end());
   }
-  return cache.scanFile ? nullptr : &cache;
+  return cache.kept();
 }
 
 // "000000" followed by the substitute as "%i" writes it; its last six
@@ -83,17 +70,16 @@ long subsituteSortcode(char *sortCode, const tlsType *tls) {
   if (!set || !sortCode) return 0;
   const int64_t value = leadingNumber(sortCode);
   const int64_t first = set->validationRedirectStart;
-  int64_t last = first + static_cast<int64_t>(set->validationRedirectRecs);
-  // Never into what follows the table, whatever the count claims.
-  if (first >= 1) last = std::min(last, lastTableRow(set, first, kSubstitutionRowSize));
+  const int64_t last =
+      lastRowWithin(set, first, first + static_cast<int64_t>(set->validationRedirectRecs), kSubstitutionRowSize);
   if (first < 1 || first > last) return 0;
 
-  const SubstitutionCache *table = decoded(set, first, last);
+  const DecodedRows<ValidationRedirect> *table = decoded(set, first, last);
   if (table) {
     auto it = std::lower_bound(
-        table->firstOfEach.begin(), table->firstOfEach.end(), value,
+        table->rows.begin(), table->rows.end(), value,
         [](const ValidationRedirect &r, int64_t v) { return static_cast<int64_t>(r.sortCodeFrom) < v; });
-    if (it == table->firstOfEach.end() || it->sortCodeFrom != value) return 0;
+    if (it == table->rows.end() || it->sortCodeFrom != value) return 0;
     writeSubstitute(sortCode, it->sortCodeTo);
     return 1;
   }
@@ -108,11 +94,6 @@ long subsituteSortcode(char *sortCode, const tlsType *tls) {
   return 0;
 }
 
-void dropSubstitutionTableCache() {
-  cache.stamp.clear();
-  cache.scanFile = false;
-  cache.firstOfEach.clear();
-  cache.firstOfEach.shrink_to_fit();
-}
+void dropSubstitutionTableCache() { cache.drop(); }
 
 }  // namespace qev

@@ -6,6 +6,8 @@
 #include "../dataset/datafiles.h"
 #include "../dataset/reader.h"
 #include "../dataset/registry.h"
+#include "building_society.h"
+#include "modulus.h"
 
 namespace qev {
 
@@ -28,6 +30,16 @@ namespace {
 // Tables up to this size are compared whole; larger ones by their two ends.
 constexpr int64_t kWholeSample = 256;
 constexpr int64_t kEndSample = 64;
+
+// Sort codes as numbers run from 0 to 999999; a range index keeps a start
+// for each hundred of them.
+constexpr int64_t kSortCodeValues = 1000000;
+constexpr int64_t kHundred = 100;
+constexpr int64_t kHundreds = kSortCodeValues / kHundred;
+// Entries a range index may hold before lookups walk the rows instead: a
+// few a row.
+constexpr size_t kEntriesPerRow = 4;
+constexpr size_t kSpareEntries = 64;
 
 }  // namespace
 
@@ -111,7 +123,7 @@ void RangeIndex::build(const std::vector<std::pair<int64_t, int64_t>> &ranges) {
 
   // Count the entries of each segment first, giving up on heavy overlap.
   const size_t segments = points_.size();
-  const size_t cap = 4 * ranges_.size() + 64;
+  const size_t cap = kEntriesPerRow * ranges_.size() + kSpareEntries;
   std::vector<uint32_t> counts(segments + 1, 0);
   size_t total = 0;
   for (const auto &r : ranges_) {
@@ -139,18 +151,17 @@ void RangeIndex::build(const std::vector<std::pair<int64_t, int64_t>> &ranges) {
         static_cast<size_t>(std::lower_bound(points_.begin(), points_.end(), r.second + 1) - points_.begin());
     for (size_t k = lo; k < hi; ++k) entries_[fill[k]++] = static_cast<uint32_t>(i);
   }
-  constexpr int64_t kHundreds = 10000;
   hundreds_.assign(kHundreds, 0);
   size_t k = 0;  // segments starting at or below the hundred's first value
   for (int64_t h = 0; h < kHundreds; ++h) {
-    while (k < points_.size() && points_[k] <= h * 100) ++k;
+    while (k < points_.size() && points_[k] <= h * kHundred) ++k;
     hundreds_[static_cast<size_t>(h)] = static_cast<uint32_t>(k);
   }
 }
 
 int64_t RangeIndex::segmentOf(int64_t v) const {
-  if (v >= 0 && v < 1000000 && !hundreds_.empty()) {
-    size_t k = hundreds_[static_cast<size_t>(v / 100)];
+  if (v >= 0 && v < kSortCodeValues && !hundreds_.empty()) {
+    size_t k = hundreds_[static_cast<size_t>(v / kHundred)];
     while (k < points_.size() && points_[k] <= v) ++k;
     return static_cast<int64_t>(k) - 1;
   }
@@ -187,9 +198,9 @@ int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize) {
   if (readLong(set->bacsHandle, 0, &version) && version >= kTailFormatVersion) limit -= kTailSize;
   // Byte offsets of what the header and tail place in "bacsi.qev".
   const int64_t starts[] = {
-      (static_cast<int64_t>(set->validationCodeStart) - 1) * 39,
-      (static_cast<int64_t>(set->validationRedirectStart) - 1) * 8,
-      (static_cast<int64_t>(set->validationBuildingStart) - 1) * 84,
+      (static_cast<int64_t>(set->validationCodeStart) - 1) * kWeightRowSize,
+      (static_cast<int64_t>(set->validationRedirectStart) - 1) * kSubstitutionRowSize,
+      (static_cast<int64_t>(set->validationBuildingStart) - 1) * kBuildingRowSize,
       static_cast<int64_t>(set->ibanCountry) - 1,
       static_cast<int64_t>(set->validationBINRanges) - 1,
       static_cast<int64_t>(set->crushRec2Pos) - 1,
@@ -197,6 +208,12 @@ int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize) {
   for (int64_t at : starts)
     if (at > start && at < limit) limit = at;
   return limit > start ? first - 1 + (limit - start) / rowSize : first - 1;
+}
+
+int64_t lastRowWithin(const datasetType *set, int64_t first, int64_t last, int64_t rowSize) {
+  if (first < 1) return last;
+  const int64_t fits = lastTableRow(set, first, rowSize);
+  return last > fits ? fits : last;
 }
 
 void dropValidationTableCaches() {

@@ -1,12 +1,14 @@
 // Shared pieces of the validation tables: the numeric value of a sort-code
 // text, the stamp that tells whether a table decoded earlier still describes
-// the open data set, and an index over ranges that answers "the first row at
-// or after row r whose range holds v".
+// the open data set, an index over ranges that answers "the first row at
+// or after row r whose range holds v", the bounds of a table's rows, and the
+// decoded rows each table keeps.
 #ifndef QEV_VALIDATION_TABLE_CACHE_H
 #define QEV_VALIDATION_TABLE_CACHE_H
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "../engine_limits.h"
@@ -97,6 +99,69 @@ int64_t lastWholeRow(const datasetType *set, int64_t rowSize);
 // count never reads the bytes of what follows as rows.  Below `first` when
 // not even the first row fits.
 int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize);
+
+// The last row number to examine of a table whose header gives rows
+// `first` to `last` of `rowSize` bytes: never past what the table can hold
+// (lastTableRow), whatever the count claims.  `last` as it is when first is
+// below 1.
+int64_t lastRowWithin(const datasetType *set, int64_t first, int64_t last, int64_t rowSize);
+
+// The decoded rows of one validation table, kept while its TableStamp
+// matches: rows[i] is row number firstRow + i.  A table of more rows than
+// can be kept is read from the file instead (scanFile).
+template <class Row>
+struct DecodedRows {
+  TableStamp stamp;
+  bool scanFile = false;  // too many rows to keep
+  int64_t firstRow = 0;   // row number of rows[0]
+  std::vector<Row> rows;
+  RangeIndex index;       // over the rows' sort-code ranges, for tables that have them
+
+  // The rows, or null when the table is read from the file.
+  const DecodedRows *kept() const { return scanFile ? nullptr : this; }
+
+  // For a table of fixed-size rows whose header fields are a and b: unless
+  // the rows decoded earlier still match, decodes rows first (1 at least)
+  // to last that lie wholly inside the file, with decode(file, n, &row) for
+  // row number n, or marks the table for reading from the file when there
+  // are more than maxRows.  True when it decoded again, so that the caller
+  // rebuilds what it derives from the rows.
+  template <class Decode>
+  bool refresh(const datasetType *set, int64_t a, int64_t b, int64_t first, int64_t last, int64_t rowSize,
+               int64_t maxRows, Decode decode) {
+    if (stamp.matches(set, a, b)) return false;
+    scanFile = false;
+    rows.clear();
+    index.clear();
+    firstRow = first < 1 ? 1 : first;
+    const int64_t whole = lastWholeRow(set, rowSize);
+    const int64_t end = last > whole ? whole : last;
+    const int64_t count = end >= firstRow ? end - firstRow + 1 : 0;
+    stamp.take(set, a, b, (firstRow - 1) * rowSize, count * rowSize);
+    if (count > maxRows) {
+      scanFile = true;
+      return true;
+    }
+    rows.resize(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) decode(set->bacsiHandle, firstRow + i, &rows[static_cast<size_t>(i)]);
+    return true;
+  }
+
+  // Indexes the rows by range(row), a pair of sort codes from..to.
+  template <class Range>
+  void indexBy(Range range) {
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    ranges.reserve(rows.size());
+    for (const Row &row : rows) ranges.push_back(range(row));
+    index.build(ranges);
+  }
+
+  // Forgets the rows and gives their memory back.
+  void drop() {
+    *this = DecodedRows();
+    rows.shrink_to_fit();
+  }
+};
 
 // Test hook: drops every decoded validation table.
 void dropValidationTableCaches();

@@ -20,6 +20,19 @@ constexpr size_t kCallerText = 255;  // the callers' buffers hold 255 characters
 constexpr size_t kIbanSortChars = 8;
 constexpr size_t kIbanAccountChars = 12;
 
+// With testNumbers, the test branches' IBANs take the bank code of this
+// text (its first four letters).
+constexpr char kTestBankCode[] = "TESTB";
+// The check number is this less the remainder of the IBAN with "00" as its
+// check digits.
+constexpr long kIbanCheckBase = 98;
+
+// Character classes of a country's format elements; any other value allows
+// any character.
+constexpr int kLetterOrDigitClass = 0;
+constexpr int kCapitalLetterClass = 1;
+constexpr int kDigitClass = 2;
+
 // `len` characters of `compact` from `start`, at most `max` of them, into
 // `out`; empty when start is 0 or the part lies outside the text.
 void ibanPart(const char *compact, size_t compactLen, long start, long len, size_t max, char *out) {
@@ -34,9 +47,9 @@ void ibanPart(const char *compact, size_t compactLen, long start, long len, size
 
 bool inClass(char c, int type) {
   switch (type) {
-    case 0: return isLetterOrDigit(c);
-    case 1: return isUpperLetter(c);
-    case 2: return isDigit(c);
+    case kLetterOrDigitClass: return isLetterOrDigit(c);
+    case kCapitalLetterClass: return isUpperLetter(c);
+    case kDigitClass: return isDigit(c);
     default: return true;
   }
 }
@@ -181,7 +194,7 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
 
   char bic[kUncrushMax];
   uncrush(reinterpret_cast<const unsigned char *>(S->crushed.bankBIC), bic, sizeof S->crushed.bankBIC);
-  if (testNumbers && S->returnPos >= kTestRecordKey) std::strcpy(bic, "TESTB");
+  if (testNumbers && S->returnPos >= kTestRecordKey) std::strcpy(bic, kTestBankCode);
   char bankCode[5];
   const size_t bicLen = strnlen(bic, 4);
   std::memcpy(bankCode, bic, bicLen);
@@ -217,7 +230,7 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   add(" ", 1);
   add(accountNo + 6, 2);
   built[n] = '\0';
-  const long c = 98 - calcIBANChecksum(built);  // 2..98
+  const long c = kIbanCheckBase - calcIBANChecksum(built);  // 2..98
   built[2] = static_cast<char>('0' + c / 10);
   built[3] = static_cast<char>('0' + c % 10);
   putText(iban, built);

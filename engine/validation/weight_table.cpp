@@ -33,43 +33,15 @@ bool readRow(const qevDataFile *file, int64_t n, Validation *row) {
 
 bool holds(const Validation &row, int64_t value) { return row.sortCodeFrom <= value && value <= row.sortCodeTo; }
 
-struct WeightCache {
-  TableStamp stamp;
-  bool scanFile = false;  // too many rows to keep
-  int64_t firstRow = 0;   // row number of rows[0]
-  std::vector<Validation> rows;
-  RangeIndex index;
-};
-
-WeightCache cache;
+DecodedRows<Validation> cache;
 
 // The decoded table of `set`, or null when it must be read from the file.
-const WeightCache *decoded(const datasetType *set, int64_t first, int64_t last) {
-  const int64_t a = set->validationCodeStart, b = set->validationCodeRecs;
-  if (!cache.stamp.matches(set, a, b)) {
-    cache.scanFile = false;
-    cache.rows.clear();
-    cache.index.clear();
-    cache.firstRow = first < 1 ? 1 : first;
-    int64_t end = last;
-    const int64_t whole = lastWholeRow(set, kWeightRowSize);
-    if (end > whole) end = whole;
-    const int64_t count = end >= cache.firstRow ? end - cache.firstRow + 1 : 0;
-    cache.stamp.take(set, a, b, (cache.firstRow - 1) * kWeightRowSize, count * kWeightRowSize);
-    if (count > kMaxCachedRows) {
-      cache.scanFile = true;
-    } else {
-      cache.rows.resize(static_cast<size_t>(count));
-      std::vector<std::pair<int64_t, int64_t>> ranges(static_cast<size_t>(count));
-      for (int64_t i = 0; i < count; ++i) {
-        readRow(set->bacsiHandle, cache.firstRow + i, &cache.rows[static_cast<size_t>(i)]);
-        ranges[static_cast<size_t>(i)] = {cache.rows[static_cast<size_t>(i)].sortCodeFrom,
-                                          cache.rows[static_cast<size_t>(i)].sortCodeTo};
-      }
-      cache.index.build(ranges);
-    }
-  }
-  return cache.scanFile ? nullptr : &cache;
+const DecodedRows<Validation> *decoded(const datasetType *set, int64_t first, int64_t last) {
+  const bool again = cache.refresh(set, set->validationCodeStart, set->validationCodeRecs, first, last,
+                                   kWeightRowSize, kMaxCachedRows, readRow);
+  if (again && !cache.scanFile)
+    cache.indexBy([](const Validation &r) { return std::pair<int64_t, int64_t>(r.sortCodeFrom, r.sortCodeTo); });
+  return cache.kept();
 }
 
 long found(const Validation &row, int64_t n, long *algorithm, int32_t weights[kWeightCount], long *exceptionCode) {
@@ -88,13 +60,12 @@ long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t 
   if (!set) return QEV_ERR_NO_MATCH;
   const int64_t value = leadingNumber(sortCode);
   const int64_t first = set->validationCodeStart;
-  int64_t last = first + static_cast<int64_t>(set->validationCodeRecs);
-  // Never into what follows the table, whatever the count claims.
-  if (first >= 1) last = std::min(last, lastTableRow(set, first, kWeightRowSize));
+  const int64_t last =
+      lastRowWithin(set, first, first + static_cast<int64_t>(set->validationCodeRecs), kWeightRowSize);
   int64_t n = startPos ? static_cast<int64_t>(startPos) : first;
   if (n > last || n < 1) return QEV_ERR_NO_MATCH;
 
-  const WeightCache *table = decoded(set, first, last);
+  const DecodedRows<Validation> *table = decoded(set, first, last);
   if (table) {
     // Rows before the table's start are reached only by an explicit startPos.
     Validation row;
@@ -117,12 +88,6 @@ long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t 
   return QEV_ERR_NO_MATCH;
 }
 
-void dropWeightTableCache() {
-  cache.stamp.clear();
-  cache.scanFile = false;
-  cache.rows.clear();
-  cache.rows.shrink_to_fit();
-  cache.index.clear();
-}
+void dropWeightTableCache() { cache.drop(); }
 
 }  // namespace qev

@@ -10,10 +10,7 @@
 
 namespace {
 
-std::string referenceCsv() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data/reference/cards/ranges.csv";
-}
+std::string referenceCsv() { return qevtest::referenceDir() + "cards/ranges.csv"; }
 
 struct ReferenceCase {
   const char *number;

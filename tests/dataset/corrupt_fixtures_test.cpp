@@ -12,22 +12,15 @@
 #include <string>
 
 #include "bank_code_index.h"
-#include "card_table.h"
 #include "dataset/reader.h"
 #include "qevbank.h"
 #include "search_indexes.h"
 #include "support/test_support.h"
-#include "validation_tables.h"
 
 namespace {
 
 constexpr int kBranches = 40;  // records 2 to 41; record 42 ends the file
 constexpr int32_t kBillions = 2000000000;
-
-std::string referenceDir() {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data/reference/";
-}
 
 qevbuild::DatasetSource completeSource() {
   qevbuild::DatasetSource s;
@@ -49,12 +42,8 @@ qevbuild::DatasetSource completeSource() {
   std::string error;
   EXPECT_TRUE(qevbuild::addSearchTables(s, {{"LS1 6HD", "LS2 7EE"}}, {{400001, 400002}}, &error)) << error;
   EXPECT_TRUE(qevbuild::addBankCodeIndex(&s, &error)) << error;
-  EXPECT_TRUE(qevbuild::addValidationTables(s, referenceDir(), &error)) << error;
-  std::vector<qevbuild::CardTypeGroup> groups;
-  std::vector<uint8_t> cards;
-  EXPECT_TRUE(qevbuild::readCardTableCsv(referenceDir() + "cards/ranges.csv", &groups, &error)) << error;
-  EXPECT_TRUE(qevbuild::encodeCardTable(groups, &cards, &error)) << error;
-  s.tables.push_back(qevbuild::cardTablePlacement(cards));
+  qevtest::addReferenceValidationTables(&s);
+  qevtest::addReferenceCardTable(&s);
   return s;
 }
 

@@ -13,7 +13,6 @@
 #include <functional>
 #include <string>
 
-#include "card_table.h"
 #include "cards/card_table.h"
 #include "dataset/reader.h"
 #include "dataset/registry.h"
@@ -29,21 +28,12 @@ namespace {
 constexpr unsigned long kMostReads = 200000;  // a guard: no call here reads this often
 constexpr int kMostWrites = 10000;
 
-std::string referenceDir() {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data/reference/";
-}
-
 qevbuild::DatasetImage dataset(const char *name) {
   qevbuild::DatasetSource s;
   for (int i = 0; i < 12; ++i) s.branches.push_back(qevtest::sampleBranch(400000 + i, name));
   std::string error;
   EXPECT_TRUE(qevbuild::addSearchTables(s, {{"LS1 6HD", "LS2 7EE"}}, {{400001, 400002}}, &error)) << error;
-  std::vector<qevbuild::CardTypeGroup> groups;
-  std::vector<uint8_t> cards;
-  EXPECT_TRUE(qevbuild::readCardTableCsv(referenceDir() + "cards/ranges.csv", &groups, &error)) << error;
-  EXPECT_TRUE(qevbuild::encodeCardTable(groups, &cards, &error)) << error;
-  s.tables.push_back(qevbuild::cardTablePlacement(cards));
+  qevtest::addReferenceCardTable(&s);
   return qevtest::build(s);
 }
 

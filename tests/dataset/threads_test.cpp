@@ -19,22 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "card_table.h"
 #include "qevbank.h"
 #include "search_indexes.h"
 #include "support/test_support.h"
-#include "validation_tables.h"
 
 namespace {
 
 constexpr int kBranches = 40;
 constexpr int kThreads = 8;
 constexpr int kRounds = 400;  // units of work per thread
-
-std::string referenceDir() {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data/reference/";
-}
 
 qevbuild::DatasetSource source() {
   qevbuild::DatasetSource s;
@@ -48,12 +41,8 @@ qevbuild::DatasetSource source() {
   std::string error;
   EXPECT_TRUE(qevbuild::addSearchTables(s, {{"LS1 6HD", "LS2 7EE"}}, {{400001, 400002}, {400001, 400003}}, &error))
       << error;
-  EXPECT_TRUE(qevbuild::addValidationTables(s, referenceDir(), &error)) << error;
-  std::vector<qevbuild::CardTypeGroup> groups;
-  std::vector<uint8_t> cards;
-  EXPECT_TRUE(qevbuild::readCardTableCsv(referenceDir() + "cards/ranges.csv", &groups, &error)) << error;
-  EXPECT_TRUE(qevbuild::encodeCardTable(groups, &cards, &error)) << error;
-  s.tables.push_back(qevbuild::cardTablePlacement(cards));
+  qevtest::addReferenceValidationTables(&s);
+  qevtest::addReferenceCardTable(&s);
   return s;
 }
 

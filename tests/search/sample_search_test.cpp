@@ -13,22 +13,11 @@
 
 namespace {
 
-std::string sourceDir() {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/"));
-}
-
 class SampleSearch : public qevtest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    const std::string root = sourceDir();
-    qevbuild::CompileInputs in;
-    in.branches = root + "/data/sample/branches.csv";
-    in.cards = root + "/data/reference/cards/ranges.csv";
-    in.aliases = root + "/data/sample/postcode_aliases.csv";
-    in.redirects = root + "/data/sample/redirects.csv";
-    in.reference = root + "/data/reference";
+    const qevbuild::CompileInputs in = qevtest::sampleInputs();
     qevbuild::DatasetImage image;
     std::vector<std::string> errors;
     ASSERT_TRUE(qevbuild::compileDataSet(in, &image, &errors)) << (errors.empty() ? "" : errors[0]);

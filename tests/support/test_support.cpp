@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "card_table.h"
 #include "dataset/registry.h"
+#include "validation_tables.h"
 
 namespace qevtest {
 
@@ -118,6 +120,38 @@ qevbuild::BranchRecord sampleBranch(int32_t sortCode, const std::string &name) {
   r.postcode = "LS1 6HD";
   r.bacsStatus = "M";
   return r;
+}
+
+std::string sourceRoot() {
+  const std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/../../";
+}
+
+std::string referenceDir() { return sourceRoot() + "data/reference/"; }
+
+qevbuild::CompileInputs sampleInputs() {
+  const std::string root = sourceRoot();
+  qevbuild::CompileInputs inputs;
+  inputs.branches = root + "data/sample/branches.csv";
+  inputs.cards = root + "data/reference/cards/ranges.csv";
+  inputs.aliases = root + "data/sample/postcode_aliases.csv";
+  inputs.redirects = root + "data/sample/redirects.csv";
+  inputs.reference = root + "data/reference";
+  return inputs;
+}
+
+void addReferenceValidationTables(qevbuild::DatasetSource *source) {
+  std::string error;
+  EXPECT_TRUE(qevbuild::addValidationTables(*source, referenceDir(), &error)) << error;
+}
+
+void addReferenceCardTable(qevbuild::DatasetSource *source) {
+  std::vector<qevbuild::CardTypeGroup> groups;
+  std::vector<uint8_t> cards;
+  std::string error;
+  EXPECT_TRUE(qevbuild::readCardTableCsv(referenceDir() + "cards/ranges.csv", &groups, &error)) << error;
+  EXPECT_TRUE(qevbuild::encodeCardTable(groups, &cards, &error)) << error;
+  source->tables.push_back(qevbuild::cardTablePlacement(cards));
 }
 
 void EngineTest::SetUp() { qev::resetEngineState(); }

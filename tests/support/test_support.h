@@ -1,5 +1,6 @@
 // Fixtures shared by the engine tests: temporary folders, data sets built by
-// the writer, and an engine put back to its state at load around each test.
+// the writer, the source tree's sample and published reference tables, and
+// an engine put back to its state at load around each test.
 #ifndef QEV_TEST_SUPPORT_H
 #define QEV_TEST_SUPPORT_H
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compile.h"
 #include "dataset_writer.h"
 
 namespace qevtest {
@@ -46,6 +48,20 @@ std::string snapshotNames(const FolderSnapshot &s);
 
 // A branch record with a sort code and readable texts.
 qevbuild::BranchRecord sampleBranch(int32_t sortCode, const std::string &name = "HIGH STREET");
+
+// The source tree's top folder and its folder of published reference tables
+// (data/reference/), each with a trailing separator.
+std::string sourceRoot();
+std::string referenceDir();
+
+// The inputs that compile the sample data set of the source tree.
+qevbuild::CompileInputs sampleInputs();
+
+// Adds the published validation tables (weights, substitutions, IBAN
+// countries, building societies) / the reference card table to `source`,
+// failing the test on a reader or writer error.
+void addReferenceValidationTables(qevbuild::DatasetSource *source);
+void addReferenceCardTable(qevbuild::DatasetSource *source);
 
 // A test whose engine starts as it is at load and is put back afterwards.
 class EngineTest : public ::testing::Test {

@@ -1,6 +1,5 @@
-// Shared pieces of the account validation tests: the source tree's sample
-// and reference folders, and one call of the account validation with the
-// 255-character buffers a caller uses.
+// Shared pieces of the account validation tests: one call of the account
+// validation with the 255-character buffers a caller uses.
 #ifndef QEV_TESTS_VALIDATION_ACCOUNT_FIXTURES_H
 #define QEV_TESTS_VALIDATION_ACCOUNT_FIXTURES_H
 
@@ -12,11 +11,6 @@
 #include "qevbank.h"
 
 namespace accttest {
-
-inline std::string sourceRoot() {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../";
-}
 
 // The texts and numbers of one validation, in the buffers of a caller.
 struct Call {

@@ -81,7 +81,7 @@ qevbuild::DatasetSource flowSource() {
   };
   qevbuild::ValidationTables tables;
   std::string error;
-  EXPECT_TRUE(qevbuild::readValidationTables(valtest::referenceDir(), &tables, &error)) << error;
+  EXPECT_TRUE(qevbuild::readValidationTables(qevtest::referenceDir(), &tables, &error)) << error;
   tables.weights = {
       passAll(600000, 600999), passAll(210000, 210999), passAll(110000, 110999), passAll(610000, 610999),
       passAll(10000, 10999), passAll(840000, 840999), passAll(133990, 133999), passAll(510000, 510999),

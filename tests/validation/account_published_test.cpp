@@ -17,7 +17,6 @@
 namespace {
 
 using accttest::Call;
-using accttest::sourceRoot;
 
 struct PublishedCase {
   std::string sortCode, account;
@@ -29,7 +28,7 @@ void PrintTo(const PublishedCase &c, std::ostream *os) { *os << c.sortCode << " 
 
 std::vector<PublishedCase> publishedCases() {
   std::vector<PublishedCase> cases;
-  std::ifstream in(sourceRoot() + "data/reference/modulus/published_cases.tsv");
+  std::ifstream in(qevtest::referenceDir() + "modulus/published_cases.tsv");
   std::string line;
   std::getline(in, line);  // header
   while (std::getline(in, line)) {
@@ -50,13 +49,7 @@ std::vector<PublishedCase> publishedCases() {
 // The sample data set, compiled once for the program.
 std::unique_ptr<qevtest::TempDir> compileSample() {
   auto dir = std::make_unique<qevtest::TempDir>();
-  const std::string root = sourceRoot();
-  qevbuild::CompileInputs inputs;
-  inputs.branches = root + "data/sample/branches.csv";
-  inputs.cards = root + "data/reference/cards/ranges.csv";
-  inputs.aliases = root + "data/sample/postcode_aliases.csv";
-  inputs.redirects = root + "data/sample/redirects.csv";
-  inputs.reference = root + "data/reference";
+  const qevbuild::CompileInputs inputs = qevtest::sampleInputs();
   qevbuild::DatasetImage image;
   std::vector<std::string> errors;
   const bool ok = qevbuild::compileDataSet(inputs, &image, &errors);

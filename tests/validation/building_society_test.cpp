@@ -256,7 +256,7 @@ TEST_F(CurrentBranchSociety, BeforeAnyDataSetTheBranchIsNoSociety) {
 TEST_F(CurrentBranchSociety, ReferenceTableFindsEverySociety) {
   std::vector<qevbuild::BuildingSocietyRow> rows;
   std::string error;
-  ASSERT_TRUE(qevbuild::readBuildingSocietyCsv(valtest::referenceDir() + "building_societies.csv", &rows, &error))
+  ASSERT_TRUE(qevbuild::readBuildingSocietyCsv(qevtest::referenceDir() + "building_societies.csv", &rows, &error))
       << error;
   ASSERT_GE(rows.size(), 6u);
   qevbuild::DatasetSource source = valtest::baseSource();

@@ -96,7 +96,7 @@ TEST(ChecksumText, NullAndOverlongTexts) {
 
 // Every example IBAN of the reference country list passes.
 TEST(ReferenceExamples, EveryExampleIbanPasses) {
-  std::ifstream in(valtest::referenceDir() + "iban/countries.tsv");
+  std::ifstream in(qevtest::referenceDir() + "iban/countries.tsv");
   ASSERT_TRUE(in) << "countries.tsv";
   std::string line;
   std::getline(in, line);
@@ -344,7 +344,7 @@ TEST_F(IbanTable, ALargeTableAnswersTheSame) {
 TEST_F(IbanTable, ReferenceCountriesAreAllFound) {
   std::vector<qevbuild::IbanCountry> countries;
   std::string error;
-  ASSERT_TRUE(qevbuild::readIbanCountries(valtest::referenceDir() + "iban/countries.tsv", &countries, &error))
+  ASSERT_TRUE(qevbuild::readIbanCountries(qevtest::referenceDir() + "iban/countries.tsv", &countries, &error))
       << error;
   install(countries);
   for (const qevbuild::IbanCountry &c : countries) {

@@ -93,20 +93,7 @@ struct PublishedCase {
   const char *why;
 };
 
-class PublishedRows : public valtest::ValidationTest, public ::testing::WithParamInterface<PublishedCase> {
- protected:
-  void SetUp() override {
-    valtest::ValidationTest::SetUp();
-    std::vector<qevbuild::WeightRow> rows;
-    std::string error;
-    ASSERT_TRUE(qevbuild::readWeightTable(valtest::referenceDir() + "modulus/valacdos.txt", &rows, &error)) << error;
-    qevbuild::DatasetSource source = valtest::baseSource();
-    qevbuild::addWeightTable(&source, rows);
-    S = valtest::install(source, dir);
-  }
-  qevtest::TempDir dir;
-  tlsType *S = nullptr;
-};
+class PublishedRows : public valtest::PublishedWeightsTest, public ::testing::WithParamInterface<PublishedCase> {};
 
 long remainder(long algorithm, long exception, const int32_t *values) {
   switch (algorithm) {

@@ -158,7 +158,7 @@ using PublishedSubstitutions = valtest::ValidationTest;
 TEST_F(PublishedSubstitutions, EveryPairOfTheFileIsFound) {
   std::vector<qevbuild::SubstitutionRow> rows;
   std::string error;
-  ASSERT_TRUE(qevbuild::readSubstitutionTable(valtest::referenceDir() + "modulus/scsubtab.txt", &rows, &error))
+  ASSERT_TRUE(qevbuild::readSubstitutionTable(qevtest::referenceDir() + "modulus/scsubtab.txt", &rows, &error))
       << error;
   ASSERT_EQ(rows.size(), 21u);
   qevbuild::DatasetSource source = valtest::baseSource();

@@ -23,12 +23,6 @@
 
 namespace valtest {
 
-// The folder of the reference tables in the source tree.
-inline std::string referenceDir() {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data/reference/";
-}
-
 // Little-endian bytes written by hand.
 struct Raw {
   std::vector<uint8_t> bytes;
@@ -110,6 +104,23 @@ inline int32_t headerLong(const qevbuild::DatasetImage &image, size_t offset) {
 }
 
 using ValidationTest = qevtest::EngineTest;
+
+// The published weight table, compiled into a data set with one branch and
+// installed.
+class PublishedWeightsTest : public ValidationTest {
+ protected:
+  void SetUp() override {
+    ValidationTest::SetUp();
+    std::vector<qevbuild::WeightRow> rows;
+    std::string error;
+    ASSERT_TRUE(qevbuild::readWeightTable(qevtest::referenceDir() + "modulus/valacdos.txt", &rows, &error)) << error;
+    qevbuild::DatasetSource source = baseSource();
+    qevbuild::addWeightTable(&source, rows);
+    S = install(source, dir);
+  }
+  qevtest::TempDir dir;
+  tlsType *S = nullptr;
+};
 
 }  // namespace valtest
 

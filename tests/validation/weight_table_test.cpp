@@ -365,20 +365,13 @@ TEST_F(WeightTable, AlgorithmCodesPassThrough) {
 }
 
 // The published table, compiled.
-class PublishedWeightTable : public valtest::ValidationTest {
+class PublishedWeightTable : public valtest::PublishedWeightsTest {
  protected:
   void SetUp() override {
-    valtest::ValidationTest::SetUp();
-    std::vector<qevbuild::WeightRow> rows;
-    std::string error;
-    ASSERT_TRUE(qevbuild::readWeightTable(valtest::referenceDir() + "modulus/valacdos.txt", &rows, &error)) << error;
-    qevbuild::DatasetSource source = valtest::baseSource();
-    qevbuild::addWeightTable(&source, rows);
-    S = valtest::install(source, dir);
+    PublishedWeightsTest::SetUp();
+    if (HasFatalFailure()) return;
     start = qev::currentDataset(S)->validationCodeStart;
   }
-  qevtest::TempDir dir;
-  tlsType *S = nullptr;
   long start = 0;
 };
 

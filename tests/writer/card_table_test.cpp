@@ -219,10 +219,7 @@ TEST(ReadCardTableCsv, ErrorsNameTheFile) {
   EXPECT_EQ(error.rfind(path + ":3:3: ", 0), 0u) << error;
 }
 
-std::string referenceCsv() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data/reference/cards/ranges.csv";
-}
+std::string referenceCsv() { return qevtest::referenceDir() + "cards/ranges.csv"; }
 
 TEST(ReferenceCardTable, ReadsAndEncodes) {
   std::vector<CardTypeGroup> groups;

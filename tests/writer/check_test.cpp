@@ -27,20 +27,10 @@ using qevbuild::CheckReport;
 using qevbuild::DatasetImage;
 using qevbuild::DatasetSource;
 
-std::string repoPath(const std::string &relative) {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../" + relative;
-}
-
 // The sample directory compiled as the build compiles it.
 const DatasetImage &sampleImage() {
   static const DatasetImage image = [] {
-    qevbuild::CompileInputs inputs;
-    inputs.branches = repoPath("data/sample/branches.csv");
-    inputs.cards = repoPath("data/reference/cards/ranges.csv");
-    inputs.aliases = repoPath("data/sample/postcode_aliases.csv");
-    inputs.redirects = repoPath("data/sample/redirects.csv");
-    inputs.reference = repoPath("data/reference");
+    const qevbuild::CompileInputs inputs = qevtest::sampleInputs();
     DatasetImage built;
     std::vector<std::string> errors;
     const bool ok = qevbuild::compileDataSet(inputs, &built, &errors);
@@ -233,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return b;
                   }());
                   std::string error;
-                  EXPECT_TRUE(qevbuild::addValidationTables(s, repoPath("data/reference"), &error)) << error;
+                  qevtest::addReferenceValidationTables(&s);
                   std::vector<qevbuild::CardTypeGroup> groups = {{12, {0}, {}}, {2, {13, 16}, {{400000, 499999}}}};
                   std::vector<uint8_t> table;
                   EXPECT_TRUE(qevbuild::encodeCardTable(groups, &table, &error)) << error;

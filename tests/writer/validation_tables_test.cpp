@@ -4,19 +4,15 @@
 
 #include <string>
 
+#include "support/test_support.h"
 #include "validation_tables.h"
 
 namespace {
 
-std::string referenceDir() {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data/reference/";
-}
-
 TEST(ReferenceValidationTables, ReadAndPlace) {
   qevbuild::ValidationTables tables;
   std::string error;
-  ASSERT_TRUE(qevbuild::readValidationTables(referenceDir(), &tables, &error)) << error;
+  ASSERT_TRUE(qevbuild::readValidationTables(qevtest::referenceDir(), &tables, &error)) << error;
   EXPECT_EQ(tables.weights.size(), 1172u);
   EXPECT_EQ(tables.substitutions.size(), 21u);
   EXPECT_EQ(tables.ibanCountries.size(), 89u);
@@ -37,7 +33,7 @@ TEST(ReferenceValidationTables, ReadAndPlace) {
 TEST(ReferenceValidationTables, AddInOneStepFromTheFolder) {
   qevbuild::DatasetSource source;
   std::string error;
-  ASSERT_TRUE(qevbuild::addValidationTables(source, referenceDir(), &error)) << error;
+  ASSERT_TRUE(qevbuild::addValidationTables(source, qevtest::referenceDir(), &error)) << error;
   EXPECT_EQ(source.tables.size(), 4u);
   EXPECT_TRUE(source.tables[3].ibanCountry);
 }
@@ -53,7 +49,7 @@ TEST(ReferenceValidationTables, AMissingFileIsNamed) {
 TEST(ReferenceValidationTables, AFailedAddLeavesTheSourceAlone) {
   qevbuild::ValidationTables tables;
   std::string error;
-  ASSERT_TRUE(qevbuild::readValidationTables(referenceDir(), &tables, &error)) << error;
+  ASSERT_TRUE(qevbuild::readValidationTables(qevtest::referenceDir(), &tables, &error)) << error;
   qevbuild::DatasetSource source;
   source.formatVersion = 1000;  // no tail for the IBAN table
   EXPECT_FALSE(qevbuild::addValidationTables(source, tables, &error));
