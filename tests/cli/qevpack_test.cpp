@@ -123,7 +123,8 @@ TEST_F(QevpackTest, VerifyGivesEachVerdictItsOwnStatus) {
   writeBytes(dir_ / "release.tmp", release);
   writeBytes(dir_ / "short.tmp", {'Q', 'E', 'V'});
   writeText(dir_ / "bad.pub", "not a key\n");
-  writeText(dir_ / "secret_as_public.pub", std::string(readBytes(dir_ / "pack.sec").begin(), readBytes(dir_ / "pack.sec").end()));
+  const std::vector<uint8_t> secret = readBytes(dir_ / "pack.sec");
+  writeText(dir_ / "secret_as_public.pub", std::string(secret.begin(), secret.end()));
 
   struct Case {
     const char *key, *package;
