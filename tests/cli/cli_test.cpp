@@ -169,6 +169,57 @@ TEST(Cli, MissingDataDirectoryIsADataError) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
+// Without --data the client takes QEVBANK_DATA, then the data set installed
+// beside it, then (run where it was built) the build's sample; --data wins
+// over the variable.  --help names the folder it would use.
+TEST(Cli, DataFolderChoice) {
+  const std::string cli = QEV_CLI;
+  const std::string sample = QEV_SAMPLE;
+  struct Case {
+    const char *what;
+    std::string command;
+    int status;
+  };
+  const Case cases[] = {
+      {"the variable", "QEVBANK_DATA=" + sample + " " + cli + " show --key 2", 0},
+      {"a missing folder in the variable", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " show --key 2", 2},
+      {"--data over a missing folder", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " --data " + sample + " show --key 2", 0},
+      {"a missing --data over the variable", "QEVBANK_DATA=" + sample + " " + cli + " --data /nonexistent/qevbank/ show --key 2", 2},
+      {"an empty variable", "QEVBANK_DATA= " + cli + " show --key 2", 0},
+      {"the build's sample", "env -u QEVBANK_DATA " + cli + " show --key 2", 0},
+  };
+  for (const Case &c : cases) {
+    const qevclitest::Run r = qevclitest::shell(c.command + " 2>&1");
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+    if (c.status == 0) {
+      EXPECT_NE(r.out.find("SortCode"), std::string::npos) << c.what << "\n" << r.out;
+    }
+  }
+  EXPECT_NE(qevclitest::shell("QEVBANK_DATA=/some/where/ " + cli + " --help").out.find("/some/where/"),
+            std::string::npos);
+  EXPECT_NE(qevclitest::shell("env -u QEVBANK_DATA " + cli + " --help").out.find(sample), std::string::npos);
+}
+
+// A client moved into a prefix of its own finds the data set installed
+// there, relative to its own folder, and no longer the build's.
+TEST(Cli, DataFolderBesideTheExecutable) {
+  qevclitest::ScratchDir prefix;
+  ASSERT_FALSE(prefix.path().empty());
+  const std::string bin = prefix / QEV_INSTALL_BINDIR "/";
+  const std::string data = prefix / QEV_INSTALL_DATADIR "/qevbank/sample/";
+  ASSERT_EQ(qevclitest::shell("mkdir -p " + bin + " " + data + " && cp " + QEV_CLI + " " + bin).status, 0);
+  const std::string client = "env -u QEVBANK_DATA " + bin + "qevbank";
+  // An empty installed folder is chosen all the same: there is no data set.
+  const qevclitest::Run empty = qevclitest::shell(client + " show --key 2 2>&1");
+  EXPECT_EQ(empty.status, 2) << empty.out;
+  qevclitest::writeBytes(data + "bacs.qev", qevclitest::readBytes(std::string(QEV_SAMPLE) + "bacs.qev"));
+  qevclitest::writeBytes(data + "bacsi.qev", qevclitest::readBytes(std::string(QEV_SAMPLE) + "bacsi.qev"));
+  const qevclitest::Run full = qevclitest::shell(client + " show --key 2 2>&1");
+  EXPECT_EQ(full.status, 0) << full.out;
+  const qevclitest::Run help = qevclitest::shell(client + " --help");
+  EXPECT_NE(help.out.find(data), std::string::npos) << help.out;
+}
+
 // Installing packages with public keys pinned: a copy of the sample data
 // set in a scratch folder, key files made with the packer library, and
 // packages of the sample's own files under new releases.
