@@ -193,9 +193,10 @@ TEST(Cli, UnreadableBatchIsAFailure) {
 }
 
 TEST(Cli, MissingDataDirectoryIsADataError) {
-  const std::string cmd = std::string(QEV_CLI) + " --data /nonexistent/qevbank/ show --key 2 >/dev/null 2>&1";
-  const int status = std::system(cmd.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const qevclitest::Run r =
+      qevclitest::shell(std::string(QEV_CLI) + " --data /nonexistent/qevbank/ show --key 2 2>&1");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("no data set can be opened in the data directory"), std::string::npos) << r.out;
 }
 
 // Without --data the client takes QEVBANK_DATA, then the data set installed
