@@ -15,35 +15,41 @@ namespace {
 struct CliRun {
   int status;
   std::string out;
+  std::string err;  // standard error, where kept apart
 };
 
-// Runs the client with `args` (a shell word list); stderr is dropped.
+// Runs the client with `args` (a shell word list) on the sample; standard
+// output and standard error apart.
 CliRun run(const std::string &args) {
-  const std::string cmd = std::string(QEV_CLI) + " --data " + QEV_SAMPLE + " " + args + " 2>/dev/null";
-  CliRun r{-1, ""};
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  qevclitest::ScratchDir dir;
+  const std::string errFile = dir / "stderr";
+  const qevclitest::Run r =
+      qevclitest::shell(std::string(QEV_CLI) + " --data " + QEV_SAMPLE + " " + args + " 2>" + errFile);
+  const std::vector<uint8_t> err = qevclitest::readBytes(errFile);
+  return {r.status, r.out, std::string(err.begin(), err.end())};
 }
+
+enum Stream { kOut, kErr };
 
 struct CliCase {
   const char *args;
   int status;
-  const char *contains;  // text the output must hold ("" for none)
+  const char *contains;  // text the output must hold
+  Stream where = kOut;   // kErr: on standard error, and nothing on standard output
 };
 
 class CliTable : public ::testing::TestWithParam<CliCase> {};
 
 TEST_P(CliTable, OutputAndStatus) {
   const CliCase &c = GetParam();
+  ASSERT_STRNE(c.contains, "") << c.args << ": a case must name an outcome";
   const CliRun r = run(c.args);
-  EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
-  EXPECT_NE(r.out.find(c.contains), std::string::npos) << c.args << "\n" << r.out;
+  EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+  const std::string &text = c.where == kOut ? r.out : r.err;
+  EXPECT_NE(text.find(c.contains), std::string::npos) << c.args << "\n" << r.out << r.err;
+  if (c.where == kErr) {
+    EXPECT_EQ(r.out, "") << c.args;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,26 +57,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CliCase{"show --key 2", 0, "SortCode"}, CliCase{"show 040071", 0, "040071"},
         CliCase{"show 04-00-71", 0, "Cambridge"}, CliCase{"--json show 999998", 1, "\"found\":false"}, CliCase{"show --key 2", 0, "BACS\n"},
-        CliCase{"--json show --key 2", 0, "\"found\":true"}, CliCase{"show --key 99999", 1, ""},
-        CliCase{"--json show --key 0", 1, "\"found\":false"}, CliCase{"show", 2, ""},
+        CliCase{"--json show --key 2", 0, "\"found\":true"},
+        CliCase{"show --key 99999", 1, "no branch has the record key 99999", kErr},
+        CliCase{"--json show --key 0", 1, "\"found\":false"}, CliCase{"show", 2, "show needs SORTCODE or --key N", kErr},
         CliCase{"lookup 040071", 0, "040071"}, CliCase{"lookup 04-00-71", 0, "040071"},
         CliCase{"--json lookup 040071", 0, "\"sortCode\":\"040071\""},
-        CliCase{"lookup LEEDS --limit 2", 0, "Leeds"}, CliCase{"lookup zzqqxxnothing", 1, ""},
-        CliCase{"lookup --fields --town LEEDS --limit 1", 0, "Leeds"}, CliCase{"lookup", 2, ""},
+        CliCase{"lookup LEEDS --limit 2", 0, "Leeds"}, CliCase{"lookup zzqqxxnothing", 1, "no branch found", kErr},
+        CliCase{"lookup --fields --town LEEDS --limit 1", 0, "Leeds"},
+        CliCase{"lookup", 2, "lookup needs TEXT, or --fields with at least one field", kErr},
         CliCase{"redirects 040071", 0, "040043\n040068"},
         CliCase{"--json redirects 040071", 0, "\"redirectedTo\":[\"040043\",\"040068\"]"},
-        CliCase{"redirects 401276", 1, ""}, CliCase{"redirects ABC", 2, ""},
+        CliCase{"redirects 401276", 1, "401276 is not redirected", kErr},
+        CliCase{"redirects ABC", 2, "\"ABC\" is not a sort code", kErr},
         CliCase{"card 4111111111111111", 0, "Visa"}, CliCase{"--json card 4111111111111112", 1, "\"valid\":false"},
         CliCase{"card 4111111111111111 13/99", 1, "Invalid Expiry Date"},
         CliCase{"validate 089999 66374958", 0, "Valid (0)"},
         CliCase{"validate 08-99-99 66374958", 0, "GB63 VXDB 0899 9966 3749 58"},
         CliCase{"validate 089999 66374959", 1, "Invalid Account Number"},
         CliCase{"--json validate 089999 66374958", 0, "\"iban\":\"GB63 VXDB 0899 9966 3749 58\""},
-        CliCase{"validate 12345 1", 1, "Invalid Sortcode"}, CliCase{"validate 089999", 2, ""},
-        CliCase{"iban DE89370400440532013000", 0, "Germany"}, CliCase{"iban DE89370400440532013001", 1, ""},
+        CliCase{"validate 12345 1", 1, "Invalid Sortcode"},
+        CliCase{"validate 089999", 2, "validate needs SORTCODE and ACCOUNT, or --batch FILE", kErr},
+        CliCase{"iban DE89370400440532013000", 0, "Germany"},
+        CliCase{"iban DE89370400440532013001", 1, "Invalid IBAN Supplied (-22)"},
         CliCase{"--json iban GB63VXDB08999966374958", 0, "\"valid\":true"},
         CliCase{"update need 1", 0, "is wanted"}, CliCase{"--json update need 1", 0, "\"needed\":true"},
-        CliCase{"update apply", 1, ""}, CliCase{"bogus", 2, ""}, CliCase{"--help", 0, "lookup"}));
+        CliCase{"update apply", 1, "there is no \"update.tmp\" in the data directory", kErr},
+        CliCase{"bogus", 2, "A subcommand is required", kErr}, CliCase{"--help", 0, "lookup"}));
+
+// Branches of one sort code differ by their sub-branch suffix, shown beside
+// the sort code in the table and in the JSON.
+TEST(Cli, LookupShowsTheSubBranchSuffix) {
+  const CliRun r = run("lookup 040047");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "040047 00  Stornoway Station Road               Meridian Sample                 Stornoway\n"
+            "040047 01  Stornoway                            Meridian Sample                 Stornoway\n"
+            "040047 02  Stornoway Westgate                   Meridian Sample                 Stornoway\n");
+  const CliRun j = run("--json lookup 040047");
+  EXPECT_EQ(j.status, 0) << j.err;
+  for (const char *suffix : {"00", "01", "02"})
+    EXPECT_NE(j.out.find(std::string("\"sortCode\":\"040047\",\"subBranchSuffix\":\"") + suffix + "\""),
+              std::string::npos)
+        << suffix << "\n" << j.out;
+}
 
 TEST(Cli, BatchKeepsOrderReportsMalformedLinesAndSums) {
   const std::string cmd = std::string("printf '089999,66374958\\nno comma\\n107999,88837491\\n089999,66374959\\n' | ") +
@@ -90,7 +119,7 @@ TEST(Cli, BatchKeepsOrderReportsMalformedLinesAndSums) {
 
 // Runs a shell command line; stdout and stderr together.
 CliRun runShell(const std::string &cmd) {
-  CliRun r{-1, ""};
+  CliRun r{-1, "", ""};
   FILE *p = popen((cmd + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[4096];
@@ -164,9 +193,61 @@ TEST(Cli, UnreadableBatchIsAFailure) {
 }
 
 TEST(Cli, MissingDataDirectoryIsADataError) {
-  const std::string cmd = std::string(QEV_CLI) + " --data /nonexistent/qevbank/ show --key 2 >/dev/null 2>&1";
-  const int status = std::system(cmd.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const qevclitest::Run r =
+      qevclitest::shell(std::string(QEV_CLI) + " --data /nonexistent/qevbank/ show --key 2 2>&1");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("no data set can be opened in the data directory"), std::string::npos) << r.out;
+}
+
+// Without --data the client takes QEVBANK_DATA, then the data set installed
+// beside it, then (run where it was built) the build's sample; --data wins
+// over the variable.  --help names the folder it would use.
+TEST(Cli, DataFolderChoice) {
+  const std::string cli = QEV_CLI;
+  const std::string sample = QEV_SAMPLE;
+  struct Case {
+    const char *what;
+    std::string command;
+    int status;
+  };
+  const Case cases[] = {
+      {"the variable", "QEVBANK_DATA=" + sample + " " + cli + " show --key 2", 0},
+      {"a missing folder in the variable", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " show --key 2", 2},
+      {"--data over a missing folder", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " --data " + sample + " show --key 2", 0},
+      {"a missing --data over the variable", "QEVBANK_DATA=" + sample + " " + cli + " --data /nonexistent/qevbank/ show --key 2", 2},
+      {"an empty variable", "QEVBANK_DATA= " + cli + " show --key 2", 0},
+      {"the build's sample", "env -u QEVBANK_DATA " + cli + " show --key 2", 0},
+  };
+  for (const Case &c : cases) {
+    const qevclitest::Run r = qevclitest::shell(c.command + " 2>&1");
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+    if (c.status == 0) {
+      EXPECT_NE(r.out.find("SortCode"), std::string::npos) << c.what << "\n" << r.out;
+    }
+  }
+  EXPECT_NE(qevclitest::shell("QEVBANK_DATA=/some/where/ " + cli + " --help").out.find("/some/where/"),
+            std::string::npos);
+  EXPECT_NE(qevclitest::shell("env -u QEVBANK_DATA " + cli + " --help").out.find(sample), std::string::npos);
+}
+
+// A client moved into a prefix of its own finds the data set installed
+// there, relative to its own folder, and no longer the build's.
+TEST(Cli, DataFolderBesideTheExecutable) {
+  qevclitest::ScratchDir prefix;
+  ASSERT_FALSE(prefix.path().empty());
+  const std::string bin = prefix / QEV_INSTALL_BINDIR "/";
+  const std::string data = prefix / QEV_INSTALL_DATADIR "/qevbank/sample/";
+  ASSERT_EQ(qevclitest::shell("mkdir -p " + bin + " " + data + " && cp " + QEV_CLI + " " + bin).status, 0);
+  const std::string client = "env -u QEVBANK_DATA " + bin + "qevbank";
+  // An empty installed folder is chosen all the same: there is no data set.
+  const qevclitest::Run empty = qevclitest::shell(client + " show --key 2 2>&1");
+  EXPECT_EQ(empty.status, 2) << empty.out;
+  qevclitest::writeBytes(data + "bacs.qev", qevclitest::readBytes(std::string(QEV_SAMPLE) + "bacs.qev"));
+  qevclitest::writeBytes(data + "bacsi.qev", qevclitest::readBytes(std::string(QEV_SAMPLE) + "bacsi.qev"));
+  const qevclitest::Run full = qevclitest::shell(client + " show --key 2 2>&1");
+  EXPECT_EQ(full.status, 0) << full.out;
+  const qevclitest::Run help = qevclitest::shell(client + " --help");
+  EXPECT_NE(help.out.find(data), std::string::npos) << help.out;
 }
 
 // Installing packages with public keys pinned: a copy of the sample data

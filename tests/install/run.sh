@@ -3,7 +3,7 @@
 # hosts against it (find_package, and pkg-config) and runs them on the sample.
 set -euo pipefail
 build="$1" source="$2" sample="$3"
-work="$(mktemp -d)"
+work="$(realpath "$(mktemp -d)")"  # the path the client sees as its own
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 cmake -S "$source/tests/install/host" -B "$work/host" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
@@ -26,3 +26,26 @@ PKG_CONFIG_PATH="$lib/pkgconfig" cc -fPIE -pie -o "$work/exported-pc" "$source/t
   $(PKG_CONFIG_PATH="$lib/pkgconfig" pkg-config --cflags --libs qevbank)
 LD_LIBRARY_PATH="$lib" "$work/exported-pc" "$sample"
 "$work/prefix/bin/qevbank" --data "$sample" show --key 2 >/dev/null
+
+# The sample data set is installed, and the installed client takes it
+# without --data, found from its own folder: also once the prefix has moved.
+installed="$(find "$work/prefix" -path '*/qevbank/sample/bacs.qev')"
+[ -n "$installed" ] || { echo "the sample data set is not installed" >&2; exit 1; }
+cmp "$sample/bacs.qev" "$installed"
+cmp "$sample/bacsi.qev" "$(dirname "$installed")/bacsi.qev"
+mv "$work/prefix" "$work/moved"
+installed="$work/moved/${installed#"$work/prefix/"}"
+client="$work/moved/bin/qevbank"
+help="$(env -u QEVBANK_DATA "$client" --help)"
+grep -qF "$(dirname "$installed")/" <<<"$help" ||
+  { echo "the installed client does not default to $(dirname "$installed")/" >&2; exit 1; }
+grep -q SortCode <<<"$(env -u QEVBANK_DATA "$client" show --key 2)"
+# QEVBANK_DATA chooses another folder, and --data wins over it.
+status=0; QEVBANK_DATA=/nonexistent/qevbank/ "$client" show --key 2 >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || { echo "QEVBANK_DATA was not taken (exit $status)" >&2; exit 1; }
+grep -q SortCode <<<"$(QEVBANK_DATA=/nonexistent/qevbank/ "$client" --data "$sample" show --key 2)"
+# Without its installed data set the installed client does not fall back to
+# the build's.
+mv "$installed" "$work/bacs.qev"
+status=0; env -u QEVBANK_DATA "$client" show --key 2 >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || { echo "the installed client read another data set (exit $status)" >&2; exit 1; }

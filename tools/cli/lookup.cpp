@@ -28,6 +28,7 @@ void printBranch(const Output &out, const BankRec &b) {
   if (out.json) {
     out.emit({{"key", b.RecNo},
               {"sortCode", text(b.SortCode)},
+              {"subBranchSuffix", text(b.SubBranchSuffix)},
               {"branchName", text(b.BranchName)},
               {"shortBranchTitle", text(b.ShortBranchTitle)},
               {"bankName", text(b.OwnerBankFullName)},
@@ -36,9 +37,11 @@ void printBranch(const Output &out, const BankRec &b) {
               {"countryIndicator", text(b.CountryIndicator)}});
     return;
   }
+  // The sub-branch suffix beside the sort code: the branches of one sort code
+  // differ by it.
   const std::string name = text(b.BranchName).empty() ? text(b.ShortBranchTitle) : text(b.BranchName);
-  std::printf("%-6s  %-35s  %-30s  %s\n", text(b.SortCode).c_str(), name.c_str(),
-              text(b.OwnerBankShortName).c_str(), text(b.Town).c_str());
+  std::printf("%-6s %-2s  %-35s  %-30s  %s\n", text(b.SortCode).c_str(), text(b.SubBranchSuffix).c_str(),
+              name.c_str(), text(b.OwnerBankShortName).c_str(), text(b.Town).c_str());
 }
 
 }  // namespace

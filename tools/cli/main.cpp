@@ -5,18 +5,16 @@
 #include <vector>
 
 #include "commands.h"
+#include "data_folder.h"
 #include "qevbank.h"
-
-#ifndef QEV_DEFAULT_DATA
-#define QEV_DEFAULT_DATA "/mnt/sdcard/vqdata/"
-#endif
 
 int main(int argc, char **argv) {
   CLI::App app{"qevbank: the UK bank-branch directory and account, IBAN and card checks"};
   app.require_subcommand(1);
-  std::string data = QEV_DEFAULT_DATA;
+  std::string data = qevcli::defaultDataFolder();
   bool json = false;
-  app.add_option("--data", data, "Folder of the data set (bacs.qev, bacsi.qev)")->capture_default_str();
+  app.add_option("--data", data, "Folder of the data set (bacs.qev, bacsi.qev); QEVBANK_DATA when not given")
+      ->capture_default_str();
   app.add_flag("--json", json, "One JSON object per result");
 
   qevcli::LookupRequest request;

@@ -120,24 +120,49 @@ class EngineTest {
     assertEquals("", engine.getFPSStatus());
     assertEquals("", engine.getCCCCReturnIndicator());
     assertEquals(0, engine.getRecordKey());
-    assertEquals("          \t", engine.getListItem().replace(' ', ' '));
+    assertEquals("          \t", engine.getListItem());
   }
 
   @Test
   @Order(9)
   void searchFieldsTakeLongAndMultibyteValues() {
-    // Over-long values are cut to their fields; a character may be cut in
-    // half at the field's width. Nothing is read back until a search runs.
-    engine.setSearchLookup("x".repeat(500));
+    // Over-long values are cut to their fields' widths in bytes: the sort
+    // code field (8 bytes) keeps "40-12-76" of "40-12-76-99".
+    engine.clear();
     engine.setSearchSortcode("40-12-76-99");
-    engine.setSearchBranchBIC("\u00e9\u00e9");
+    assertEquals(0, engine.bankGetFirst(0));
+    assertEquals("401276", engine.getBankSortCode());
+
+    // Values far longer than their fields are cut, not refused: they find
+    // nothing here.
+    engine.clear();
+    engine.setSearchLookup("x".repeat(500));
+    assertEquals(-2, engine.bankGetFirst(0));
+    engine.clear();
     engine.setSearchText("\ud83c\udfe6 bank " + "y".repeat(300));
+    assertEquals(-2, engine.bankGetFirst(0));
+
+    // "\u00e9\u00e9" is four bytes: the three-byte branch BIC field ends in
+    // half a character, which matches no branch; set again, the field holds
+    // the new value only.
+    engine.clear();
+    engine.setSearchSortcode("081122");
+    engine.setSearchBranchBIC("\u00e9\u00e9");
+    assertEquals(-2, engine.bankGetFirst(0));
+    engine.setSearchBranchBIC("CDF");
+    assertEquals(0, engine.bankGetFirst(0));
+    assertEquals("081122", engine.getBankSortCode());
+
+    // null and "" empty a field.
+    engine.setSearchTown("Leeds");
+    assertEquals(-2, engine.bankGetFirst(0));
     engine.setSearchTown(null);
-    engine.setSearchPostcode("");
-    engine.setSearchBankBIC("NEXB");
-    engine.setSearchBranchName("Market");
-    engine.setSearchBankName("Northern");
-    engine.setSearchPhone("0113");
+    assertEquals(0, engine.bankGetFirst(0));
+    engine.setSearchTown("Leeds");
+    engine.setSearchTown("");
+    assertEquals(0, engine.bankGetFirst(0));
+    assertEquals("081122", engine.getBankSortCode());
+    engine.clear();
   }
 
   @Test
