@@ -53,11 +53,16 @@ bool installableName(const std::string &name) {
   if (name.empty() || name.size() > static_cast<size_t>(kMaxName) || name == "." || name == "..") return false;
   for (char c : name)
     if (c == '/' || c == '\\' || c == '\0') return false;
-  for (const char *own : {"update.tmp", "vqrelease.qev", "vqupdate.jnl"})
-    if (name == own) return false;
-  for (const char *suffix : {".upd", ".new", ".old"}) {
+  // The engine's own files and the suffixes of its staged files and
+  // backups, in any case of letters (shared storage ignores it).
+  std::string lower = name;
+  for (char &c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const char *own : {"update.tmp", "vqrelease.qev", "vqupdate.jnl", "vqupdate.jnl.new", "vqrelease.qev.new"})
+    if (lower == own) return false;
+  for (const char *suffix : {".upd", ".bak"}) {
     const size_t n = std::strlen(suffix);
-    if (name.size() >= n && name.compare(name.size() - n, n, suffix) == 0) return false;
+    if (lower.size() >= n && lower.compare(lower.size() - n, n, suffix) == 0) return false;
   }
   return true;
 }
@@ -155,8 +160,16 @@ Decoded decode(const uint8_t *data, size_t size) {
     if (const char *why = readChunks(in, &file)) return damaged(why);
     d.files.emplace_back(text, file);
   }
-  // The data set is two files: a package carries both or neither.
-  if (names.count("bacs.qev") != names.count("bacsi.qev")) return damaged("one file of the data set without the other");
+  // The data set is two files: a package carries both or neither (names
+  // compared as shared storage compares them, ignoring case).
+  size_t bacs = 0, bacsi = 0;
+  for (std::string n : names) {
+    for (char &c : n)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    bacs += n == "bacs.qev";
+    bacsi += n == "bacsi.qev";
+  }
+  if ((bacs > 0) != (bacsi > 0)) return damaged("one file of the data set without the other");
   d.wellFormed = true;
   return d;
 }
