@@ -240,7 +240,7 @@ long getNextMatching(long noSkip, tlsType *tls) {
     if (!stored) return 0;
     const Candidate candidate{set, tls->lastRecPos, stored};
     const long sortCode = candidate.number(kSortCodeAt);
-    if (sortCode == 1000000) return 0;  // the end marker
+    if (sortCode == kEndMarkerSortCode) return 0;
 
     bool passedOver = false;
     if (tls->flags == 1 || tls->flags == 2) {
