@@ -9,24 +9,24 @@ namespace check_detail {
 bool Checker::checkContainer() {
   const int64_t size = bacsi_.size();
   if (size < kHeaderBytes) {
-    fault("header", "", "bacsi.qev is " + num(size) + " bytes, shorter than its header directory (103)");
+    fault("header", "", "bacsi.qev is " + num(size) + " bytes, shorter than its header directory (" + num(kHeaderBytes) + ")");
     return false;
   }
   qev::decodeHeader(bacsi_.span(0, kHeaderBytes), &set_);
   if (size < kDirectIndexEnd)
-    fault("direct index", "", "bacsi.qev is " + num(size) + " bytes and ends inside the direct index (39996)");
+    fault("direct index", "", "bacsi.qev is " + num(size) + " bytes and ends inside the direct index (" + num(kDirectIndexEnd) + ")");
   tailStart_ = size;
   if (version_ >= qev::kTailFormatVersion) {
     if (size < kTailBytes) {
-      fault("tail", "", "bacsi.qev is " + num(size) + " bytes, shorter than the tail (112)");
+      fault("tail", "", "bacsi.qev is " + num(size) + " bytes, shorter than the tail (" + num(kTailBytes) + ")");
     } else {
       tailStart_ = size - kTailBytes;
       const uint8_t *tail = bacsi_.span(tailStart_, kTailBytes);
-      set_.crushRec2Pos = qev::le32(tail);
-      set_.crushRec2Len = qev::le32(tail + 4);
-      set_.ibanCountry = qev::le32(tail + 8);
+      set_.crushRec2Pos = qev::le32(tail + qev::kTailExtensionPos);
+      set_.crushRec2Len = qev::le32(tail + qev::kTailExtensionStride);
+      set_.ibanCountry = qev::le32(tail + qev::kTailIbanPos);
       if (version_ >= qev::kSignedFormatVersion &&
-          std::memcmp(tail + kTailBytes - 5, qev::kTailSignature, 5) != 0)
+          std::memcmp(tail + kTailBytes - qev::kTailSignatureSize, qev::kTailSignature, qev::kTailSignatureSize) != 0)
         fault("tail", "last 5 bytes",
               "not the signature 2D 4E 20 55 3F, which format " + num(version_) + " requires");
     }
@@ -52,17 +52,17 @@ void Checker::checkDirectIndex() {
     }
     last[p] = n;
   }
-  for (size_t p = 1; p <= 26; ++p)
+  for (size_t p = 1; p <= static_cast<size_t>(qev::kLastHiddenBlock); ++p)
     if (first[p])
       fault("direct index", recordName(first[p]),
             "block " + sixDigits(static_cast<int64_t>(p) * 100).substr(0, 4) +
                 " has its entry under the header directory: a sort-code search cannot find it");
   const bool noPrefixLong = !first[100] && !first[101];
   if (noPrefixLong) {
-    if (const uint8_t *v = bacsi_.span(kNoPrefixLong, 4)) {
+    if (const uint8_t *v = bacsi_.span(kNoPrefixLong, qev::kDirectIndexEntry)) {
       const int64_t got = qev::le32(v);
       if (got != first[0])
-        fault("direct index", "byte 399",
+        fault("direct index", "byte " + num(kNoPrefixLong),
               "names record " + num(got) + "; the first record of sort codes 000000 to 000099 is " +
                   (first[0] ? "record " + num(first[0]) : std::string("none (0)")));
     }
@@ -73,7 +73,7 @@ void Checker::checkDirectIndex() {
   }
   for (size_t p = 27; p <= 9999; ++p) {
     if ((p == 100 || p == 101) && noPrefixLong && first[0]) continue;  // overlaid by the long at 399
-    const uint8_t *v = bacsi_.span(static_cast<int64_t>(p - 1) * 4, 4);
+    const uint8_t *v = bacsi_.span(static_cast<int64_t>(p - 1) * qev::kDirectIndexEntry, qev::kDirectIndexEntry);
     if (!v) break;  // reported with the file size
     const int64_t got = qev::le32(v);
     if (got == first[p]) continue;
@@ -95,7 +95,7 @@ void Checker::checkExtension() {
     return;
   }
   if (stride < kExtensionBytes) {
-    fault("extension area", "tail", "stride " + num(stride) + " is below the 35 bytes of an entry");
+    fault("extension area", "tail", "stride " + num(stride) + " is below the " + num(kExtensionBytes) + " bytes of an entry");
     return;
   }
   if (pos - 1 < kDirectIndexEnd)

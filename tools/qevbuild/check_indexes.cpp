@@ -7,7 +7,7 @@ namespace check_detail {
 
 // A run row: its first record and count; false past the file.
 bool Checker::runRow(int64_t slot, int64_t *start, int64_t *recs) {
-  const uint8_t *p = rowAt((slot - 1) * 6, 6);
+  const uint8_t *p = rowAt((slot - 1) * kRunRow, kRunRow);
   if (!p) return false;
   *start = qev::le32(p);
   *recs = qev::le16(p + 4);
@@ -43,7 +43,7 @@ void Checker::readDirectory(Directory *d, const char *name, DirKind kind, int32_
     return;
   }
   d->present = true;
-  const int64_t rowSize = kind == DirKind::BIC ? 12 : 6;
+  const int64_t rowSize = kind == DirKind::BIC ? kWideRow : kRunRow;
   const int64_t first = kind == DirKind::BIC ? head : static_cast<int64_t>(head) + 1;
   const int64_t last = bound;
   if (first < 1) {
@@ -134,7 +134,7 @@ void Checker::readDirectory(Directory *d, const char *name, DirKind kind, int32_
     if (kind == DirKind::STD) d->byZeroKey.emplace("0" + d->keys[i], i);
   }
   d->usable = true;
-  extent(name, (first - 1) * rowSize, std::max((last + 1) * rowSize, (pointers.back() - 1) * 6));
+  extent(name, (first - 1) * rowSize, std::max((last + 1) * rowSize, (pointers.back() - 1) * kRunRow));
 }
 
 // A search for a record's own field value must reach the record through
@@ -211,8 +211,8 @@ void Checker::checkAliases() {
   bool lettersRead = true;
   int64_t firstAlias = std::numeric_limits<int64_t>::max();
   for (int c = 0; c < 26; ++c) {
-    const int64_t at = (head + ('A' + c) - 'C') * 6;
-    const uint8_t *row = rowAt(at, 6);
+    const int64_t at = (head + ('A' + c) - 'C') * kRunRow;
+    const uint8_t *row = rowAt(at, kRunRow);
     if (!row) {
       fault(table, std::string("first-letter row of ") + static_cast<char>('A' + c),
             "byte " + num(at) + " lies outside bacsi.qev");
@@ -235,7 +235,7 @@ void Checker::checkAliases() {
   int64_t firstOf[26];
   std::fill(firstOf, firstOf + 26, int64_t{0});
   for (int64_t s = firstAlias; s <= last; ++s) {
-    const uint8_t *row = rowAt((s - 1) * 12, 12);
+    const uint8_t *row = rowAt((s - 1) * kWideRow, kWideRow);
     if (!row) {
       fault(table, slotName(s), "the alias row " + missWhat_);
       return;
@@ -271,14 +271,14 @@ void Checker::checkAliases() {
       fault(table, where,
             "alias slot " + num(pointer[c]) + " lies after the letter's first alias (slot " + num(firstOf[c]) +
                 "), which is never found");
-    } else if (pointer[c] == last + 1 && !rowAt((pointer[c] - 1) * 12, 12)) {
+    } else if (pointer[c] == last + 1 && !rowAt((pointer[c] - 1) * kWideRow, kWideRow)) {
       fault(table, where, "alias slot " + num(pointer[c]) + " " + missWhat_);
     }
   }
-  int64_t end = std::max((head + 24) * 6, last * 12);
+  int64_t end = std::max((head + 24) * kRunRow, last * kWideRow);
   for (int c = 0; c < 26; ++c)
-    if (pointer[c] == last + 1) end = std::max(end, (last + 1) * 12);
-  extent(table, (head - 2) * 6, end);
+    if (pointer[c] == last + 1) end = std::max(end, (last + 1) * kWideRow);
+  extent(table, (head - 2) * kRunRow, end);
 }
 
 void Checker::checkRedirects() {
@@ -303,7 +303,7 @@ void Checker::checkRedirects() {
   bool ordered = true;
   for (int64_t s = first; s <= last + 1; ++s) {
     const bool trailing = s == last + 1;
-    const uint8_t *row = rowAt((s - 1) * 6, 6);
+    const uint8_t *row = rowAt((s - 1) * kRunRow, kRunRow);
     if (!row) {
       fault(table, slotName(s),
             std::string(trailing ? "the trailing row, which ends the last group's targets," : "the row") +
@@ -330,7 +330,7 @@ void Checker::checkRedirects() {
   }
   if (!ordered) return;
   for (int64_t slot = pointers.front(); slot < pointers.back(); ++slot) {
-    const uint8_t *row = rowAt((slot - 1) * 6, 6);
+    const uint8_t *row = rowAt((slot - 1) * kRunRow, kRunRow);
     if (!row) {
       fault(table, "target " + slotName(slot), missWhat_);
       return;
@@ -340,7 +340,7 @@ void Checker::checkRedirects() {
       fault(table, "target " + slotName(slot), "last two digits " + num(tail) + " are not 00 to 99");
     if (!isSortCode(target)) fault(table, "target " + slotName(slot), "target " + num(target) + " is not a sort code");
   }
-  extent(table, head * 6, std::max((last + 1) * 6, (pointers.back() - 1) * 6));
+  extent(table, head * kRunRow, std::max((last + 1) * kRunRow, (pointers.back() - 1) * kRunRow));
 }
 
 void Checker::checkBankCodeIndex() {
@@ -361,7 +361,7 @@ void Checker::checkBankCodeIndex() {
   for (int64_t i = 0; i < entries; ++i) {
     const int64_t s = head + i;
     const bool trailing = i == entries - 1;
-    const uint8_t *row = rowAt((s - 1) * 6, 6);
+    const uint8_t *row = rowAt((s - 1) * kBankCodeEntry, kBankCodeEntry);
     if (!row) {
       fault(table, slotName(s),
             std::string(trailing ? "the trailing entry, which the lookup reads last," : "the entry") +
@@ -387,7 +387,7 @@ void Checker::checkBankCodeIndex() {
     else
       found.insert(code);
   }
-  extent(table, (head - 1) * 6, (head - 1 + entries) * 6);
+  extent(table, (head - 1) * kBankCodeEntry, (head - 1 + entries) * kBankCodeEntry);
   std::set<int64_t> reported;
   for (int64_t n = 2; n <= lastBranch_; ++n) {
     const int64_t owner = recs_[static_cast<size_t>(n)].ownerBankCode;

@@ -32,7 +32,7 @@ void Checker::checkWeights() {
   for (int64_t n = start; n <= start + recs; ++n) {
     const bool past = n == start + recs;
     const std::string where = "row " + num(n);
-    const uint8_t *row = rowAt((n - 1) * 39, 39);
+    const uint8_t *row = rowAt((n - 1) * kWeightRow, kWeightRow);
     if (!row) {
       fault(table, where,
             std::string(past ? "the row past the count, which the lookup examines too," : "the row") +
@@ -63,7 +63,7 @@ void Checker::checkWeights() {
       fault(table, where, "algorithm code " + num(algorithm) + " is not 0, 1, 2, 20, 21 or 22");
     if (qev::le16(row + 37) < 0) fault(table, where, "exception code " + num(qev::le16(row + 37)) + " is negative");
   }
-  extent(table, (start - 1) * 39, (start + recs) * 39);
+  extent(table, (start - 1) * kWeightRow, (start + recs) * kWeightRow);
 }
 
 void Checker::checkSubstitutions() {
@@ -74,7 +74,7 @@ void Checker::checkSubstitutions() {
   for (int64_t n = start; n <= start + recs; ++n) {
     const bool past = n == start + recs;
     const std::string where = "row " + num(n);
-    const uint8_t *row = rowAt((n - 1) * 8, 8);
+    const uint8_t *row = rowAt((n - 1) * kSubstitutionRow, kSubstitutionRow);
     if (!row) {
       fault(table, where,
             std::string(past ? "the row past the count, which the lookup examines too," : "the row") +
@@ -97,7 +97,7 @@ void Checker::checkSubstitutions() {
     else
       seen.emplace(from, n);
   }
-  extent(table, (start - 1) * 8, (start + recs) * 8);
+  extent(table, (start - 1) * kSubstitutionRow, (start + recs) * kSubstitutionRow);
 }
 
 void Checker::checkBuildingSocieties() {
@@ -106,7 +106,7 @@ void Checker::checkBuildingSocieties() {
   if (!rowTableWalkable(table, start, recs)) return;
   for (int64_t n = start; n < start + recs; ++n) {
     const std::string where = "row " + num(n);
-    const uint8_t *row = rowAt((n - 1) * 84, 84);
+    const uint8_t *row = rowAt((n - 1) * kBuildingRow, kBuildingRow);
     if (!row) {
       fault(table, where, "the row " + missWhat_);
       return;
@@ -125,7 +125,7 @@ void Checker::checkBuildingSocieties() {
     if (row[82] > 3) fault(table, where, "debits code " + num(row[82]) + " is not 0 to 3");
     if (row[83] > 2) fault(table, where, "funds-applied code " + num(row[83]) + " is not 0 to 2");
   }
-  extent(table, (start - 1) * 84, (start - 1 + recs) * 84);
+  extent(table, (start - 1) * kBuildingRow, (start - 1 + recs) * kBuildingRow);
 }
 
 void Checker::checkIbanTable() {
@@ -207,7 +207,7 @@ void Checker::checkIbanTable() {
 
 void Checker::checkCardTable() {
   const char *table = "card table";
-  if (set_.validationBINRanges <= 99) {
+  if (set_.validationBINRanges < qev::kNoCardTableBelow) {
     r_.notes.push_back(std::string(table) + ": not in the data set");
     return;
   }

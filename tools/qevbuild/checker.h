@@ -19,6 +19,7 @@
 #include <set>
 #include <utility>
 
+#include "cards/card_table.h"
 #include "dataset/codec.h"
 #include "dataset/datafiles.h"
 #include "dataset/format.h"
@@ -39,6 +40,12 @@ constexpr int64_t kTailBytes = qev::kTailSize;
 constexpr int64_t kExtensionBytes = static_cast<int64_t>(qev::kExtensionSize);
 constexpr int64_t kNoPrefixLong = static_cast<int64_t>(qev::kNoPrefixOffset);
 constexpr int32_t kMaxSortCode = qev::kMaxSortCode;
+constexpr int64_t kRunRow = qev::kRunRowSize;        // directory and run rows, redirect rows
+constexpr int64_t kWideRow = qev::kBICRowSize;       // BIC directory and alias rows
+constexpr int64_t kBankCodeEntry = qev::kBankCodeEntrySize;
+constexpr int64_t kWeightRow = qev::kWeightRowSize;
+constexpr int64_t kSubstitutionRow = qev::kSubstitutionRowSize;
+constexpr int64_t kBuildingRow = qev::kBuildingRowSize;
 
 inline std::string num(int64_t v) { return std::to_string(v); }
 
