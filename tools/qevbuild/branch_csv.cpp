@@ -121,34 +121,9 @@ std::string csvQuoted(const std::string &field) {
 // Branch columns
 
 const std::vector<std::string> &branchColumns() {
-  static const std::vector<std::string> columns = {
-      // The branch
-      "SortCode", "BankBIC", "BranchBIC", "SubBranchSuffix", "ShortBranchTitle", "CentralBankCountryCode",
-      "SupervisoryBody", "DeletedDate", "BranchTypeIndicator", "MainBranchSortCode", "MajorLocationName",
-      "MinorLocationName", "BranchName", "BranchName2", "FullBranchTitle", "OwnerBankShortName",
-      "OwnerBankFullName", "OwnerBankCode", "Property", "Street", "Locality", "Town", "County", "Postcode",
-      "STDCode", "Phone", "FaxSTDCode", "Fax", "StdCode2", "Phone2",
-      // BACS
-      "BACSStatus", "BACSLastChange", "BACSClosedClearing", "BACSRedirectedFromFlag", "BACSRedirectedToSortCode",
-      "BACSSettlementBankCode", "BACSSettlementBankShortName", "BACSSettlementBankFullName",
-      "BACSSettlementSection", "BACSSettlementSubSection", "BACSHandlingBankCode", "BACSHandlingBankShortName",
-      "BACSHandlingBankFullName", "BACSHandlingBankStream", "BACSAccountNumberedFlag", "BACSDDIVoucherFlag",
-      "BACSAllowedDirectDebits", "BACSAllowedBankGiroCredits", "BACSAllowedBuildingSocietyCredits",
-      "BACSAllowedDividendInterestPayments", "BACSAllowedDirectDebitInstructions", "BACSAllowedUnpaidChequeClaims",
-      // CHAPS sterling and euro
-      "CHAPSPStatus", "CHAPSPLastChange", "CHAPSPClosedClearing", "CHAPSPSettlementBankCode",
-      "CHAPSPSettlementBankShortName", "CHAPSPSettlementBankFullName", "CHAPSEStatus", "CHAPSELastChange",
-      "CHAPSEClosedClearing", "CHAPSEEuroRoutingBICBank", "CHAPSEEuroRoutingBICBranch", "CHAPSESettlementBankCode",
-      "CHAPSESettlementBankShortName", "CHAPSESettlementBankFullName", "CHAPSEReturnIndicator",
-      // Cheque and credit clearing
-      "CCCCStatus", "CCCCLastChange", "CCCCClosedClearing", "CCCCSettlementBankCode", "CCCCSettlementBankShortName",
-      "CCCCSettlementBankFullName", "CCCCDebitAgencySortCode", "CCCCReturnIndicator", "CCCCGBNIIndicator",
-      // Faster Payments
-      "FPSStatus", "FPSLastChange", "FPSClosedClearing", "FPSRedirectedFromFlag", "FPSRedirectToSortCode",
-      "FPSSettlementBankConnection", "FPSSettlementBank", "FPSSettlementBankShortName", "FPSSettlementBankFullName",
-      "FPSHandlingBankConnection", "FPSHandlingBank", "FPSHandlingBankShortName", "FPSHandlingBankFullName",
-      "FPSAccountNumberedFlag", "FPSAgencyType",
-  };
+#define QEVBUILD_COLUMN_NAME(column, record, field) #column,
+  static const std::vector<std::string> columns = {QEVBUILD_BRANCH_COLUMNS(QEVBUILD_COLUMN_NAME)};
+#undef QEVBUILD_COLUMN_NAME
   return columns;
 }
 
