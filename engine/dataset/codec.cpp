@@ -43,13 +43,7 @@ void getField(const uint8_t *p, char (&dest)[N]) {
 }
 inline void getField(const uint8_t *p, char &c) { c = static_cast<char>(*p); }
 
-inline void putField(uint8_t *p, long v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
+inline void putField(uint8_t *p, long v) { putLe32(p, static_cast<int32_t>(v)); }
 template <size_t N>
 void putField(uint8_t *p, const char (&src)[N]) {
   std::memcpy(p, src, N);

@@ -106,6 +106,16 @@ constexpr size_t kTailPointerBytes = 12;    // the part of the tail the engine r
 constexpr size_t kTailSignatureSize = 5;
 constexpr unsigned char kTailSignature[kTailSignatureSize] = {0x2D, 0x4E, 0x20, 0x55, 0x3F};
 
+// Stored integers are little-endian, written byte by byte (read with le32,
+// reader.h).
+inline void putLe32(uint8_t *p, int32_t v) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  p[0] = static_cast<uint8_t>(u);
+  p[1] = static_cast<uint8_t>(u >> 8);
+  p[2] = static_cast<uint8_t>(u >> 16);
+  p[3] = static_cast<uint8_t>(u >> 24);
+}
+
 // ---- The field tables ------------------------------------------------------------
 
 // How a field is stored (and so presented):

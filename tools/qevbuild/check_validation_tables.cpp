@@ -29,16 +29,7 @@ void Checker::checkWeights() {
   const int64_t start = set_.validationCodeStart, recs = set_.validationCodeRecs;
   if (!rowTableWalkable(table, start, recs)) return;
   int64_t previousFrom = -1;
-  for (int64_t n = start; n <= start + recs; ++n) {
-    const bool past = n == start + recs;
-    const std::string where = "row " + num(n);
-    const uint8_t *row = rowAt((n - 1) * kWeightRow, kWeightRow);
-    if (!row) {
-      fault(table, where,
-            std::string(past ? "the row past the count, which the lookup examines too," : "the row") +
-                " " + missWhat_);
-      return;
-    }
+  walkCountedRows(table, start, recs, kWeightRow, [&](int64_t, const std::string &where, const uint8_t *row, bool past) {
     const int64_t from = qev::le32(row), to = qev::le32(row + 4);
     const int algorithm = row[8];
     if (past) {
@@ -46,7 +37,7 @@ void Checker::checkWeights() {
         fault(table, where,
               "the row past the count holds sort codes " + num(from) + " to " + num(to) +
                   ": the lookup examines it too, so it must match none");
-      continue;
+      return;
     }
     if (!isSortCode(from) || !isSortCode(to))
       fault(table, where, "range " + num(from) + " to " + num(to) + " is not of sort codes");
@@ -62,8 +53,7 @@ void Checker::checkWeights() {
     if (algorithm > 2 && (algorithm < 20 || algorithm > 22))
       fault(table, where, "algorithm code " + num(algorithm) + " is not 0, 1, 2, 20, 21 or 22");
     if (qev::le16(row + 37) < 0) fault(table, where, "exception code " + num(qev::le16(row + 37)) + " is negative");
-  }
-  extent(table, (start - 1) * kWeightRow, (start + recs) * kWeightRow);
+  });
 }
 
 void Checker::checkSubstitutions() {
@@ -71,23 +61,15 @@ void Checker::checkSubstitutions() {
   const int64_t start = set_.validationRedirectStart, recs = set_.validationRedirectRecs;
   if (!rowTableWalkable(table, start, recs)) return;
   std::map<int64_t, int64_t> seen;  // sort code -> row
-  for (int64_t n = start; n <= start + recs; ++n) {
-    const bool past = n == start + recs;
-    const std::string where = "row " + num(n);
-    const uint8_t *row = rowAt((n - 1) * kSubstitutionRow, kSubstitutionRow);
-    if (!row) {
-      fault(table, where,
-            std::string(past ? "the row past the count, which the lookup examines too," : "the row") +
-                " " + missWhat_);
-      return;
-    }
+  walkCountedRows(table, start, recs, kSubstitutionRow, [&](int64_t n, const std::string &where, const uint8_t *row,
+                                                            bool past) {
     const int64_t from = qev::le32(row), to = qev::le32(row + 4);
     if (past) {
       if (isSortCode(from) && !seen.count(from))
         fault(table, where,
               "the row past the count replaces sort code " + sixDigits(from) +
                   ": the lookup examines it too, so it must replace none");
-      continue;
+      return;
     }
     if (!isSortCode(from) || !isSortCode(to))
       fault(table, where, "pair " + num(from) + " -> " + num(to) + " is not of sort codes");
@@ -96,8 +78,7 @@ void Checker::checkSubstitutions() {
       fault(table, where, "sort code " + sixDigits(from) + " repeats row " + num(it->second) + "'s: this row is never used");
     else
       seen.emplace(from, n);
-  }
-  extent(table, (start - 1) * kSubstitutionRow, (start + recs) * kSubstitutionRow);
+  });
 }
 
 void Checker::checkBuildingSocieties() {

@@ -249,6 +249,27 @@ class Checker {
 
   bool rowTableWalkable(const char *table, int64_t start, int64_t recs);
 
+  // Walks rows `start` to `start + recs` of `rowSize` bytes: the counted rows
+  // and the row past the count, which the lookups examine too.  `visit(n,
+  // where, row, past)` checks one row; a row that cannot be read ends the
+  // walk with a fault, a whole walk records the table's extent.
+  template <typename Visit>
+  void walkCountedRows(const char *table, int64_t start, int64_t recs, int64_t rowSize, Visit visit) {
+    for (int64_t n = start; n <= start + recs; ++n) {
+      const bool past = n == start + recs;
+      const std::string where = "row " + num(n);
+      const uint8_t *row = rowAt((n - 1) * rowSize, rowSize);
+      if (!row) {
+        fault(table, where,
+              std::string(past ? "the row past the count, which the lookup examines too," : "the row") +
+                  " " + missWhat_);
+        return;
+      }
+      visit(n, where, row, past);
+    }
+    extent(table, (start - 1) * rowSize, (start + recs) * rowSize);
+  }
+
   void checkWeights();
 
   void checkSubstitutions();

@@ -56,13 +56,7 @@ bool packBranchRecord(const BranchRecord &rec, uint8_t *out, std::string *error)
 void packBranchExtension(const BranchExtension &ext, uint8_t *out);
 
 // Stores a 32-bit value little-endian.
-inline void putLE32(uint8_t *p, int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
+inline void putLE32(uint8_t *p, int32_t v) { qev::putLe32(p, v); }
 
 // Stored forms of presented values: a date D, M, Y as its date number, and a
 // written telephone number or dialling code as its stored value.
