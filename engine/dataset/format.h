@@ -271,9 +271,9 @@ static_assert(format_detail::offsetOf(format_detail::kExtensionWidths, kExtensio
 // a raw byte.
 template <typename T>
 constexpr bool holdsField(FieldKind kind, size_t width) {
-  return kind == FieldKind::Crushed || (kind == FieldKind::Char && width == 1 && sizeof(T) == 1)
-             ? sizeof(T) == width
-             : (width == 4 ? sizeof(T) == sizeof(long) : sizeof(T) == 1);
+  if (kind == FieldKind::Crushed) return sizeof(T) == width;  // char[width]
+  if (width == 4) return sizeof(T) == sizeof(long);           // a long
+  return width == 1 && sizeof(T) == 1;                        // char or char[1]
 }
 #define QEV_CHECK_CRUSHREC(name, kind, width, shown)                                              \
   static_assert(holdsField<decltype(CrushRec::name)>(FieldKind::kind, width), #name " in CrushRec");
