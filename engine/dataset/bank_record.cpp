@@ -64,34 +64,40 @@ long getBankRecord(BankRec *b) {
   b->RecNo = recordKey(S);
 
   if (C.sortCode != 0) {
-    paddedField(b->SortCode, sizeof b->SortCode, C.sortCode, 6);
-    paddedField(b->SubBranchSuffix, sizeof b->SubBranchSuffix, C.subBranchSuffix, 2);
+    paddedField(b->SortCode, sizeof b->SortCode, C.sortCode, shownDigits(BranchField::sortCode));
+    paddedField(b->SubBranchSuffix, sizeof b->SubBranchSuffix, C.subBranchSuffix,
+                shownDigits(BranchField::subBranchSuffix));
   }
-  decodedField(b->BankBIC, sizeof b->BankBIC, C.bankBIC, 6);
-  decodedField(b->BranchBIC, sizeof b->BranchBIC, C.branchBIC, 3);
-  decodedField(b->CentralBankCountryCode, sizeof b->CentralBankCountryCode, C.centralBankCountryCode, 2);
-  decodedField(b->SupervisoryBody, sizeof b->SupervisoryBody, C.supervisoryBody, 1);
-  decodedField(b->BranchTypeIndicator, sizeof b->BranchTypeIndicator, C.branchTypeIndicator, 1);
-  decodedField(b->Postcode, sizeof b->Postcode, C.postcode, 6);
-
-  displayField(b->ShortBranchTitle, sizeof b->ShortBranchTitle, C.shortBranchTitle, 21);
-  displayField(b->MajorLocationName, sizeof b->MajorLocationName, C.majorLocationName, 23);
-  displayField(b->MinorLocationName, sizeof b->MinorLocationName, C.minorLocationName, 23);
-  displayField(b->BranchName, sizeof b->BranchName, C.branchName, 27);
-  displayField(b->BranchName2, sizeof b->BranchName2, C.branchName2, 27);
-  displayField(b->FullBranchTitle, sizeof b->FullBranchTitle, C.fullBranchTitle, 79);
-  displayField(b->OwnerBankShortName, sizeof b->OwnerBankShortName, C.ownerBankShortName, 15);
-  displayField(b->OwnerBankFullName, sizeof b->OwnerBankFullName, C.ownerBankFullName, 53);
-  displayField(b->Property, sizeof b->Property, C.property, 49);
-  displayField(b->Street, sizeof b->Street, C.street, 45);
-  displayField(b->Locality, sizeof b->Locality, C.locality, 45);
-  displayField(b->Town, sizeof b->Town, C.town, 23);
-  displayField(b->County, sizeof b->County, C.county, 23);
+  // Presented text field <- stored crushed field: as decoded, or in display
+  // capitals.  Each presented field is as wide as the field table shows it.
+#define QEV_PLAIN_TEXTS(X)                                                                          \
+  X(BankBIC, bankBIC) X(BranchBIC, branchBIC) X(CentralBankCountryCode, centralBankCountryCode)     \
+  X(SupervisoryBody, supervisoryBody) X(BranchTypeIndicator, branchTypeIndicator) X(Postcode, postcode)
+#define QEV_DISPLAY_TEXTS(X)                                                                        \
+  X(ShortBranchTitle, shortBranchTitle) X(MajorLocationName, majorLocationName)                     \
+  X(MinorLocationName, minorLocationName) X(BranchName, branchName) X(BranchName2, branchName2)     \
+  X(FullBranchTitle, fullBranchTitle) X(OwnerBankShortName, ownerBankShortName)                     \
+  X(OwnerBankFullName, ownerBankFullName) X(Property, property) X(Street, street)                   \
+  X(Locality, locality) X(Town, town) X(County, county)
+#define QEV_SHOWN_AS_TABLED(presented, stored)                                       \
+  static_assert(sizeof(BankRec::presented) == spec(BranchField::stored).shown, #presented);
+  QEV_PLAIN_TEXTS(QEV_SHOWN_AS_TABLED)
+  QEV_DISPLAY_TEXTS(QEV_SHOWN_AS_TABLED)
+#undef QEV_SHOWN_AS_TABLED
+#define QEV_PLAIN(presented, stored) decodedField(b->presented, C.stored);
+#define QEV_DISPLAY(presented, stored) displayField(b->presented, C.stored);
+  QEV_PLAIN_TEXTS(QEV_PLAIN)
+  QEV_DISPLAY_TEXTS(QEV_DISPLAY)
+#undef QEV_PLAIN
+#undef QEV_DISPLAY
+#undef QEV_PLAIN_TEXTS
+#undef QEV_DISPLAY_TEXTS
 
   dateField(b->DeletedDate, sizeof b->DeletedDate, C.deletedDate);
   if (C.mainBranchSortCode != 0)
-    paddedField(b->MainBranchSortCode, sizeof b->MainBranchSortCode, C.mainBranchSortCode, 6);
-  paddedField(b->OwnerBankCode, sizeof b->OwnerBankCode, C.ownerBankCode, 4);
+    paddedField(b->MainBranchSortCode, sizeof b->MainBranchSortCode, C.mainBranchSortCode,
+                shownDigits(BranchField::mainBranchSortCode));
+  paddedField(b->OwnerBankCode, sizeof b->OwnerBankCode, C.ownerBankCode, shownDigits(BranchField::ownerBankCode));
   if (C.stdCode != 0) putDiallingCode(b->STDCode, sizeof b->STDCode, C.stdCode);
   if (C.phone != 0) putPhone(b->Phone, sizeof b->Phone, C.phone);
 

@@ -34,99 +34,41 @@ void uncrush(const unsigned char *src, char *dest, long len) {
 
 namespace {
 
-// Walks a stored record field by field.
-struct FieldCursor {
-  const uint8_t *p;
-  long number() {
-    long v = le32(p);
-    p += 4;
-    return v;
-  }
-  void chars(char *dest, size_t n) {
-    std::memcpy(dest, p, n);
-    p += n;
-  }
-  char byte() { return static_cast<char>(*p++); }
-};
+// One stored field into its CrushRec / CrushRec2 member: a long, raw or
+// crushed characters, or a raw byte.
+inline void getField(const uint8_t *p, long &v) { v = le32(p); }
+template <size_t N>
+void getField(const uint8_t *p, char (&dest)[N]) {
+  std::memcpy(dest, p, N);
+}
+inline void getField(const uint8_t *p, char &c) { c = static_cast<char>(*p); }
+
+inline void putField(uint8_t *p, long v) { putLe32(p, static_cast<int32_t>(v)); }
+template <size_t N>
+void putField(uint8_t *p, const char (&src)[N]) {
+  std::memcpy(p, src, N);
+}
+inline void putField(uint8_t *p, char c) { *p = static_cast<uint8_t>(c); }
 
 }  // namespace
 
 void decodeCrushRec(const uint8_t *stored, CrushRec *r) {
-  FieldCursor c{stored};
-  r->sortCode = c.number();
-  c.chars(r->bankBIC, 6);
-  c.chars(r->branchBIC, 3);
-  r->subBranchSuffix = c.number();
-  c.chars(r->shortBranchTitle, 21);
-  c.chars(r->centralBankCountryCode, 2);
-  c.chars(r->supervisoryBody, 1);
-  r->deletedDate = c.number();
-  c.chars(r->branchTypeIndicator, 1);
-  r->mainBranchSortCode = c.number();
-  c.chars(r->majorLocationName, 23);
-  c.chars(r->minorLocationName, 23);
-  c.chars(r->branchName, 27);
-  c.chars(r->branchName2, 27);
-  c.chars(r->fullBranchTitle, 79);
-  c.chars(r->ownerBankShortName, 15);
-  c.chars(r->ownerBankFullName, 53);
-  r->ownerBankCode = c.number();
-  c.chars(r->property, 49);
-  c.chars(r->street, 45);
-  c.chars(r->locality, 45);
-  c.chars(r->town, 23);
-  c.chars(r->county, 23);
-  c.chars(r->postcode, 6);
-  r->stdCode = c.number();
-  r->phone = c.number();
-  c.chars(r->bacsStatus, 1);
-  r->bacsLastChange = c.number();
-  r->bacsClosedClearing = c.number();
-  c.chars(r->bacsRedirectedFromFlag, 1);
-  r->bacsRedirectToSortCode = c.number();
-  r->bacsSettlementBank = c.number();
-  r->bacsSettlementSection = c.number();
-  r->bacsSettlementSubSection = c.number();
-  r->bacsHandlingBank = c.number();
-  r->bacsHandlingBankStream = c.number();
-  c.chars(r->bacsAccountNumberedFlag, 1);
-  c.chars(r->bacsDDIVoucherFlag, 1);
-  r->bacsAllowed = c.number();
-  c.chars(r->chapsPStatus, 1);
-  r->chapsPLastChange = c.number();
-  r->chapsPClosedClearing = c.number();
-  r->chapsPSettlementBank = c.number();
-  c.chars(r->chapsEStatus, 1);
-  r->chapsELastChange = c.number();
-  r->chapsEClosedClearing = c.number();
-  c.chars(r->chapsEEuroRoutingBICBank, 6);
-  c.chars(r->chapsEEuroRoutingBICBranch, 3);
-  r->chapsEEuroSettlementMember = c.number();
-  r->chapsEReturnIndicator = c.byte();
-  c.chars(r->CCCCStatus, 1);
-  r->CCCCLastChange = c.number();
-  r->CCCCClosedClearing = c.number();
-  r->CCCCSettlementBank = c.number();
-  r->CCCCDebitAgencySortCode = c.number();
-  r->CCCCReturnIndicator = c.byte();
+#define QEV_DECODE(name, kind, width, shown) getField(stored + offsetOf(BranchField::name), r->name);
+  QEV_BRANCH_FIELDS(QEV_DECODE)
+#undef QEV_DECODE
 }
 
 void decodeCrushRec2(const uint8_t *stored, CrushRec2 *r) {
-  FieldCursor c{stored};
-  r->StdCode2 = c.number();
-  r->Phone2 = c.number();
-  c.chars(r->ccccGBNIIndicator, 1);
-  c.chars(r->FPSStatus, 1);
-  r->FPSLastChange = c.number();
-  r->FPSClosedClearing = c.number();
-  c.chars(r->FPSRedirectedFromFlag, 1);
-  r->FPSRedirectToSortCode = c.number();
-  r->FPSSettlementBankConnection = c.byte();
-  r->FPSSettlementBank = c.number();
-  r->FPSHandlingBankConnection = c.byte();
-  r->FPSHandlingBank = c.number();
-  c.chars(r->FPSAccountNumberedFlag, 1);
-  c.chars(r->FPSAgencyType, 1);
+#define QEV_DECODE(name, kind, width, shown) getField(stored + offsetOf(ExtensionField::name), r->name);
+  QEV_EXTENSION_FIELDS(QEV_DECODE)
+#undef QEV_DECODE
+}
+
+void encodeCrushRec(const CrushRec &r, uint8_t *stored) {
+  std::memset(stored, 0, kRecordSize);
+#define QEV_ENCODE(name, kind, width, shown) putField(stored + offsetOf(BranchField::name), r.name);
+  QEV_BRANCH_FIELDS(QEV_ENCODE)
+#undef QEV_ENCODE
 }
 
 void blankCrushRec2(CrushRec2 *r) {

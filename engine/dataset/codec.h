@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format.h"
 #include "qevbank.h"
 
 namespace qev {
@@ -16,9 +17,13 @@ constexpr size_t kUncrushMax = (255 / 3 + 1) * 4 + 1;
 // Decodes `len` crushed bytes at `src` into `dest` (see bitUncrush).
 void uncrush(const unsigned char *src, char *dest, long len);
 
-// Reads a 594-byte stored record / a 35-byte extension entry field by field.
+// Reads a stored record (kRecordSize bytes) / an extension entry
+// (kExtensionSize bytes) field by field, as the field tables of format.h lay
+// them out.
 void decodeCrushRec(const uint8_t *stored, CrushRec *rec);
 void decodeCrushRec2(const uint8_t *stored, CrushRec2 *rec);
+// Writes a record back into its stored form (kRecordSize bytes).
+void encodeCrushRec(const CrushRec &rec, uint8_t *stored);
 // An extension entry that says nothing: numbers 0, characters spaces, so
 // every field it feeds presents blank.
 void blankCrushRec2(CrushRec2 *rec);

@@ -21,21 +21,11 @@ bool joinPath(char *out, size_t cap, const char *folder, const char *name) {
 }  // namespace
 
 void decodeHeader(const unsigned char *h, datasetType *set) {
-  // The 24 longs of offsets 0 to 95 in directory order (in memory
-  // validationBuildingLen sits between them, so they are placed by name),
-  // then three bytes at 96 and the long at 99.
-  int32_t *const longs[24] = {
-      &set->pCodeIndex,          &set->pCodeIndexEnd,          &set->branchIndex,
-      &set->branchIndexEnd,      &set->bankIndex,              &set->bankIndexEnd,
-      &set->townIndex,           &set->townIndexEnd,           &set->STDIndex,
-      &set->STDIndexEnd,         &set->aliasPcodeIndex,        &set->aliasPcodeIndexEnd,
-      &set->BICIndex,            &set->BICIndexEnd,            &set->redirectIndex,
-      &set->redirectIndexEnd,    &set->bankCodeIndex,          &set->bankCodeIndexEnd,
-      &set->validationCodeStart, &set->validationCodeRecs,     &set->validationRedirectStart,
-      &set->validationRedirectRecs, &set->validationBuildingStart, &set->validationBuildingRecs};
-  for (int i = 0; i < 24; ++i) *longs[i] = le32(h + 4 * i);
-  set->validationBuildingLen = le24(h + 96);
-  set->validationBINRanges = le32(h + 99);
+  // Each slot by its offset into its field (in memory validationBuildingLen
+  // sits between the longs, so they are placed by name).
+#define QEV_DECODE_SLOT(name, offset, bytes, member) set->member = (bytes) == 3 ? le24(h + (offset)) : le32(h + (offset));
+  QEV_HEADER_SLOTS(QEV_DECODE_SLOT)
+#undef QEV_DECODE_SLOT
 }
 
 void closeDatasetFiles(datasetType *set) {
@@ -69,15 +59,15 @@ bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long
   // armhf): larger files are not data sets.
   bool ok = fileSize(bacs) <= 0x7FFFFFFF && fileSize(bacsi) <= 0x7FFFFFFF;
   if (ok && version >= kSignedFormatVersion) {
-    const uint8_t *sig = fileSpan(bacsi, isize - 5, 5);
-    ok = sig && std::memcmp(sig, kTailSignature, 5) == 0;
+    const uint8_t *sig = fileSpan(bacsi, isize - static_cast<int64_t>(kTailSignatureSize), kTailSignatureSize);
+    ok = sig && std::memcmp(sig, kTailSignature, kTailSignatureSize) == 0;
   }
   // A "bacsi.qev" too short for its header directory (or, from format 1001,
   // its tail) is not a data set: its pointers would be whatever the slot
   // held before.
   const uint8_t *header = ok ? fileSpan(bacsi, 0, kHeaderSize) : nullptr;
   const uint8_t *tail = nullptr;
-  if (header && version >= kTailFormatVersion) tail = fileSpan(bacsi, isize - kTailSize, 12);
+  if (header && version >= kTailFormatVersion) tail = fileSpan(bacsi, isize - kTailSize, kTailPointerBytes);
   if (!header || (version >= kTailFormatVersion && !tail)) {
     closeDataFile(bacs);
     closeDataFile(bacsi);
@@ -86,9 +76,9 @@ bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long
 
   decodeHeader(header, set);
   if (tail) {
-    set->crushRec2Pos = le32(tail);
-    set->crushRec2Len = le32(tail + 4);
-    set->ibanCountry = le32(tail + 8);
+    set->crushRec2Pos = le32(tail + kTailExtensionPos);
+    set->crushRec2Len = le32(tail + kTailExtensionStride);
+    set->ibanCountry = le32(tail + kTailIbanPos);
   } else {
     set->crushRec2Pos = 0;
     set->ibanCountry = 0;

@@ -3,19 +3,13 @@
 #include <cstring>
 
 #include "codec.h"
+#include "format.h"
 #include "frame.h"
 #include "lock.h"
 #include "reader.h"
 #include "registry.h"
 
 namespace qev {
-
-namespace {
-
-// The long at byte 399, read by sort codes without a positive prefix.
-constexpr int64_t kNoPrefixOffset = 399;
-
-}  // namespace
 
 long getIndexPoint(const char *sortCode, tlsType *S) {
   char key[5] = {'0', '0', '0', '0', '\0'};
@@ -24,7 +18,9 @@ long getIndexPoint(const char *sortCode, tlsType *S) {
   long prefix = 0;
   for (int i = 0; i < 4 && key[i] >= '0' && key[i] <= '9'; ++i) prefix = prefix * 10 + (key[i] - '0');
   const bool noPrefix = std::strcmp(sortCode, "0") == 0 || prefix <= 0;
-  const int64_t offset = noPrefix ? kNoPrefixOffset : static_cast<int64_t>(prefix - 1) * 4;
+  // Sort codes without a positive prefix read the long at kNoPrefixOffset.
+  const int64_t offset =
+      noPrefix ? static_cast<int64_t>(kNoPrefixOffset) : static_cast<int64_t>(prefix - 1) * kDirectIndexEntry;
   const datasetType *set = currentDataset(S);
   long value = 0;
   if (set) readLong(set->bacsiHandle, offset, &value);

@@ -66,10 +66,9 @@ bool hasExtensionArea(const tlsType *S) {
 
 namespace {
 
-constexpr size_t kBankIndexEntry = 6;
-// Offsets of the owning bank's names in a stored branch record.
-constexpr size_t kOwnerShortNameAt = 229;
-constexpr size_t kOwnerFullNameAt = 244;
+constexpr size_t kBankIndexEntry = kBankCodeEntrySize;
+constexpr FieldSpec kOwnerShortName = spec(BranchField::ownerBankShortName);
+constexpr FieldSpec kOwnerFullName = spec(BranchField::ownerBankFullName);
 
 }  // namespace
 
@@ -88,8 +87,8 @@ long getBankName(long bankCode, char *fullBankName, char *abbrBankName, tlsType 
     if (code == bankCode) {
       const int64_t recAt = record < 1 ? 0 : static_cast<int64_t>(record - 1) * QEV_RECORD_SIZE;
       if (const uint8_t *rec = fileSpan(set->bacsHandle, recAt, QEV_RECORD_SIZE)) {
-        uncrush(rec + kOwnerFullNameAt, fullBankName, 53);
-        uncrush(rec + kOwnerShortNameAt, abbrBankName, 15);
+        uncrush(rec + kOwnerFullName.offset, fullBankName, kOwnerFullName.width);
+        uncrush(rec + kOwnerShortName.offset, abbrBankName, kOwnerShortName.width);
       }
       return 1;
     }
@@ -101,8 +100,8 @@ void bankNameFields(long code, tlsType *S, char *fullField, size_t fullWidth, ch
   char full[kUncrushMax], abbr[kUncrushMax];
   const CrushRec &C = S->crushed;
   if (code == C.ownerBankCode) {
-    uncrush(reinterpret_cast<const unsigned char *>(C.ownerBankFullName), full, 53);
-    uncrush(reinterpret_cast<const unsigned char *>(C.ownerBankShortName), abbr, 15);
+    uncrush(reinterpret_cast<const unsigned char *>(C.ownerBankFullName), full, sizeof C.ownerBankFullName);
+    uncrush(reinterpret_cast<const unsigned char *>(C.ownerBankShortName), abbr, sizeof C.ownerBankShortName);
   } else {
     getBankName(code, full, abbr, S);
   }

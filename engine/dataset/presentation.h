@@ -21,6 +21,18 @@ void putField(char (&field)[N], const char *text) {
 // A crushed field decoded (plain), or decoded and put in display capitals.
 void decodedField(char *field, size_t width, const char *stored, long storedWidth);
 void displayField(char *field, size_t width, const char *stored, long storedWidth);
+template <size_t N, size_t M>
+void decodedField(char (&field)[N], const char (&stored)[M]) {
+  decodedField(field, N, stored, static_cast<long>(M));
+}
+template <size_t N, size_t M>
+void displayField(char (&field)[N], const char (&stored)[M]) {
+  displayField(field, N, stored, static_cast<long>(M));
+}
+
+// The digits a number field is presented with (the field table's width).
+constexpr int shownDigits(BranchField f) { return spec(f).shown; }
+constexpr int shownDigits(ExtensionField f) { return spec(f).shown; }
 
 // A number zero-padded to `digits` into a field; a date number as DD/MM/YYYY
 // (a zero date leaves the field as it is).

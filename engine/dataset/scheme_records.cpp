@@ -45,25 +45,29 @@ long getBACSRecord(BACSRec *r) {
   getTls(&S);
   const CrushRec &C = S->crushed;
   std::memset(r, ' ', sizeof *r);
-  decodedField(r->Status, sizeof r->Status, C.bacsStatus, 1);
+  decodedField(r->Status, C.bacsStatus);
   dateField(r->LastChange, sizeof r->LastChange, C.bacsLastChange);
   dateField(r->ClosedClearing, sizeof r->ClosedClearing, C.bacsClosedClearing);
-  decodedField(r->RedirectedFromFlag, sizeof r->RedirectedFromFlag, C.bacsRedirectedFromFlag, 1);
+  decodedField(r->RedirectedFromFlag, C.bacsRedirectedFromFlag);
   if (C.bacsRedirectToSortCode != 0)
-    paddedField(r->RedirectedToSortCode, sizeof r->RedirectedToSortCode, C.bacsRedirectToSortCode, 6);
-  putBank(C.bacsSettlementBank, 4, S, QEV_BANK_FIELDS(r, SettlementBank));
+    paddedField(r->RedirectedToSortCode, sizeof r->RedirectedToSortCode, C.bacsRedirectToSortCode,
+                shownDigits(BranchField::bacsRedirectToSortCode));
+  putBank(C.bacsSettlementBank, shownDigits(BranchField::bacsSettlementBank), S, QEV_BANK_FIELDS(r, SettlementBank));
   // For an Irish branch (status "I") these two numbers are its fax number.
   if ((C.bacsSettlementSection != 0 || C.bacsSettlementSubSection != 0) && r->Status[0] != 'I') {
-    paddedField(r->SettlementSection, sizeof r->SettlementSection, C.bacsSettlementSection, 2);
-    paddedField(r->SettlementSubSection, sizeof r->SettlementSubSection, C.bacsSettlementSubSection, 2);
+    paddedField(r->SettlementSection, sizeof r->SettlementSection, C.bacsSettlementSection,
+                shownDigits(BranchField::bacsSettlementSection));
+    paddedField(r->SettlementSubSection, sizeof r->SettlementSubSection, C.bacsSettlementSubSection,
+                shownDigits(BranchField::bacsSettlementSubSection));
   }
-  putBank(C.bacsHandlingBank, 4, S, QEV_BANK_FIELDS(r, HandlingBank));
+  putBank(C.bacsHandlingBank, shownDigits(BranchField::bacsHandlingBank), S, QEV_BANK_FIELDS(r, HandlingBank));
   if (C.bacsHandlingBankStream != 0)
-    paddedField(r->HandlingBankStream, sizeof r->HandlingBankStream, C.bacsHandlingBankStream, 2);
+    paddedField(r->HandlingBankStream, sizeof r->HandlingBankStream, C.bacsHandlingBankStream,
+                shownDigits(BranchField::bacsHandlingBankStream));
   r->AccountNumberedFlag[0] = decodedChar(C.bacsAccountNumberedFlag) == 'Y' ? '1' : '0';
   r->DDIVoucherFlag[0] = decodedChar(C.bacsDDIVoucherFlag) == 'Y' ? '1' : '0';
   char allowed[kNumberTextSize];
-  zeroPadded(C.bacsAllowed, 6, allowed);
+  zeroPadded(C.bacsAllowed, shownDigits(BranchField::bacsAllowed), allowed);
   char *const flags[6] = {r->AllowedDirectDebits,           r->AllowedBankGiroCredits,
                           r->AllowedBuildingSocietyCredits, r->AllowedDividendInterestPayments,
                           r->AllowedDirectDebitInstructions, r->AllowedUnpaidChequeClaims};
@@ -94,16 +98,16 @@ long getCHAPSRecord(CHAPSRec *r) {
   getTls(&S);
   const CrushRec &C = S->crushed;
   std::memset(r, ' ', sizeof *r);
-  decodedField(r->PStatus, sizeof r->PStatus, C.chapsPStatus, 1);
+  decodedField(r->PStatus, C.chapsPStatus);
   dateField(r->PLastChange, sizeof r->PLastChange, C.chapsPLastChange);
   dateField(r->PClosedClearing, sizeof r->PClosedClearing, C.chapsPClosedClearing);
-  putBank(C.chapsPSettlementBank, 3, S, QEV_BANK_FIELDS(r, PSettlementBank));
-  decodedField(r->EStatus, sizeof r->EStatus, C.chapsEStatus, 1);
+  putBank(C.chapsPSettlementBank, shownDigits(BranchField::chapsPSettlementBank), S, QEV_BANK_FIELDS(r, PSettlementBank));
+  decodedField(r->EStatus, C.chapsEStatus);
   dateField(r->ELastChange, sizeof r->ELastChange, C.chapsELastChange);
   dateField(r->EClosedClearing, sizeof r->EClosedClearing, C.chapsEClosedClearing);
-  decodedField(r->EEuroRoutingBICBank, sizeof r->EEuroRoutingBICBank, C.chapsEEuroRoutingBICBank, 6);
-  decodedField(r->EEuroRoutingBICBranch, sizeof r->EEuroRoutingBICBranch, C.chapsEEuroRoutingBICBranch, 3);
-  putBank(C.chapsEEuroSettlementMember, 3, S, QEV_BANK_FIELDS(r, ESettlementBank));
+  decodedField(r->EEuroRoutingBICBank, C.chapsEEuroRoutingBICBank);
+  decodedField(r->EEuroRoutingBICBranch, C.chapsEEuroRoutingBICBranch);
+  putBank(C.chapsEEuroSettlementMember, shownDigits(BranchField::chapsEEuroSettlementMember), S, QEV_BANK_FIELDS(r, ESettlementBank));
   r->EReturnIndicator = C.chapsEReturnIndicator;
 
   if (isTestRecord(S)) {
@@ -124,12 +128,13 @@ long getCCCCRecord(CCCCRec *r) {
   getTls(&S);
   const CrushRec &C = S->crushed;
   std::memset(r, ' ', sizeof *r);
-  decodedField(r->Status, sizeof r->Status, C.CCCCStatus, 1);
+  decodedField(r->Status, C.CCCCStatus);
   dateField(r->LastChange, sizeof r->LastChange, C.CCCCLastChange);
   dateField(r->ClosedClearing, sizeof r->ClosedClearing, C.CCCCClosedClearing);
-  putBank(C.CCCCSettlementBank, 3, S, QEV_BANK_FIELDS(r, SettlementBank));
+  putBank(C.CCCCSettlementBank, shownDigits(BranchField::CCCCSettlementBank), S, QEV_BANK_FIELDS(r, SettlementBank));
   if (C.CCCCDebitAgencySortCode != 0)
-    paddedField(r->DebitAgencySortCode, sizeof r->DebitAgencySortCode, C.CCCCDebitAgencySortCode, 6);
+    paddedField(r->DebitAgencySortCode, sizeof r->DebitAgencySortCode, C.CCCCDebitAgencySortCode,
+                shownDigits(BranchField::CCCCDebitAgencySortCode));
   r->ReturnIndicator = C.CCCCReturnIndicator;
   if (hasExtensionArea(S)) r->GBNIIndicator = S->crushed2.ccccGBNIIndicator[0];
 
@@ -155,16 +160,17 @@ long getFPSRecord(FPSRec *r) {
     dateField(r->ClosedClearing, sizeof r->ClosedClearing, E.FPSClosedClearing);
     r->RedirectedFromFlag[0] = E.FPSRedirectedFromFlag[0];
     if (E.FPSRedirectToSortCode != 0)
-      paddedField(r->RedirectToSortCode, sizeof r->RedirectToSortCode, E.FPSRedirectToSortCode, 6);
+      paddedField(r->RedirectToSortCode, sizeof r->RedirectToSortCode, E.FPSRedirectToSortCode,
+                shownDigits(ExtensionField::FPSRedirectToSortCode));
     putConnection(r->SettlementBankConnection, E.FPSSettlementBankConnection);
     if (E.FPSSettlementBank != 0) {
-      paddedField(r->SettlementBank, sizeof r->SettlementBank, E.FPSSettlementBank, 4);
+      paddedField(r->SettlementBank, sizeof r->SettlementBank, E.FPSSettlementBank, shownDigits(ExtensionField::FPSSettlementBank));
       bankNameFields(E.FPSSettlementBank, S, r->SettlementBankFullName, sizeof r->SettlementBankFullName,
                      r->SettlementBankShortName, sizeof r->SettlementBankShortName);
     }
     putConnection(r->HandlingBankConnection, E.FPSHandlingBankConnection);
     if (E.FPSHandlingBank != 0) {
-      paddedField(r->HandlingBank, sizeof r->HandlingBank, E.FPSHandlingBank, 4);
+      paddedField(r->HandlingBank, sizeof r->HandlingBank, E.FPSHandlingBank, shownDigits(ExtensionField::FPSHandlingBank));
       bankNameFields(E.FPSHandlingBank, S, r->HandlingBankFullName, sizeof r->HandlingBankFullName,
                      r->HandlingBankShortName, sizeof r->HandlingBankShortName);
     }

@@ -24,11 +24,12 @@ struct FieldLayout {
   uint8_t width;
 };
 
-constexpr FieldLayout kFields[kTextFieldCount] = {
-    {4, 6},    {10, 3},   {17, 21},  {38, 2},   {40, 1},   {45, 1},   {50, 23},
-    {73, 23},  {96, 27},  {123, 27}, {150, 79}, {229, 15}, {244, 53}, {301, 49},
-    {350, 45}, {395, 45}, {440, 23}, {463, 23}, {486, 6},  {562, 6},  {568, 3},
-};
+constexpr FieldLayout layoutOf(TextField f) {
+  return {offsetOf(kTextFieldSource[static_cast<size_t>(f)]), spec(kTextFieldSource[static_cast<size_t>(f)]).width};
+}
+#define QEV_FILTER_TEXT_LAYOUT(name) layoutOf(TextField::name),
+constexpr FieldLayout kFields[kTextFieldCount] = {QEV_FILTER_TEXTS(QEV_FILTER_TEXT_LAYOUT)};
+#undef QEV_FILTER_TEXT_LAYOUT
 
 // A row: the keys of every text field, then the joined dialling code and
 // number the free text is tried on.
@@ -281,57 +282,6 @@ const char *Candidate::phoneText(char *buf) const {
   return buf;
 }
 
-void storeCrushRec(const CrushRec &r, uint8_t *out) {
-  std::memset(out, 0, QEV_RECORD_SIZE);
-  auto num = [out](size_t at, long v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    out[at] = static_cast<uint8_t>(u);
-    out[at + 1] = static_cast<uint8_t>(u >> 8);
-    out[at + 2] = static_cast<uint8_t>(u >> 16);
-    out[at + 3] = static_cast<uint8_t>(u >> 24);
-  };
-  auto chars = [out](TextField f, const char *src) {
-    const FieldLayout at = kFields[static_cast<size_t>(f)];
-    std::memcpy(out + at.offset, src, at.width);
-  };
-  num(kSortCodeAt, r.sortCode);
-  chars(TextField::bankBIC, r.bankBIC);
-  chars(TextField::branchBIC, r.branchBIC);
-  num(kSubBranchSuffixAt, r.subBranchSuffix);
-  chars(TextField::shortBranchTitle, r.shortBranchTitle);
-  chars(TextField::centralBankCountryCode, r.centralBankCountryCode);
-  chars(TextField::supervisoryBody, r.supervisoryBody);
-  chars(TextField::branchTypeIndicator, r.branchTypeIndicator);
-  num(kMainBranchSortCodeAt, r.mainBranchSortCode);
-  chars(TextField::majorLocationName, r.majorLocationName);
-  chars(TextField::minorLocationName, r.minorLocationName);
-  chars(TextField::branchName, r.branchName);
-  chars(TextField::branchName2, r.branchName2);
-  chars(TextField::fullBranchTitle, r.fullBranchTitle);
-  chars(TextField::ownerBankShortName, r.ownerBankShortName);
-  chars(TextField::ownerBankFullName, r.ownerBankFullName);
-  num(kOwnerBankCodeAt, r.ownerBankCode);
-  chars(TextField::property, r.property);
-  chars(TextField::street, r.street);
-  chars(TextField::locality, r.locality);
-  chars(TextField::town, r.town);
-  chars(TextField::county, r.county);
-  chars(TextField::postcode, r.postcode);
-  num(kStdCodeAt, r.stdCode);
-  num(kPhoneAt, r.phone);
-  out[kBacsStatusAt] = static_cast<uint8_t>(r.bacsStatus[0]);
-  num(kBacsRedirectToSortCodeAt, r.bacsRedirectToSortCode);
-  num(kBacsSettlementBankAt, r.bacsSettlementBank);
-  num(kBacsSettlementSectionAt, r.bacsSettlementSection);
-  num(kBacsSettlementSubSectionAt, r.bacsSettlementSubSection);
-  num(kBacsHandlingBankAt, r.bacsHandlingBank);
-  num(kBacsHandlingBankStreamAt, r.bacsHandlingBankStream);
-  num(kChapsPSettlementBankAt, r.chapsPSettlementBank);
-  chars(TextField::chapsEEuroRoutingBICBank, r.chapsEEuroRoutingBICBank);
-  chars(TextField::chapsEEuroRoutingBICBranch, r.chapsEEuroRoutingBICBranch);
-  num(kChapsEEuroSettlementMemberAt, r.chapsEEuroSettlementMember);
-  num(kCCCCSettlementBankAt, r.CCCCSettlementBank);
-  num(kCCCCDebitAgencySortCodeAt, r.CCCCDebitAgencySortCode);
-}
+void storeCrushRec(const CrushRec &r, uint8_t *out) { encodeCrushRec(r, out); }
 
 }  // namespace qev

@@ -8,31 +8,50 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../dataset/format.h"
 #include "../dataset/reader.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 
 namespace qev {
 
-// The crushed text fields the filter reads, with their stored offset and
-// width in a 594-byte record.
-enum class TextField : uint8_t {
-  bankBIC, branchBIC, shortBranchTitle, centralBankCountryCode, supervisoryBody, branchTypeIndicator,
-  majorLocationName, minorLocationName, branchName, branchName2, fullBranchTitle, ownerBankShortName,
-  ownerBankFullName, property, street, locality, town, county, postcode, chapsEEuroRoutingBICBank,
-  chapsEEuroRoutingBICBranch,
-};
-constexpr size_t kTextFieldCount = 21;
+// The crushed text fields the filter reads (of the record's crushed fields,
+// those a search compares), in the order of a cache row.
+#define QEV_FILTER_TEXTS(X)                                                                                \
+  X(bankBIC) X(branchBIC) X(shortBranchTitle) X(centralBankCountryCode) X(supervisoryBody)                 \
+  X(branchTypeIndicator) X(majorLocationName) X(minorLocationName) X(branchName) X(branchName2)            \
+  X(fullBranchTitle) X(ownerBankShortName) X(ownerBankFullName) X(property) X(street) X(locality) X(town)  \
+  X(county) X(postcode) X(chapsEEuroRoutingBICBank) X(chapsEEuroRoutingBICBranch)
+
+#define QEV_FILTER_TEXT_ENUM(name) name,
+enum class TextField : uint8_t { QEV_FILTER_TEXTS(QEV_FILTER_TEXT_ENUM) };
+#undef QEV_FILTER_TEXT_ENUM
+#define QEV_FILTER_TEXT_FIELD(name) BranchField::name,
+// The stored field of each text field.
+constexpr BranchField kTextFieldSource[] = {QEV_FILTER_TEXTS(QEV_FILTER_TEXT_FIELD)};
+#undef QEV_FILTER_TEXT_FIELD
+constexpr size_t kTextFieldCount = sizeof kTextFieldSource / sizeof kTextFieldSource[0];
 
 // Stored offsets of the numbers the filter reads.
 enum NumberAt : uint16_t {
-  kSortCodeAt = 0, kSubBranchSuffixAt = 13, kMainBranchSortCodeAt = 46, kOwnerBankCodeAt = 297, kStdCodeAt = 492,
-  kPhoneAt = 496, kBacsRedirectToSortCodeAt = 510, kBacsSettlementBankAt = 514, kBacsSettlementSectionAt = 518,
-  kBacsSettlementSubSectionAt = 522, kBacsHandlingBankAt = 526, kBacsHandlingBankStreamAt = 530,
-  kChapsPSettlementBankAt = 549, kChapsEEuroSettlementMemberAt = 571, kCCCCSettlementBankAt = 585,
-  kCCCCDebitAgencySortCodeAt = 589,
+  kSortCodeAt = offsetOf(BranchField::sortCode),
+  kSubBranchSuffixAt = offsetOf(BranchField::subBranchSuffix),
+  kMainBranchSortCodeAt = offsetOf(BranchField::mainBranchSortCode),
+  kOwnerBankCodeAt = offsetOf(BranchField::ownerBankCode),
+  kStdCodeAt = offsetOf(BranchField::stdCode),
+  kPhoneAt = offsetOf(BranchField::phone),
+  kBacsRedirectToSortCodeAt = offsetOf(BranchField::bacsRedirectToSortCode),
+  kBacsSettlementBankAt = offsetOf(BranchField::bacsSettlementBank),
+  kBacsSettlementSectionAt = offsetOf(BranchField::bacsSettlementSection),
+  kBacsSettlementSubSectionAt = offsetOf(BranchField::bacsSettlementSubSection),
+  kBacsHandlingBankAt = offsetOf(BranchField::bacsHandlingBank),
+  kBacsHandlingBankStreamAt = offsetOf(BranchField::bacsHandlingBankStream),
+  kChapsPSettlementBankAt = offsetOf(BranchField::chapsPSettlementBank),
+  kChapsEEuroSettlementMemberAt = offsetOf(BranchField::chapsEEuroSettlementMember),
+  kCCCCSettlementBankAt = offsetOf(BranchField::CCCCSettlementBank),
+  kCCCCDebitAgencySortCodeAt = offsetOf(BranchField::CCCCDebitAgencySortCode),
 };
-constexpr size_t kBacsStatusAt = 500;
+constexpr size_t kBacsStatusAt = offsetOf(BranchField::bacsStatus);
 
 // Room for any decoded field or key, with its terminator (the longest key
 // is that of the 105-character full branch title).
@@ -43,7 +62,7 @@ constexpr size_t kCandidateText = 256;
 struct Candidate {
   const datasetType *set;  // null: no cache (a record given by value)
   long recNo;
-  const uint8_t *stored;   // the record's 594 bytes
+  const uint8_t *stored;   // the record's kRecordSize bytes
   mutable const char *row = nullptr;  // its cached texts, once looked up
   mutable bool looked = false;
 
@@ -74,7 +93,8 @@ inline char *putDecimal(char *out, long v) {
   return out;
 }
 
-// Packs a record read into memory back into its stored form (594 bytes).
+// Packs a record read into memory back into its stored form (kRecordSize
+// bytes).
 void storeCrushRec(const CrushRec &rec, uint8_t *out);
 
 }  // namespace qev

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "../dataset/format.h"
 #include "qevbank.h"
 
 namespace qev {
@@ -16,9 +17,8 @@ namespace qev {
 enum class IndexKind { Postcode, Branch, Bank, Town, STD, BIC };
 
 // Row sizes: run rows, the 6-byte directories and the BIC directory.
-constexpr int64_t kRunRowSize = 6;
-constexpr int64_t kDirectoryRowSize = 6;
-constexpr int64_t kBICRowSize = 12;
+// kRunRowSize and kBICRowSize: format.h.
+constexpr int64_t kDirectoryRowSize = kRunRowSize;
 
 // The run cursor of one index inside the engine state.
 struct RunCursor {

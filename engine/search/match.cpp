@@ -197,7 +197,7 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls) {
     if (!stored) return MatchStatus::Exhausted;
     const Candidate candidate{set, tls->lastRecPos, stored};
     const long sortCode = candidate.number(kSortCodeAt);
-    if (sortCode == 1000000) return MatchStatus::Exhausted;  // the end marker
+    if (sortCode == kEndMarkerSortCode) return MatchStatus::Exhausted;
 
     bool passedOver = false;
     if (tls->flags == kStatusFilterNotI || tls->flags == kStatusFilterOnlyI) {

@@ -200,7 +200,7 @@ bool readRow(Walk &m, const datasetType *set, long i, bool withKeys) {
     for (int64_t off = 0; off < n; ++off) {
       const int64_t rec = u.startRec + off;
       const uint8_t *stored = storedRecord(set, m, rec);
-      if (!stored || le32(stored + kSortCodeAt) == 1000000) {
+      if (!stored || le32(stored + kSortCodeAt) == kEndMarkerSortCode) {
         w.stops[w.stopCount++] = u.pos + off;
         continue;
       }

@@ -7,15 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../dataset/format.h"
 #include "qevbank.h"
 
 namespace qev {
 
-constexpr int64_t kBuildingRowSize = 84;  // stored ValidationBuildingRec row
+// kBuildingRowSize (stored ValidationBuildingRec row): format.h.
 constexpr int kListedAccounts = 5;
 constexpr int kHighestRollRule = 28;
 
-static_assert(sizeof(ValidationBuildingRec) == 84, "ValidationBuildingRec is the stored row");
+static_assert(sizeof(ValidationBuildingRec) == kBuildingRowSize, "ValidationBuildingRec is the stored row");
 
 // Looks up sortCode among rows validationBuildingStart to
 // validationBuildingStart + validationBuildingRecs - 1 of the engine state's

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
+#include "../dataset/format.h"
 #include "qevbank.h"
 
 namespace qev {
 
 constexpr int kWeightCount = 14;              // six sort-code digits, eight account digits
-constexpr int64_t kWeightRowSize = 39;        // stored Validation row
-constexpr int64_t kSubstitutionRowSize = 8;   // stored ValidationRedirect row
+// kWeightRowSize, kSubstitutionRowSize (stored rows): format.h.
 
 // Algorithm codes of the weight table.
 constexpr long kMod10 = 0;

@@ -2,6 +2,7 @@
 // hand (not by the writer).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,6 +145,161 @@ TEST(DecodeCrushRec2, FieldsComeFromTheirOffsets) {
   EXPECT_EQ(static_cast<unsigned char>(r.FPSHandlingBankConnection), 255);
   EXPECT_EQ(r.FPSAccountNumberedFlag[0], 'Y');
   EXPECT_EQ(r.FPSAgencyType[0], 'D');
+}
+
+// Every field of the record and of the extension entry at the offset worked
+// out by hand from the field widths, so that each offset has a golden value:
+// a distinct long in each number field, distinct bytes in each text or
+// character field, and between them the fields cover every byte once.
+struct StoredField {
+  const char *name;
+  size_t stored;  // offset in the stored bytes
+  size_t width;   // 4 for a long
+  size_t member;  // offset of the field in CrushRec / CrushRec2
+  bool number;
+};
+
+#define QEV_NUMBER(rec, name, at) {#name, at, 4, offsetof(rec, name), true}
+#define QEV_BYTES(rec, name, at, width) {#name, at, width, offsetof(rec, name), false}
+
+const StoredField kRecordFields[] = {
+    QEV_NUMBER(CrushRec, sortCode, 0),
+    QEV_BYTES(CrushRec, bankBIC, 4, 6),
+    QEV_BYTES(CrushRec, branchBIC, 10, 3),
+    QEV_NUMBER(CrushRec, subBranchSuffix, 13),
+    QEV_BYTES(CrushRec, shortBranchTitle, 17, 21),
+    QEV_BYTES(CrushRec, centralBankCountryCode, 38, 2),
+    QEV_BYTES(CrushRec, supervisoryBody, 40, 1),
+    QEV_NUMBER(CrushRec, deletedDate, 41),
+    QEV_BYTES(CrushRec, branchTypeIndicator, 45, 1),
+    QEV_NUMBER(CrushRec, mainBranchSortCode, 46),
+    QEV_BYTES(CrushRec, majorLocationName, 50, 23),
+    QEV_BYTES(CrushRec, minorLocationName, 73, 23),
+    QEV_BYTES(CrushRec, branchName, 96, 27),
+    QEV_BYTES(CrushRec, branchName2, 123, 27),
+    QEV_BYTES(CrushRec, fullBranchTitle, 150, 79),
+    QEV_BYTES(CrushRec, ownerBankShortName, 229, 15),
+    QEV_BYTES(CrushRec, ownerBankFullName, 244, 53),
+    QEV_NUMBER(CrushRec, ownerBankCode, 297),
+    QEV_BYTES(CrushRec, property, 301, 49),
+    QEV_BYTES(CrushRec, street, 350, 45),
+    QEV_BYTES(CrushRec, locality, 395, 45),
+    QEV_BYTES(CrushRec, town, 440, 23),
+    QEV_BYTES(CrushRec, county, 463, 23),
+    QEV_BYTES(CrushRec, postcode, 486, 6),
+    QEV_NUMBER(CrushRec, stdCode, 492),
+    QEV_NUMBER(CrushRec, phone, 496),
+    QEV_BYTES(CrushRec, bacsStatus, 500, 1),
+    QEV_NUMBER(CrushRec, bacsLastChange, 501),
+    QEV_NUMBER(CrushRec, bacsClosedClearing, 505),
+    QEV_BYTES(CrushRec, bacsRedirectedFromFlag, 509, 1),
+    QEV_NUMBER(CrushRec, bacsRedirectToSortCode, 510),
+    QEV_NUMBER(CrushRec, bacsSettlementBank, 514),
+    QEV_NUMBER(CrushRec, bacsSettlementSection, 518),
+    QEV_NUMBER(CrushRec, bacsSettlementSubSection, 522),
+    QEV_NUMBER(CrushRec, bacsHandlingBank, 526),
+    QEV_NUMBER(CrushRec, bacsHandlingBankStream, 530),
+    QEV_BYTES(CrushRec, bacsAccountNumberedFlag, 534, 1),
+    QEV_BYTES(CrushRec, bacsDDIVoucherFlag, 535, 1),
+    QEV_NUMBER(CrushRec, bacsAllowed, 536),
+    QEV_BYTES(CrushRec, chapsPStatus, 540, 1),
+    QEV_NUMBER(CrushRec, chapsPLastChange, 541),
+    QEV_NUMBER(CrushRec, chapsPClosedClearing, 545),
+    QEV_NUMBER(CrushRec, chapsPSettlementBank, 549),
+    QEV_BYTES(CrushRec, chapsEStatus, 553, 1),
+    QEV_NUMBER(CrushRec, chapsELastChange, 554),
+    QEV_NUMBER(CrushRec, chapsEClosedClearing, 558),
+    QEV_BYTES(CrushRec, chapsEEuroRoutingBICBank, 562, 6),
+    QEV_BYTES(CrushRec, chapsEEuroRoutingBICBranch, 568, 3),
+    QEV_NUMBER(CrushRec, chapsEEuroSettlementMember, 571),
+    QEV_BYTES(CrushRec, chapsEReturnIndicator, 575, 1),
+    QEV_BYTES(CrushRec, CCCCStatus, 576, 1),
+    QEV_NUMBER(CrushRec, CCCCLastChange, 577),
+    QEV_NUMBER(CrushRec, CCCCClosedClearing, 581),
+    QEV_NUMBER(CrushRec, CCCCSettlementBank, 585),
+    QEV_NUMBER(CrushRec, CCCCDebitAgencySortCode, 589),
+    QEV_BYTES(CrushRec, CCCCReturnIndicator, 593, 1),
+};
+
+const StoredField kExtensionFields[] = {
+    QEV_NUMBER(CrushRec2, StdCode2, 0),
+    QEV_NUMBER(CrushRec2, Phone2, 4),
+    QEV_BYTES(CrushRec2, ccccGBNIIndicator, 8, 1),
+    QEV_BYTES(CrushRec2, FPSStatus, 9, 1),
+    QEV_NUMBER(CrushRec2, FPSLastChange, 10),
+    QEV_NUMBER(CrushRec2, FPSClosedClearing, 14),
+    QEV_BYTES(CrushRec2, FPSRedirectedFromFlag, 18, 1),
+    QEV_NUMBER(CrushRec2, FPSRedirectToSortCode, 19),
+    QEV_BYTES(CrushRec2, FPSSettlementBankConnection, 23, 1),
+    QEV_NUMBER(CrushRec2, FPSSettlementBank, 24),
+    QEV_BYTES(CrushRec2, FPSHandlingBankConnection, 28, 1),
+    QEV_NUMBER(CrushRec2, FPSHandlingBank, 29),
+    QEV_BYTES(CrushRec2, FPSAccountNumberedFlag, 33, 1),
+    QEV_BYTES(CrushRec2, FPSAgencyType, 34, 1),
+};
+
+#undef QEV_NUMBER
+#undef QEV_BYTES
+
+// Stored bytes with field i holding the long 1000003 * (i + 1) (negative for
+// every third) or the bytes i + 1, i + 2, ...
+template <size_t N>
+std::vector<uint8_t> everyFieldRecord(const StoredField (&fields)[N], size_t size) {
+  std::vector<uint8_t> b(size, 0);
+  std::vector<int> owner(size, -1);
+  for (size_t i = 0; i < N; ++i) {
+    const StoredField &f = fields[i];
+    for (size_t k = 0; k < f.width; ++k) {
+      EXPECT_EQ(owner.at(f.stored + k), -1) << f.name << " overlaps another field at byte " << f.stored + k;
+      owner.at(f.stored + k) = static_cast<int>(i);
+    }
+    if (f.number) {
+      const int32_t v = static_cast<int32_t>(1000003 * (i + 1)) * (i % 3 == 2 ? -1 : 1);
+      const uint32_t u = static_cast<uint32_t>(v);
+      for (int k = 0; k < 4; ++k) b[f.stored + k] = static_cast<uint8_t>(u >> (8 * k));
+    } else {
+      for (size_t k = 0; k < f.width; ++k) b[f.stored + k] = static_cast<uint8_t>(i + 1 + k);
+    }
+  }
+  for (size_t at = 0; at < size; ++at) EXPECT_NE(owner[at], -1) << "byte " << at << " belongs to no field";
+  return b;
+}
+
+template <typename Rec, size_t N>
+void expectEveryField(const StoredField (&fields)[N], const Rec &r) {
+  const char *base = reinterpret_cast<const char *>(&r);
+  for (size_t i = 0; i < N; ++i) {
+    const StoredField &f = fields[i];
+    if (f.number) {
+      long v;
+      std::memcpy(&v, base + f.member, sizeof v);
+      EXPECT_EQ(v, static_cast<long>(static_cast<int32_t>(1000003 * (i + 1)) * (i % 3 == 2 ? -1 : 1))) << f.name;
+    } else {
+      for (size_t k = 0; k < f.width; ++k)
+        EXPECT_EQ(static_cast<unsigned char>(base[f.member + k]), i + 1 + k) << f.name << " byte " << k;
+    }
+  }
+}
+
+TEST(DecodeCrushRec, EveryFieldAtItsHandWorkedOffset) {
+  const std::vector<uint8_t> b = everyFieldRecord(kRecordFields, 594);
+  CrushRec r;
+  std::memset(&r, 0x55, sizeof r);
+  qev::decodeCrushRec(b.data(), &r);
+  expectEveryField(kRecordFields, r);
+
+  // And written back, the same bytes.
+  std::vector<uint8_t> again(594, 0xAA);
+  qev::encodeCrushRec(r, again.data());
+  EXPECT_EQ(again, b);
+}
+
+TEST(DecodeCrushRec2, EveryFieldAtItsHandWorkedOffset) {
+  const std::vector<uint8_t> b = everyFieldRecord(kExtensionFields, 35);
+  CrushRec2 r;
+  std::memset(&r, 0x55, sizeof r);
+  qev::decodeCrushRec2(b.data(), &r);
+  expectEveryField(kExtensionFields, r);
 }
 
 struct NumberCase {

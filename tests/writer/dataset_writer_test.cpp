@@ -52,6 +52,132 @@ TEST(PackBranchRecord, FieldsLandAtTheirOffsets) {
   EXPECT_EQ(b[593], 'R');
 }
 
+// Every number field of the record and of the extension entry at its
+// hand-worked offset, each with its own value.
+TEST(PackBranchRecord, EveryNumberLandsAtItsOffset) {
+  struct Case {
+    size_t at;
+    int32_t BranchRecord::*field;
+  };
+  const Case record[] = {
+      {0, &BranchRecord::sortCode},
+      {13, &BranchRecord::subBranchSuffix},
+      {41, &BranchRecord::deletedDate},
+      {46, &BranchRecord::mainBranchSortCode},
+      {297, &BranchRecord::ownerBankCode},
+      {492, &BranchRecord::stdCode},
+      {496, &BranchRecord::phone},
+      {501, &BranchRecord::bacsLastChange},
+      {505, &BranchRecord::bacsClosedClearing},
+      {510, &BranchRecord::bacsRedirectToSortCode},
+      {514, &BranchRecord::bacsSettlementBank},
+      {518, &BranchRecord::bacsSettlementSection},
+      {522, &BranchRecord::bacsSettlementSubSection},
+      {526, &BranchRecord::bacsHandlingBank},
+      {530, &BranchRecord::bacsHandlingBankStream},
+      {536, &BranchRecord::bacsAllowed},
+      {541, &BranchRecord::chapsPLastChange},
+      {545, &BranchRecord::chapsPClosedClearing},
+      {549, &BranchRecord::chapsPSettlementBank},
+      {554, &BranchRecord::chapsELastChange},
+      {558, &BranchRecord::chapsEClosedClearing},
+      {571, &BranchRecord::chapsEEuroSettlementMember},
+      {577, &BranchRecord::CCCCLastChange},
+      {581, &BranchRecord::CCCCClosedClearing},
+      {585, &BranchRecord::CCCCSettlementBank},
+      {589, &BranchRecord::CCCCDebitAgencySortCode},
+  };
+  BranchRecord r = qevtest::sampleBranch(401276);
+  for (size_t i = 0; i < sizeof record / sizeof record[0]; ++i)
+    r.*record[i].field = static_cast<int32_t>(1000 + i) * (i % 2 ? -1 : 1);
+  uint8_t out[594];
+  std::string error;
+  ASSERT_TRUE(qevbuild::packBranchRecord(r, out, &error)) << error;
+  const std::vector<uint8_t> b(out, out + 594);
+  for (size_t i = 0; i < sizeof record / sizeof record[0]; ++i)
+    EXPECT_EQ(longAt(b, record[i].at), static_cast<int32_t>(1000 + i) * (i % 2 ? -1 : 1)) << "byte " << record[i].at;
+
+  using qevbuild::BranchExtension;
+  const struct {
+    size_t at;
+    int32_t BranchExtension::*field;
+  } extension[] = {
+      {0, &BranchExtension::StdCode2},         {4, &BranchExtension::Phone2},
+      {10, &BranchExtension::FPSLastChange},   {14, &BranchExtension::FPSClosedClearing},
+      {19, &BranchExtension::FPSRedirectToSortCode}, {24, &BranchExtension::FPSSettlementBank},
+      {29, &BranchExtension::FPSHandlingBank},
+  };
+  BranchExtension e;
+  for (size_t i = 0; i < sizeof extension / sizeof extension[0]; ++i) e.*extension[i].field = static_cast<int32_t>(70000 + i);
+  e.ccccGBNIIndicator = 'G';
+  e.FPSStatus = 'S';
+  e.FPSRedirectedFromFlag = 'R';
+  e.FPSSettlementBankConnection = 201;
+  e.FPSHandlingBankConnection = 202;
+  e.FPSAccountNumberedFlag = 'Y';
+  e.FPSAgencyType = 'D';
+  uint8_t entry[35];
+  qevbuild::packBranchExtension(e, entry);
+  const std::vector<uint8_t> x(entry, entry + 35);
+  for (size_t i = 0; i < sizeof extension / sizeof extension[0]; ++i)
+    EXPECT_EQ(longAt(x, extension[i].at), static_cast<int32_t>(70000 + i)) << "byte " << extension[i].at;
+  EXPECT_EQ(x[8], 'G');
+  EXPECT_EQ(x[9], 'S');
+  EXPECT_EQ(x[18], 'R');
+  EXPECT_EQ(x[23], 201);
+  EXPECT_EQ(x[28], 202);
+  EXPECT_EQ(x[33], 'Y');
+  EXPECT_EQ(x[34], 'D');
+}
+
+// Each text field holds the characters of its presented field and no more.
+TEST(PackBranchRecord, EachTextHoldsItsPresentedWidth) {
+  const struct {
+    const char *name;
+    std::string BranchRecord::*field;
+    size_t chars;
+  } cases[] = {
+      {"bankBIC", &BranchRecord::bankBIC, 8},
+      {"branchBIC", &BranchRecord::branchBIC, 3},
+      {"shortBranchTitle", &BranchRecord::shortBranchTitle, 27},
+      {"centralBankCountryCode", &BranchRecord::centralBankCountryCode, 2},
+      {"supervisoryBody", &BranchRecord::supervisoryBody, 1},
+      {"branchTypeIndicator", &BranchRecord::branchTypeIndicator, 1},
+      {"majorLocationName", &BranchRecord::majorLocationName, 30},
+      {"minorLocationName", &BranchRecord::minorLocationName, 30},
+      {"branchName", &BranchRecord::branchName, 35},
+      {"branchName2", &BranchRecord::branchName2, 35},
+      {"fullBranchTitle", &BranchRecord::fullBranchTitle, 105},
+      {"ownerBankShortName", &BranchRecord::ownerBankShortName, 20},
+      {"ownerBankFullName", &BranchRecord::ownerBankFullName, 70},
+      {"property", &BranchRecord::property, 65},
+      {"street", &BranchRecord::street, 60},
+      {"locality", &BranchRecord::locality, 60},
+      {"town", &BranchRecord::town, 30},
+      {"county", &BranchRecord::county, 30},
+      {"postcode", &BranchRecord::postcode, 8},
+      {"bacsStatus", &BranchRecord::bacsStatus, 1},
+      {"bacsRedirectedFromFlag", &BranchRecord::bacsRedirectedFromFlag, 1},
+      {"bacsAccountNumberedFlag", &BranchRecord::bacsAccountNumberedFlag, 1},
+      {"bacsDDIVoucherFlag", &BranchRecord::bacsDDIVoucherFlag, 1},
+      {"chapsPStatus", &BranchRecord::chapsPStatus, 1},
+      {"chapsEStatus", &BranchRecord::chapsEStatus, 1},
+      {"chapsEEuroRoutingBICBank", &BranchRecord::chapsEEuroRoutingBICBank, 8},
+      {"chapsEEuroRoutingBICBranch", &BranchRecord::chapsEEuroRoutingBICBranch, 3},
+      {"CCCCStatus", &BranchRecord::CCCCStatus, 1},
+  };
+  for (const auto &c : cases) {
+    BranchRecord r = qevtest::sampleBranch(401276);
+    uint8_t out[594];
+    std::string error;
+    r.*c.field = std::string(c.chars, 'W');
+    EXPECT_TRUE(qevbuild::packBranchRecord(r, out, &error)) << c.name << ": " << error;
+    r.*c.field = std::string(c.chars + 1, 'W');
+    EXPECT_FALSE(qevbuild::packBranchRecord(r, out, &error)) << c.name;
+    EXPECT_EQ(error.rfind(std::string(c.name) + ":", 0), 0u) << error;
+  }
+}
+
 TEST(PackBranchRecord, ErrorNamesTheField) {
   BranchRecord r = qevtest::sampleBranch(401276);
   r.town = std::string(31, 'T');

@@ -12,7 +12,7 @@
 
 namespace qevbuild {
 
-constexpr size_t kBankCodeEntrySize = 6;  // short bankCode, long bankRecord
+constexpr size_t kBankCodeEntrySize = qev::kBankCodeEntrySize;  // short bankCode, long bankRecord
 // The code of the entry written after the last real one, so that a lookup
 // always stops inside the table; its record is the version record, whose
 // names are empty.

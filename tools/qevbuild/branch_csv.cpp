@@ -121,34 +121,9 @@ std::string csvQuoted(const std::string &field) {
 // Branch columns
 
 const std::vector<std::string> &branchColumns() {
-  static const std::vector<std::string> columns = {
-      // The branch
-      "SortCode", "BankBIC", "BranchBIC", "SubBranchSuffix", "ShortBranchTitle", "CentralBankCountryCode",
-      "SupervisoryBody", "DeletedDate", "BranchTypeIndicator", "MainBranchSortCode", "MajorLocationName",
-      "MinorLocationName", "BranchName", "BranchName2", "FullBranchTitle", "OwnerBankShortName",
-      "OwnerBankFullName", "OwnerBankCode", "Property", "Street", "Locality", "Town", "County", "Postcode",
-      "STDCode", "Phone", "FaxSTDCode", "Fax", "StdCode2", "Phone2",
-      // BACS
-      "BACSStatus", "BACSLastChange", "BACSClosedClearing", "BACSRedirectedFromFlag", "BACSRedirectedToSortCode",
-      "BACSSettlementBankCode", "BACSSettlementBankShortName", "BACSSettlementBankFullName",
-      "BACSSettlementSection", "BACSSettlementSubSection", "BACSHandlingBankCode", "BACSHandlingBankShortName",
-      "BACSHandlingBankFullName", "BACSHandlingBankStream", "BACSAccountNumberedFlag", "BACSDDIVoucherFlag",
-      "BACSAllowedDirectDebits", "BACSAllowedBankGiroCredits", "BACSAllowedBuildingSocietyCredits",
-      "BACSAllowedDividendInterestPayments", "BACSAllowedDirectDebitInstructions", "BACSAllowedUnpaidChequeClaims",
-      // CHAPS sterling and euro
-      "CHAPSPStatus", "CHAPSPLastChange", "CHAPSPClosedClearing", "CHAPSPSettlementBankCode",
-      "CHAPSPSettlementBankShortName", "CHAPSPSettlementBankFullName", "CHAPSEStatus", "CHAPSELastChange",
-      "CHAPSEClosedClearing", "CHAPSEEuroRoutingBICBank", "CHAPSEEuroRoutingBICBranch", "CHAPSESettlementBankCode",
-      "CHAPSESettlementBankShortName", "CHAPSESettlementBankFullName", "CHAPSEReturnIndicator",
-      // Cheque and credit clearing
-      "CCCCStatus", "CCCCLastChange", "CCCCClosedClearing", "CCCCSettlementBankCode", "CCCCSettlementBankShortName",
-      "CCCCSettlementBankFullName", "CCCCDebitAgencySortCode", "CCCCReturnIndicator", "CCCCGBNIIndicator",
-      // Faster Payments
-      "FPSStatus", "FPSLastChange", "FPSClosedClearing", "FPSRedirectedFromFlag", "FPSRedirectToSortCode",
-      "FPSSettlementBankConnection", "FPSSettlementBank", "FPSSettlementBankShortName", "FPSSettlementBankFullName",
-      "FPSHandlingBankConnection", "FPSHandlingBank", "FPSHandlingBankShortName", "FPSHandlingBankFullName",
-      "FPSAccountNumberedFlag", "FPSAgencyType",
-  };
+#define QEVBUILD_COLUMN_NAME(column, record, field) #column,
+  static const std::vector<std::string> columns = {QEVBUILD_BRANCH_COLUMNS(QEVBUILD_COLUMN_NAME)};
+#undef QEVBUILD_COLUMN_NAME
   return columns;
 }
 
@@ -251,10 +226,16 @@ class RowReader {
     *out = v;
   }
 
+  // A crushed field of the record, stored and presented as the field table
+  // says.
+  void text(const char *name, qev::BranchField f, std::string *out) {
+    text(name, qev::spec(f).width, qev::spec(f).shown, out);
+  }
+
   // A postcode must read back as the search reads a typed one: a text the
   // search would repair (a zero for an O, missing space) could never be found.
   void postcode(const char *name, std::string *out) {
-    text(name, 6, 8, out);
+    text(name, qev::BranchField::postcode, out);
     if (out->empty()) return;
     std::string upper = crushNormalised(*out);
     char searched[16] = {};
@@ -304,6 +285,10 @@ class RowReader {
     return true;
   }
 
+  // A number of the record, up to the digits of its presented field.
+  bool number(const char *name, qev::BranchField f, int32_t *out) { return number(name, qev::spec(f).shown, out); }
+  bool number(const char *name, qev::ExtensionField f, int32_t *out) { return number(name, qev::spec(f).shown, out); }
+
   // Presented at most 8 characters wide.
   void phone(const char *name, int32_t *out) {
     const std::string v = value(name);
@@ -351,6 +336,12 @@ class RowReader {
 
   // A settlement or handling bank: its code, and its names for the check
   // against the owning bank of that code.
+  void bank(const char *codeColumn, qev::BranchField f, const char *shortColumn, const char *fullColumn, int32_t *out) {
+    bank(codeColumn, qev::spec(f).shown, shortColumn, fullColumn, out);
+  }
+  void bank(const char *codeColumn, qev::ExtensionField f, const char *shortColumn, const char *fullColumn, int32_t *out) {
+    bank(codeColumn, qev::spec(f).shown, shortColumn, fullColumn, out);
+  }
   void bank(const char *codeColumn, size_t digits, const char *shortColumn, const char *fullColumn, int32_t *out) {
     // A code that cannot be read is reported once, not again for its names.
     if (number(codeColumn, digits, out)) banks.push_back({codeColumn, shortColumn, fullColumn, *out});
@@ -382,41 +373,42 @@ class RowReader {
 };
 
 void readRow(RowReader &in, BranchRecord *r) {
+  using F = qev::BranchField;
   in.branchSortCode("SortCode", &r->sortCode);
-  in.text("BankBIC", 6, 8, &r->bankBIC);
-  in.text("BranchBIC", 3, 3, &r->branchBIC);
-  in.number("SubBranchSuffix", 2, &r->subBranchSuffix);
-  in.text("ShortBranchTitle", 21, 27, &r->shortBranchTitle);
-  in.text("CentralBankCountryCode", 2, 2, &r->centralBankCountryCode);
-  in.text("SupervisoryBody", 1, 1, &r->supervisoryBody);
+  in.text("BankBIC", F::bankBIC, &r->bankBIC);
+  in.text("BranchBIC", F::branchBIC, &r->branchBIC);
+  in.number("SubBranchSuffix", F::subBranchSuffix, &r->subBranchSuffix);
+  in.text("ShortBranchTitle", F::shortBranchTitle, &r->shortBranchTitle);
+  in.text("CentralBankCountryCode", F::centralBankCountryCode, &r->centralBankCountryCode);
+  in.text("SupervisoryBody", F::supervisoryBody, &r->supervisoryBody);
   in.date("DeletedDate", &r->deletedDate);
-  in.text("BranchTypeIndicator", 1, 1, &r->branchTypeIndicator);
+  in.text("BranchTypeIndicator", F::branchTypeIndicator, &r->branchTypeIndicator);
   in.sortCode("MainBranchSortCode", &r->mainBranchSortCode);
-  in.text("MajorLocationName", 23, 30, &r->majorLocationName);
-  in.text("MinorLocationName", 23, 30, &r->minorLocationName);
-  in.text("BranchName", 27, 35, &r->branchName);
-  in.text("BranchName2", 27, 35, &r->branchName2);
-  in.text("FullBranchTitle", 79, 105, &r->fullBranchTitle);
-  in.text("OwnerBankShortName", 15, 20, &r->ownerBankShortName);
-  in.text("OwnerBankFullName", 53, 70, &r->ownerBankFullName);
-  in.number("OwnerBankCode", 4, &r->ownerBankCode);
-  in.text("Property", 49, 65, &r->property);
-  in.text("Street", 45, 60, &r->street);
-  in.text("Locality", 45, 60, &r->locality);
-  in.text("Town", 23, 30, &r->town);
-  in.text("County", 23, 30, &r->county);
+  in.text("MajorLocationName", F::majorLocationName, &r->majorLocationName);
+  in.text("MinorLocationName", F::minorLocationName, &r->minorLocationName);
+  in.text("BranchName", F::branchName, &r->branchName);
+  in.text("BranchName2", F::branchName2, &r->branchName2);
+  in.text("FullBranchTitle", F::fullBranchTitle, &r->fullBranchTitle);
+  in.text("OwnerBankShortName", F::ownerBankShortName, &r->ownerBankShortName);
+  in.text("OwnerBankFullName", F::ownerBankFullName, &r->ownerBankFullName);
+  in.number("OwnerBankCode", F::ownerBankCode, &r->ownerBankCode);
+  in.text("Property", F::property, &r->property);
+  in.text("Street", F::street, &r->street);
+  in.text("Locality", F::locality, &r->locality);
+  in.text("Town", F::town, &r->town);
+  in.text("County", F::county, &r->county);
   in.postcode("Postcode", &r->postcode);
   in.dialling("STDCode", &r->stdCode);
   in.phone("Phone", &r->phone);
   in.dialling("StdCode2", &r->extension.StdCode2);
   in.phone("Phone2", &r->extension.Phone2);
 
-  in.text("BACSStatus", 1, 1, &r->bacsStatus);
+  in.text("BACSStatus", F::bacsStatus, &r->bacsStatus);
   in.date("BACSLastChange", &r->bacsLastChange);
   in.date("BACSClosedClearing", &r->bacsClosedClearing);
-  in.text("BACSRedirectedFromFlag", 1, 1, &r->bacsRedirectedFromFlag);
+  in.text("BACSRedirectedFromFlag", F::bacsRedirectedFromFlag, &r->bacsRedirectedFromFlag);
   in.sortCode("BACSRedirectedToSortCode", &r->bacsRedirectToSortCode);
-  in.bank("BACSSettlementBankCode", 4, "BACSSettlementBankShortName", "BACSSettlementBankFullName",
+  in.bank("BACSSettlementBankCode", F::bacsSettlementBank, "BACSSettlementBankShortName", "BACSSettlementBankFullName",
           &r->bacsSettlementBank);
   // An Irish branch (BACS status I) keeps its fax in the settlement section
   // and sub-section.
@@ -429,11 +421,11 @@ void readRow(RowReader &in, BranchRecord *r) {
   } else {
     for (const char *name : {"FaxSTDCode", "Fax"})
       if (in.present(name)) in.fail(name, "only a branch of BACS status I has a fax number");
-    in.number("BACSSettlementSection", 2, &r->bacsSettlementSection);
-    in.number("BACSSettlementSubSection", 2, &r->bacsSettlementSubSection);
+    in.number("BACSSettlementSection", F::bacsSettlementSection, &r->bacsSettlementSection);
+    in.number("BACSSettlementSubSection", F::bacsSettlementSubSection, &r->bacsSettlementSubSection);
   }
-  in.bank("BACSHandlingBankCode", 4, "BACSHandlingBankShortName", "BACSHandlingBankFullName", &r->bacsHandlingBank);
-  in.number("BACSHandlingBankStream", 2, &r->bacsHandlingBankStream);
+  in.bank("BACSHandlingBankCode", F::bacsHandlingBank, "BACSHandlingBankShortName", "BACSHandlingBankFullName", &r->bacsHandlingBank);
+  in.number("BACSHandlingBankStream", F::bacsHandlingBankStream, &r->bacsHandlingBankStream);
   in.flag("BACSAccountNumberedFlag", &r->bacsAccountNumberedFlag);
   in.flag("BACSDDIVoucherFlag", &r->bacsDDIVoucherFlag);
   // Six one-digit flags make the six decimal digits of one number.
@@ -446,29 +438,30 @@ void readRow(RowReader &in, BranchRecord *r) {
     r->bacsAllowed = r->bacsAllowed * 10 + digit;
   }
 
-  in.text("CHAPSPStatus", 1, 1, &r->chapsPStatus);
+  in.text("CHAPSPStatus", F::chapsPStatus, &r->chapsPStatus);
   in.date("CHAPSPLastChange", &r->chapsPLastChange);
   in.date("CHAPSPClosedClearing", &r->chapsPClosedClearing);
-  in.bank("CHAPSPSettlementBankCode", 3, "CHAPSPSettlementBankShortName", "CHAPSPSettlementBankFullName",
+  in.bank("CHAPSPSettlementBankCode", F::chapsPSettlementBank, "CHAPSPSettlementBankShortName", "CHAPSPSettlementBankFullName",
           &r->chapsPSettlementBank);
-  in.text("CHAPSEStatus", 1, 1, &r->chapsEStatus);
+  in.text("CHAPSEStatus", F::chapsEStatus, &r->chapsEStatus);
   in.date("CHAPSELastChange", &r->chapsELastChange);
   in.date("CHAPSEClosedClearing", &r->chapsEClosedClearing);
-  in.text("CHAPSEEuroRoutingBICBank", 6, 8, &r->chapsEEuroRoutingBICBank);
-  in.text("CHAPSEEuroRoutingBICBranch", 3, 3, &r->chapsEEuroRoutingBICBranch);
-  in.bank("CHAPSESettlementBankCode", 3, "CHAPSESettlementBankShortName", "CHAPSESettlementBankFullName",
+  in.text("CHAPSEEuroRoutingBICBank", F::chapsEEuroRoutingBICBank, &r->chapsEEuroRoutingBICBank);
+  in.text("CHAPSEEuroRoutingBICBranch", F::chapsEEuroRoutingBICBranch, &r->chapsEEuroRoutingBICBranch);
+  in.bank("CHAPSESettlementBankCode", F::chapsEEuroSettlementMember, "CHAPSESettlementBankShortName", "CHAPSESettlementBankFullName",
           &r->chapsEEuroSettlementMember);
   in.rawChar("CHAPSEReturnIndicator", &r->chapsEReturnIndicator);
 
-  in.text("CCCCStatus", 1, 1, &r->CCCCStatus);
+  in.text("CCCCStatus", F::CCCCStatus, &r->CCCCStatus);
   in.date("CCCCLastChange", &r->CCCCLastChange);
   in.date("CCCCClosedClearing", &r->CCCCClosedClearing);
-  in.bank("CCCCSettlementBankCode", 3, "CCCCSettlementBankShortName", "CCCCSettlementBankFullName",
+  in.bank("CCCCSettlementBankCode", F::CCCCSettlementBank, "CCCCSettlementBankShortName", "CCCCSettlementBankFullName",
           &r->CCCCSettlementBank);
   in.sortCode("CCCCDebitAgencySortCode", &r->CCCCDebitAgencySortCode);
   in.rawChar("CCCCReturnIndicator", &r->CCCCReturnIndicator);
   in.rawChar("CCCCGBNIIndicator", &r->extension.ccccGBNIIndicator);
 
+  using E = qev::ExtensionField;
   BranchExtension &e = r->extension;
   in.rawChar("FPSStatus", &e.FPSStatus);
   in.date("FPSLastChange", &e.FPSLastChange);
@@ -477,12 +470,12 @@ void readRow(RowReader &in, BranchRecord *r) {
   in.sortCode("FPSRedirectToSortCode", &e.FPSRedirectToSortCode);
   // A connection is presented as two digits.
   int32_t connection = 0;
-  in.number("FPSSettlementBankConnection", 2, &connection);
+  in.number("FPSSettlementBankConnection", E::FPSSettlementBankConnection, &connection);
   e.FPSSettlementBankConnection = static_cast<uint8_t>(connection);
-  in.bank("FPSSettlementBank", 4, "FPSSettlementBankShortName", "FPSSettlementBankFullName", &e.FPSSettlementBank);
-  in.number("FPSHandlingBankConnection", 2, &connection);
+  in.bank("FPSSettlementBank", E::FPSSettlementBank, "FPSSettlementBankShortName", "FPSSettlementBankFullName", &e.FPSSettlementBank);
+  in.number("FPSHandlingBankConnection", E::FPSHandlingBankConnection, &connection);
   e.FPSHandlingBankConnection = static_cast<uint8_t>(connection);
-  in.bank("FPSHandlingBank", 4, "FPSHandlingBankShortName", "FPSHandlingBankFullName", &e.FPSHandlingBank);
+  in.bank("FPSHandlingBank", E::FPSHandlingBank, "FPSHandlingBankShortName", "FPSHandlingBankFullName", &e.FPSHandlingBank);
   in.rawFlag("FPSAccountNumberedFlag", &e.FPSAccountNumberedFlag);
   in.rawChar("FPSAgencyType", &e.FPSAgencyType);
 }

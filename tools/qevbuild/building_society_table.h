@@ -34,7 +34,7 @@
 
 namespace qevbuild {
 
-constexpr size_t kBuildingRowBytes = 84;
+constexpr size_t kBuildingRowBytes = qev::kBuildingRowSize;
 constexpr size_t kSocietyNameBytes = 53;
 constexpr size_t kSocietyNameChars = 70;
 constexpr int32_t kMaxRollNumberRule = 28;

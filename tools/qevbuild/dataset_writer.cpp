@@ -23,8 +23,6 @@ void HeaderDirectory::set(HeaderSlot slot, int32_t value) {
 
 namespace {
 
-const uint8_t kSignature[5] = {0x2D, 0x4E, 0x20, 0x55, 0x3F};
-
 int32_t prefixOf(int32_t sortCode) { return sortCode / 100; }
 
 // The direct index: for each four-digit prefix the first record number that
@@ -41,10 +39,12 @@ void writeDirectIndex(const std::vector<BranchRecord> &sorted, DatasetImage *ima
       if (!firstNoPrefix) firstNoPrefix = recNo;
       continue;
     }
-    uint8_t *entry = &out[static_cast<size_t>(p - 1) * 4];
+    uint8_t *entry = &out[static_cast<size_t>(p - 1) * qev::kDirectIndexEntry];
     if (!entry[0] && !entry[1] && !entry[2] && !entry[3]) putLE32(entry, recNo);
   }
-  const bool blocksTaken = std::any_of(out.begin() + 396, out.begin() + 404, [](uint8_t b) { return b != 0; });
+  // The entries of blocks 0100 and 0101, which the long at kNoPrefixOffset overlays.
+  const size_t blocks = (100 - 1) * qev::kDirectIndexEntry, blocksEnd = blocks + 2 * qev::kDirectIndexEntry;
+  const bool blocksTaken = std::any_of(out.begin() + blocks, out.begin() + blocksEnd, [](uint8_t b) { return b != 0; });
   if (!blocksTaken) {
     putLE32(&out[kNoPrefixOffset], firstNoPrefix);
   } else if (firstNoPrefix) {
@@ -66,7 +66,7 @@ void writeHeader(const HeaderDirectory &h, uint8_t *out) {
 
 bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string *error) {
   DatasetImage out;
-  if (source.formatVersion < 1000) {
+  if (source.formatVersion < qev::kFirstFormatVersion) {
     *error = "format version " + std::to_string(source.formatVersion) + " is below 1000";
     return false;
   }
@@ -80,12 +80,12 @@ bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string 
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const BranchRecord &a, const BranchRecord &b) { return a.sortCode < b.sortCode; });
   for (const BranchRecord &r : sorted) {
-    if (r.sortCode < 0 || r.sortCode > 999999) {
+    if (r.sortCode < 0 || r.sortCode > qev::kMaxSortCode) {
       *error = "sort code " + std::to_string(r.sortCode) + " is not six digits";
       return false;
     }
     const int32_t p = prefixOf(r.sortCode);
-    if (p >= 1 && p <= 26) {
+    if (p >= 1 && p <= qev::kLastHiddenBlock) {
       *error = "sort code " + std::to_string(r.sortCode) +
                " cannot be indexed: the header directory lies over the index entries of blocks 0001 to 0026";
       return false;
@@ -126,7 +126,7 @@ bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string 
   }
   writeHeader(header, out.bacsi.data());
   int32_t crushRec2Pos = 0;
-  const bool hasTail = source.formatVersion >= 1001;
+  const bool hasTail = source.formatVersion >= qev::kTailFormatVersion;
   if (hasTail && source.withExtension) {
     if (source.extensionStride < static_cast<int32_t>(kExtensionSize)) {
       *error = "extension stride " + std::to_string(source.extensionStride) + " is below 35";
@@ -141,10 +141,10 @@ bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string 
   }
   if (hasTail) {
     uint8_t tail[kTailBytes] = {};
-    putLE32(tail, crushRec2Pos);
-    putLE32(tail + 4, crushRec2Pos ? source.extensionStride : 0);
-    putLE32(tail + 8, ibanCountry);
-    std::memcpy(tail + kTailBytes - 5, kSignature, 5);
+    putLE32(tail + qev::kTailExtensionPos, crushRec2Pos);
+    putLE32(tail + qev::kTailExtensionStride, crushRec2Pos ? source.extensionStride : 0);
+    putLE32(tail + qev::kTailIbanPos, ibanCountry);
+    std::memcpy(tail + kTailBytes - qev::kTailSignatureSize, qev::kTailSignature, qev::kTailSignatureSize);
     out.bacsi.insert(out.bacsi.end(), tail, tail + kTailBytes);
   }
   *image = std::move(out);

@@ -8,36 +8,29 @@
 #include <string>
 #include <vector>
 
+#include "dataset/format.h"
 #include "engine_limits.h"
 #include "record_writer.h"
 
 namespace qevbuild {
 
-// Byte offsets of the header directory of "bacsi.qev".
-enum HeaderSlot : int {
-  kPCodeIndex = 0, kPCodeIndexEnd = 4, kBranchIndex = 8, kBranchIndexEnd = 12,
-  kBankIndex = 16, kBankIndexEnd = 20, kTownIndex = 24, kTownIndexEnd = 28,
-  kSTDIndex = 32, kSTDIndexEnd = 36, kAliasPcodeIndex = 40, kAliasPcodeIndexEnd = 44,
-  kBICIndex = 48, kBICIndexEnd = 52, kRedirectIndex = 56, kRedirectIndexEnd = 60,
-  kBankCodeIndex = 64, kBankCodeIndexEnd = 68, kValidationCodeStart = 72, kValidationCodeRecs = 76,
-  kValidationRedirectStart = 80, kValidationRedirectRecs = 84, kValidationBuildingStart = 88,
-  kValidationBuildingRecs = 92,
-  kValidationBuildingLen = 96,  // three bytes
-  kValidationBINRanges = 99,
-};
-constexpr size_t kHeaderBytes = 103;
-constexpr size_t kDirectIndexBytes = 9999 * 4;
-constexpr size_t kTailBytes = 112;
-constexpr int32_t kEndMarkerSortCode = 1000000;
+// Byte offsets of the header directory of "bacsi.qev" (QEV_HEADER_SLOTS).
+#define QEVBUILD_SLOT(name, offset, bytes, member) k##name = offset,
+enum HeaderSlot : int { QEV_HEADER_SLOTS(QEVBUILD_SLOT) };
+#undef QEVBUILD_SLOT
+constexpr size_t kHeaderBytes = qev::kHeaderSize;
+using qev::kDirectIndexBytes;
+constexpr size_t kTailBytes = qev::kTailSize;
+using qev::kEndMarkerSortCode;
 // Branch records a data set can hold: every record number, the version
 // record and the end marker included, must be a record key.
 constexpr size_t kMaxBranchRecords = static_cast<size_t>(qev::kMaxRecords) - 2;
 // The long that sort codes without a four-digit prefix read.
-constexpr size_t kNoPrefixOffset = 399;
+using qev::kNoPrefixOffset;
 
 // The values of the header directory, by slot.
 struct HeaderDirectory {
-  std::array<int32_t, 24> longs{};  // offsets 0..92, index = offset / 4
+  std::array<int32_t, qev::kHeaderLongs> longs{};  // offsets 0..92, index = offset / 4
   int32_t validationBuildingLen = 0;
   int32_t validationBINRanges = 0;
 
@@ -65,7 +58,7 @@ struct DatasetSource {
   int32_t formatVersion = 2000;
   std::vector<BranchRecord> branches;  // sorted by sort code when built
   bool withExtension = true;           // extension area (format 1001 and later)
-  int32_t extensionStride = 35;        // bytes per record in the extension area
+  int32_t extensionStride = static_cast<int32_t>(kExtensionSize);  // bytes per record in the extension area
   HeaderDirectory header;              // table pointers
   int32_t ibanCountry = 0;             // tail: IBAN table position from 1
   // Tables placed after the direct index, in order; each is appended as it

@@ -26,8 +26,8 @@
 
 namespace qevbuild {
 
-constexpr size_t kWeightRowBytes = 39;
-constexpr size_t kSubstitutionRowBytes = 8;
+constexpr size_t kWeightRowBytes = qev::kWeightRowSize;
+constexpr size_t kSubstitutionRowBytes = qev::kSubstitutionRowSize;
 
 struct WeightRow {
   int32_t sortCodeFrom = 0;

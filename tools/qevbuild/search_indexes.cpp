@@ -14,9 +14,9 @@ namespace qevbuild {
 
 namespace {
 
-constexpr size_t kRowSize = 6;
-constexpr size_t kBICRowSize = 12;
-constexpr size_t kAliasRowSize = 12;
+constexpr size_t kRowSize = qev::kRunRowSize;
+constexpr size_t kBICRowSize = qev::kBICRowSize;
+constexpr size_t kAliasRowSize = qev::kBICRowSize;
 constexpr size_t kLetters = 26;
 // 24-bit run pointers of the name directories.
 constexpr size_t kMaxNamePointer = 0xFFFFFF;
