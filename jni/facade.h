@@ -5,12 +5,28 @@
 #define QEV_JNI_FACADE_H
 
 #include <jni.h>
+#include <pthread.h>
 
 #include <cstddef>
 
 #include "qevbank.h"
 
 namespace qevjni {
+
+// The facade's own lock: one process-wide recursive mutex that every native
+// method holds for its whole run.  The engine makes each C call atomic; this
+// lock makes a method's calls and the facade records they fill one unit of
+// work, as qevbank.h asks of every caller that shares the library between
+// threads.
+pthread_mutex_t *facadeMutex();
+
+class FacadeLock {
+ public:
+  FacadeLock() { pthread_mutex_lock(facadeMutex()); }
+  ~FacadeLock() { pthread_mutex_unlock(facadeMutex()); }
+  FacadeLock(const FacadeLock &) = delete;
+  FacadeLock &operator=(const FacadeLock &) = delete;
+};
 
 // Zero-filled at load; shared by every caller of the process.
 extern SearchRec internalSearchRec;

@@ -4,7 +4,7 @@
 
 #include "codec.h"
 #include "frame.h"
-#include "lock.h"
+#include "../lock.h"
 #include "reader.h"
 #include "registry.h"
 

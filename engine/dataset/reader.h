@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "qevbank.h"
+#include "records.h"
 
 struct qevDataFile {
   const uint8_t *data;  // null for an empty file

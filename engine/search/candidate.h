@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "../dataset/reader.h"
+#include "../dataset/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "../dataset/records.h"
 #include "qevbank.h"
 
 namespace qev {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "../dataset/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 

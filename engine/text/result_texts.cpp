@@ -1,5 +1,5 @@
 // The texts of the engine's result codes and card types.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "qevbank.h"
 
 namespace qev {

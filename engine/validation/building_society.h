@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../dataset/records.h"
 #include "qevbank.h"
 
 namespace qev {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "../dataset/records.h"
 #include "qevbank.h"
 
 namespace qev {

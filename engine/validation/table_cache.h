@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../dataset/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 
