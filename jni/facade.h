@@ -5,9 +5,9 @@
 #define QEV_JNI_FACADE_H
 
 #include <jni.h>
-#include <pthread.h>
 
 #include <cstddef>
+#include <mutex>
 
 #include "qevbank.h"
 
@@ -18,14 +18,14 @@ namespace qevjni {
 // lock makes a method's calls and the facade records they fill one unit of
 // work, as qevbank.h asks of every caller that shares the library between
 // threads.
-pthread_mutex_t *facadeMutex();
+std::recursive_mutex &facadeMutex();
 
 class FacadeLock {
  public:
-  FacadeLock() { pthread_mutex_lock(facadeMutex()); }
-  ~FacadeLock() { pthread_mutex_unlock(facadeMutex()); }
-  FacadeLock(const FacadeLock &) = delete;
-  FacadeLock &operator=(const FacadeLock &) = delete;
+  FacadeLock() : hold_(facadeMutex()) {}
+
+ private:
+  std::lock_guard<std::recursive_mutex> hold_;
 };
 
 // Zero-filled at load; shared by every caller of the process.

@@ -3,22 +3,10 @@
 
 namespace qevjni {
 
-namespace {
-pthread_mutex_t makeRecursiveMutex() {
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_t m;
-  pthread_mutex_init(&m, &attr);
-  pthread_mutexattr_destroy(&attr);
-  return m;
-}
-}  // namespace
-
-pthread_mutex_t *facadeMutex() {
-  // Initialised on first use, which C++ makes thread-safe.
-  static pthread_mutex_t mutex = makeRecursiveMutex();
-  return &mutex;
+std::recursive_mutex &facadeMutex() {
+  // Constructed on first use, which C++ makes thread-safe.
+  static std::recursive_mutex mutex;
+  return mutex;
 }
 
 }  // namespace qevjni

@@ -71,7 +71,7 @@ using namespace qevjni;
 
 QEV_NATIVE(void, SetDataPath)(JNIEnv *env, jobject, jstring path) {
   FacadeLock lock;
-  char buf[255];
+  char buf[QEV_DATA_DIR_SIZE];
   copyString(env, path, buf, sizeof buf);
   SetDataPath(buf);
 }
@@ -200,7 +200,7 @@ QEV_GETTER(getFPSAgencyType, internalFPSRecord, AgencyType)
 QEV_NATIVE(jstring, getListItem)(JNIEnv *env, jobject) {
   FacadeLock lock;
   const BankRec &b = internalBankRecord;
-  char line[256];
+  char line[QEV_TEXT_SIZE];
   std::memcpy(line, b.SortCode, sizeof b.SortCode);
   std::memcpy(line + 6, "    \t", 6);
   const size_t before = std::strlen(line);
@@ -242,7 +242,7 @@ QEV_NATIVE(jint, nativeApplyUpdate)(JNIEnv *, jobject) {
 QEV_NATIVE(jint, setUpdatePublicKey)(JNIEnv *env, jobject, jstring key) {
   FacadeLock lock;
   // A text too long for the buffer is no key: cut short it could become one.
-  char buf[256];
+  char buf[QEV_TEXT_SIZE];
   if (!key || env->GetStringUTFLength(key) >= static_cast<jsize>(sizeof buf)) return QEV_UPDATE_BAD_KEY;
   copyString(env, key, buf, sizeof buf);
   return static_cast<jint>(SetUpdatePublicKey(buf));

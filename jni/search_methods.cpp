@@ -26,13 +26,13 @@ QEV_NATIVE(jint, bankGetNext)(JNIEnv *, jobject) {
 
 QEV_NATIVE(jint, getFirstRedirect)(JNIEnv *env, jobject, jstring sortCode) {
   FacadeLock lock;
-  char buffer[255];
+  char buffer[QEV_TEXT_MAX];
   copyString(env, sortCode, buffer, sizeof buffer);
   return static_cast<jint>(GetFirstRedirect(buffer));
 }
 
 QEV_NATIVE(jint, getNextRedirect)(JNIEnv *, jobject) {
   FacadeLock lock;
-  char scratch[255] = {};
+  char scratch[QEV_TEXT_MAX] = {};
   return static_cast<jint>(GetNextRedirect(scratch));
 }

@@ -12,7 +12,7 @@ using namespace qevjni;
 extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_validateCard(JNIEnv *env, jobject, jint revisionID,
                                                                   jstring cardNumber, jstring expiryDate) {
   FacadeLock lock;
-  char number[255], expiry[255];
+  char number[QEV_TEXT_MAX], expiry[QEV_TEXT_MAX];
   copyString(env, cardNumber, number, sizeof number);
   copyString(env, expiryDate, expiry, sizeof expiry);
   return static_cast<jint>(ValidateCard(revisionID, number, expiry));
@@ -21,13 +21,13 @@ extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_validateCard(JNIEnv *env, j
 namespace {
 
 // The seven results of the last validateAccount, zero at load.
-char validateSortcode[255];
-char validateAccountNo[255];
-char validateRollNumber[255];
+char validateSortcode[QEV_TEXT_MAX];
+char validateAccountNo[QEV_TEXT_MAX];
+char validateRollNumber[QEV_TEXT_MAX];
 long validateTypeOfAccountCode;
 long validateNeedRollNumber;
-char validateIBAN[255];
-char validateCountryName[255];
+char validateIBAN[QEV_TEXT_MAX];
+char validateCountryName[QEV_TEXT_MAX];
 
 jstring resultText(JNIEnv *env, const char *text, size_t cap) { return newString(env, text, strnlen(text, cap)); }
 

@@ -50,9 +50,11 @@ datasetType *currentDataset(const tlsType *S);
 // Closes every open data set and empties the registry.
 void closeDataInternal();
 
-// Puts the whole engine back as it is at load: registry closed, engine state
-// and options zero, VQDir its initial value.  For tests and tools.
+#ifdef QEV_TESTING
+// Test hook (../testing.h): puts the whole engine back as it is at load:
+// registry closed, engine state and options zero, VQDir its initial value.
 void resetEngineState();
+#endif
 
 }  // namespace qev
 

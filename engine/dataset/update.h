@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "qevbank.h"
+
 namespace qev {
 
 constexpr char kReleaseName[] = "vqrelease.qev";
@@ -13,9 +15,8 @@ constexpr char kJournalName[] = "vqupdate.jnl";
 // Suffix of an entry written beside its target until the install commits.
 constexpr char kStagedSuffix[] = ".upd";
 
-// Result of an update package that could not be installed: nothing of it was
-// installed and its release was not recorded.
-constexpr long kUpdateDamaged = -3;
+// Result of an update package that could not be installed (qevbank.h).
+constexpr long kUpdateDamaged = QEV_UPDATE_DAMAGED;
 
 long needDataUpdate(long newVersion, long rollBack);
 long applyUpdate();

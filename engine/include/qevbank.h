@@ -98,7 +98,8 @@ extern "C" {
 
 /* A caller's text is at most QEV_TEXT_MAX characters; a buffer of
  * QEV_TEXT_SIZE holds one and its NUL.  An output named "text" below, and
- * the iban and countryName of ValidateAcc3, hold QEV_TEXT_SIZE. */
+ * the iban and countryName of ValidateAcc3, hold QEV_TEXT_SIZE; a buffer of
+ * QEV_TEXT_MAX holds a text of 254 characters. */
 #define QEV_TEXT_MAX 255
 #define QEV_TEXT_SIZE 256
 /* VQDir: a path of at most 254 characters and its NUL. */

@@ -281,6 +281,7 @@ const char *Candidate::phoneText(char *buf) const {
   return buf;
 }
 
+#ifdef QEV_TESTING
 void storeCrushRec(const CrushRec &r, uint8_t *out) {
   std::memset(out, 0, QEV_RECORD_SIZE);
   auto num = [out](size_t at, long v) {
@@ -333,5 +334,6 @@ void storeCrushRec(const CrushRec &r, uint8_t *out) {
   num(kCCCCSettlementBankAt, r.CCCCSettlementBank);
   num(kCCCCDebitAgencySortCodeAt, r.CCCCDebitAgencySortCode);
 }
+#endif
 
 }  // namespace qev

@@ -75,8 +75,11 @@ inline char *putDecimal(char *out, long v) {
   return out;
 }
 
-// Packs a record read into memory back into its stored form (594 bytes).
+#ifdef QEV_TESTING
+// Test hook (../testing.h): packs a record read into memory back into its
+// stored form (594 bytes).
 void storeCrushRec(const CrushRec &rec, uint8_t *out);
+#endif
 
 }  // namespace qev
 

@@ -80,10 +80,12 @@ long getNextMatching(long noSkip, tlsType *tls);
 // on a candidate not yet examined, and the next search step starts there
 // instead of moving past it.
 extern bool searchResumesAtCursor;
-// 1 when the free text matches one of the record's fields.  `searchText`
-// (at most its first 255 characters count) is trimmed and upper-cased in
-// place.
+#ifdef QEV_TESTING
+// Test hook (../testing.h): 1 when the free text matches one of the record's
+// fields.  `searchText` (at most its first 255 characters count) is trimmed
+// and upper-cased in place.
 long inAnyFields(const CrushRec &crushed, char *searchText);
+#endif
 
 // MakeCompare, MakeWildCompare and MakeCompareTruc of the request's texts,
 // with the last few keys remembered.

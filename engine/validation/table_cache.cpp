@@ -199,11 +199,13 @@ int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize) {
   return limit > start ? first - 1 + (limit - start) / rowSize : first - 1;
 }
 
+#ifdef QEV_TESTING
 void dropValidationTableCaches() {
   dropWeightTableCache();
   dropSubstitutionTableCache();
   dropBuildingTableCache();
   dropIbanTableCache();
 }
+#endif
 
 }  // namespace qev

@@ -55,8 +55,8 @@ class TableStamp {
   size_t size_ = 0;
   uint32_t uniqueId_ = 0;
   int64_t a_ = 0, b_ = 0;
-  char name_[255] = {};
-  char bacsDir_[255] = {};
+  char name_[QEV_DATA_DIR_SIZE] = {};
+  char bacsDir_[QEV_DATA_DIR_SIZE] = {};
   int spanCount_ = 0;
   Span spans_[kMaxSpans] = {};
   size_t sampleSize_ = 0;
@@ -99,8 +99,10 @@ int64_t lastWholeRow(const datasetType *set, int64_t rowSize);
 // not even the first row fits.
 int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize);
 
-// Test hook: drops every decoded validation table.
+#ifdef QEV_TESTING
+// Test hook (../testing.h): drops every decoded validation table.
 void dropValidationTableCaches();
+#endif
 // Each table's own part of it.
 void dropWeightTableCache();
 void dropSubstitutionTableCache();
