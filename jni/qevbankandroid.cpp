@@ -239,6 +239,22 @@ QEV_NATIVE(jint, nativeApplyUpdate)(JNIEnv *, jobject) {
   return static_cast<jint>(nativeApplyUpdate());
 }
 
+QEV_NATIVE(jstring, version)(JNIEnv *env, jobject) { return cString(env, qev_version()); }
+
+QEV_NATIVE(jint, dataRelease)(JNIEnv *, jobject) {
+  FacadeLock lock;
+  long release = 0;
+  QevDataInfo(&release, nullptr);
+  return static_cast<jint>(release);
+}
+
+QEV_NATIVE(jint, dataFormat)(JNIEnv *, jobject) {
+  FacadeLock lock;
+  long format = 0;
+  const long result = QevDataInfo(nullptr, &format);
+  return static_cast<jint>(result == QEV_OK ? format : result);
+}
+
 QEV_NATIVE(jint, setUpdatePublicKey)(JNIEnv *env, jobject, jstring key) {
   FacadeLock lock;
   // A text too long for the buffer is no key: cut short it could become one.

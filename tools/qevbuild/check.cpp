@@ -21,12 +21,12 @@ namespace qevbuild {
 
 namespace {
 
-constexpr int64_t kRecordBytes = 594;
+constexpr int64_t kRecordBytes = QEV_RECORD_SIZE;
 constexpr int32_t kEndMarker = 1000000;
 constexpr int64_t kDirectIndexEnd = 9999 * 4;
 constexpr int64_t kHeaderBytes = 103;
 constexpr int64_t kTailBytes = 112;
-constexpr int64_t kExtensionBytes = 35;
+constexpr int64_t kExtensionBytes = QEV_RECORD2_SIZE;
 constexpr int64_t kNoPrefixLong = 399;
 constexpr int32_t kMaxSortCode = 999999;
 

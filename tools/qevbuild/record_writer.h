@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "qevbank.h"
+
 namespace qevbuild {
 
-constexpr size_t kRecordSize = 594;
-constexpr size_t kExtensionSize = 35;
+constexpr size_t kRecordSize = QEV_RECORD_SIZE;
+constexpr size_t kExtensionSize = QEV_RECORD2_SIZE;
 
 // The fields of an extension entry.  Its characters are stored raw.
 struct BranchExtension {
