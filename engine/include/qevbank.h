@@ -620,10 +620,11 @@ QEV_API long GetBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord)
 
 /* Validates sortCode and accountNo, and rollNumber (its first 20
  * characters, trimmed; may be empty; not changed) for building societies.
- * flags: in 1 UK branches only, 2 Irish branches only, anything else either,
- * plus 64 to switch roll-number handling off (as noRollValidation does); out
- * (once the branches were found) 1 only UK branch records, 2 only Irish, 3
- * both.  *typeOfAccountCode: the account type some account forms carry (bank
+ * flags: in QEV_ACC_UK (1) UK branches only, QEV_ACC_IRISH (2) Irish
+ * branches only, anything else either, plus QEV_ACC_NO_ROLL_NUMBERS (64) to
+ * switch roll-number handling off (as noRollValidation does); out (once the
+ * branches were found) QEV_ACC_UK only UK branch records, QEV_ACC_IRISH only
+ * Irish, QEV_ACC_UK_AND_IRISH (3) both.  *typeOfAccountCode: the account type some account forms carry (bank
  * code 6 prefixes, bank code 21 suffixes), else 0.  *needRollNumber: 0 no
  * roll number involved, -1 one was given but is not used (not a society
  * with roll numbers, or handling off), 1 required and missing (-21), 2 given
@@ -678,15 +679,16 @@ QEV_API long ValidateAcc3(long *flags, char *sortCode, char *accountNo, long *ty
 
 /* Validates a payment-card number and its expiry date against the card
  * number ranges of the data set.  revisionID: the caller's interface
- * revision; 130 turns off the check-digit and length tests.  cNumber: the
+ * revision; QEV_CARD_REVISION_NO_NUMBER_TESTS (130) turns off the
+ * check-digit and length tests.  cNumber: the
  * card number, of which the first 30 characters are read, trimmed and
  * stripped of spaces (null reads as empty).  eDate: the expiry as MM/YY, of
  * which the first 5 characters are read; empty or null for none.  Returns the
  * card-type code of the group whose range first holds the number's first six
- * digits (1 Mastercard, 2 Visa, 3 American Express, 5 Visa Debit, 6 UK
- * Electron, 7 Visa Purchasing, 8 UK Maestro, 9 International Maestro, 10
- * Solo and Maestro, 11 JCB, 12 Charities Aid Foundation, 13 MasterCard
- * Debit), or QEV_ERR_OPENING_FILES (-4: no data set, or it has no card table),
+ * digits (QEV_CARD_*: 1 Mastercard, 2 Visa, 3 American Express, 5 Visa
+ * Debit, 6 UK Electron, 7 Visa Purchasing, 8 UK Maestro, 9 International
+ * Maestro, 10 Solo and Maestro, 11 JCB, 12 Charities Aid Foundation, 13
+ * MasterCard Debit), or QEV_ERR_OPENING_FILES (-4: no data set, or it has no card table),
  * QEV_ERR_EXPIRY (-15), QEV_ERR_EXPIRED (-16), QEV_ERR_CARD_NUMBER (-18:
  * check digit, or a length the group does not permit) or QEV_ERR_CARD_TYPE
  * (-20: no range holds the number).  Expiry rules use the local date; a card
