@@ -9,21 +9,23 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qevbank.h"  // the buffer sizes callers see
+
 namespace qev {
 
 // ---- Text -----------------------------------------------------------------
 
 // Working copies of caller texts: 255 characters and a NUL.  Callers keep
 // texts within 255 characters; a longer one is cut to this.
-constexpr int kTextBuffer = 256;
+constexpr int kTextBuffer = QEV_TEXT_SIZE;
 // A comparison key is at most 255 characters, so a destination of this size
 // never cuts one.
-constexpr size_t kKeySize = 256;
+constexpr size_t kKeySize = QEV_TEXT_SIZE;
 // Characters of a key builder's source that are read: the key may grow by a
 // few characters (compass words, AND), and 254 leaves room within kKeySize.
 constexpr size_t kKeySourceMax = 254;
 // Characters of an IBAN the check arithmetic reads: a caller text.
-constexpr int kIbanTextMax = 255;
+constexpr int kIbanTextMax = QEV_TEXT_MAX;
 
 // ---- Data set ----------------------------------------------------------------
 

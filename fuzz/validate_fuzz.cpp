@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "dataset/lock.h"
+#include "lock.h"
 #include "fuzz_support.h"
 #include "qevbank.h"
 #include "validation/iban.h"

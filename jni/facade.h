@@ -7,10 +7,26 @@
 #include <jni.h>
 
 #include <cstddef>
+#include <mutex>
 
 #include "qevbank.h"
 
 namespace qevjni {
+
+// The facade's own lock: one process-wide recursive mutex that every native
+// method holds for its whole run.  The engine makes each C call atomic; this
+// lock makes a method's calls and the facade records they fill one unit of
+// work, as qevbank.h asks of every caller that shares the library between
+// threads.
+std::recursive_mutex &facadeMutex();
+
+class FacadeLock {
+ public:
+  FacadeLock() : hold_(facadeMutex()) {}
+
+ private:
+  std::lock_guard<std::recursive_mutex> hold_;
+};
 
 // Zero-filled at load; shared by every caller of the process.
 extern SearchRec internalSearchRec;

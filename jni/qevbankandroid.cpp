@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "../engine/dataset/lock.h"
 #include "facade.h"
 #include "qevbank.h"
 
@@ -59,20 +58,20 @@ using namespace qevjni;
 // A method that sets one field of the search request.
 #define QEV_SEARCH_SETTER(name, field)                                     \
   QEV_NATIVE(void, name)(JNIEnv * env, jobject, jstring value) {           \
-    qev::EngineLock lock;                                                  \
+    FacadeLock lock;                                                  \
     setField(env, value, internalSearchRec.field, sizeof internalSearchRec.field); \
   }
 
 // A method that reads one field of a presented record.
 #define QEV_GETTER(name, record, field)                                   \
   QEV_NATIVE(jstring, name)(JNIEnv * env, jobject) {                      \
-    qev::EngineLock lock;                                                 \
+    FacadeLock lock;                                                 \
     return internalGetParam(env, record.field, sizeof record.field);      \
   }
 
 QEV_NATIVE(void, SetDataPath)(JNIEnv *env, jobject, jstring path) {
-  qev::EngineLock lock;
-  char buf[255];
+  FacadeLock lock;
+  char buf[QEV_DATA_DIR_SIZE];
   copyString(env, path, buf, sizeof buf);
   SetDataPath(buf);
 }
@@ -89,14 +88,14 @@ QEV_SEARCH_SETTER(setSearchPhone, phone)
 QEV_SEARCH_SETTER(setSearchText, searchText)
 
 QEV_NATIVE(jint, jumpToRecord)(JNIEnv *, jobject, jint recordNumber) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   const long result = JumpToRecord(recordNumber);
   if (result >= 0) refreshRecords();
   return static_cast<jint>(result);
 }
 
 QEV_NATIVE(jint, getRecordKey)(JNIEnv *, jobject) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   return static_cast<jint>(internalBankRecord.RecNo);
 }
 
@@ -172,12 +171,12 @@ QEV_GETTER(getCCCCDebitAgencySortCode, internalCCCCRecord, DebitAgencySortCode)
 
 // The two single-character indicators are read as a one-character text.
 QEV_NATIVE(jstring, getCCCCReturnIndicator)(JNIEnv *env, jobject) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   const char text[2] = {internalCCCCRecord.ReturnIndicator, '\0'};
   return internalGetParam(env, text, 1);
 }
 QEV_NATIVE(jstring, getCCCCGBNIIndicator)(JNIEnv *env, jobject) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   const char text[2] = {internalCCCCRecord.GBNIIndicator, '\0'};
   return internalGetParam(env, text, 1);
 }
@@ -199,9 +198,9 @@ QEV_GETTER(getFPSAccountNumberedFlag, internalFPSRecord, AccountNumberedFlag)
 QEV_GETTER(getFPSAgencyType, internalFPSRecord, AgencyType)
 
 QEV_NATIVE(jstring, getListItem)(JNIEnv *env, jobject) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   const BankRec &b = internalBankRecord;
-  char line[256];
+  char line[QEV_TEXT_SIZE];
   std::memcpy(line, b.SortCode, sizeof b.SortCode);
   std::memcpy(line + 6, "    \t", 6);
   const size_t before = std::strlen(line);
@@ -216,7 +215,7 @@ QEV_NATIVE(jstring, getListItem)(JNIEnv *env, jobject) {
 }
 
 QEV_NATIVE(void, clear)(JNIEnv *, jobject) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   std::memset(&internalSearchRec, ' ', sizeof internalSearchRec);
   std::memset(&internalBankRecord, ' ', sizeof internalBankRecord);
   std::memset(&internalBACSRecord, ' ', sizeof internalBACSRecord);
@@ -231,24 +230,40 @@ QEV_NATIVE(jstring, errorText)(JNIEnv *env, jobject, jint errorCode) { return cS
 QEV_NATIVE(jstring, cardText)(JNIEnv *env, jobject, jint cardType) { return cString(env, CardText(cardType)); }
 
 QEV_NATIVE(jint, NeedDataUpdate)(JNIEnv *, jobject, jint newVersion, jint rollBack) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   return static_cast<jint>(NeedDataUpdate(newVersion, rollBack));
 }
 
 QEV_NATIVE(jint, nativeApplyUpdate)(JNIEnv *, jobject) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   return static_cast<jint>(nativeApplyUpdate());
 }
 
 QEV_NATIVE(jint, applyUpdate)(JNIEnv *, jobject, jint rollBack) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   return static_cast<jint>(ApplyUpdate(rollBack));
 }
 
+QEV_NATIVE(jstring, version)(JNIEnv *env, jobject) { return cString(env, qev_version()); }
+
+QEV_NATIVE(jint, dataRelease)(JNIEnv *, jobject) {
+  FacadeLock lock;
+  long release = 0;
+  QevDataInfo(&release, nullptr);
+  return static_cast<jint>(release);
+}
+
+QEV_NATIVE(jint, dataFormat)(JNIEnv *, jobject) {
+  FacadeLock lock;
+  long format = 0;
+  const long result = QevDataInfo(nullptr, &format);
+  return static_cast<jint>(result == QEV_OK ? format : result);
+}
+
 QEV_NATIVE(jint, setUpdatePublicKey)(JNIEnv *env, jobject, jstring key) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   // A text too long for the buffer is no key: cut short it could become one.
-  char buf[256];
+  char buf[QEV_TEXT_SIZE];
   if (!key || env->GetStringUTFLength(key) >= static_cast<jsize>(sizeof buf)) return QEV_UPDATE_BAD_KEY;
   copyString(env, key, buf, sizeof buf);
   return static_cast<jint>(SetUpdatePublicKey(buf));

@@ -2,7 +2,6 @@
 // redirects.
 #include <jni.h>
 
-#include "../engine/dataset/lock.h"
 #include "facade.h"
 #include "qevbank.h"
 
@@ -11,7 +10,7 @@ using namespace qevjni;
 #define QEV_NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_qev_vq_Engine_##name
 
 QEV_NATIVE(jint, bankGetFirst)(JNIEnv *, jobject, jint flags) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   long searchFlags = flags;
   const long result = BankGetFirst(&internalSearchRec, &searchFlags);
   if (result == QEV_OK) refreshRecords();
@@ -19,21 +18,21 @@ QEV_NATIVE(jint, bankGetFirst)(JNIEnv *, jobject, jint flags) {
 }
 
 QEV_NATIVE(jint, bankGetNext)(JNIEnv *, jobject) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   const long result = BankGetNext();
   if (result == QEV_OK) refreshRecords();
   return static_cast<jint>(result);
 }
 
 QEV_NATIVE(jint, getFirstRedirect)(JNIEnv *env, jobject, jstring sortCode) {
-  qev::EngineLock lock;
-  char buffer[255];
+  FacadeLock lock;
+  char buffer[QEV_TEXT_MAX];
   copyString(env, sortCode, buffer, sizeof buffer);
   return static_cast<jint>(GetFirstRedirect(buffer));
 }
 
 QEV_NATIVE(jint, getNextRedirect)(JNIEnv *, jobject) {
-  qev::EngineLock lock;
-  char scratch[255] = {};
+  FacadeLock lock;
+  char scratch[QEV_TEXT_MAX] = {};
   return static_cast<jint>(GetNextRedirect(scratch));
 }

@@ -1,7 +1,6 @@
 // Strings across the Java boundary.
 #include <cstring>
 
-#include "../engine/text/primitives.h"
 #include "facade.h"
 #include "modified_utf8.h"
 
@@ -16,13 +15,13 @@ jstring newString(JNIEnv *env, const char *bytes, size_t n) {
 }
 
 jstring internalGetParam(JNIEnv *env, const char *field, long len) {
-  char buf[qev::kTextBuffer + 1];
+  char buf[QEV_TEXT_SIZE + 1];
   if (len < 0) len = 0;
-  if (len > qev::kTextBuffer) len = qev::kTextBuffer;
+  if (len > QEV_TEXT_SIZE) len = QEV_TEXT_SIZE;
   const size_t n = strnlen(field, static_cast<size_t>(len));
   std::memcpy(buf, field, n);
   buf[n] = '\0';
-  qev::trim(buf);
+  Trim(buf);
   return newString(env, buf, std::strlen(buf));
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "../engine/dataset/lock.h"
 #include "facade.h"
 #include "qevbank.h"
 
@@ -12,8 +11,8 @@ using namespace qevjni;
 
 extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_validateCard(JNIEnv *env, jobject, jint revisionID,
                                                                   jstring cardNumber, jstring expiryDate) {
-  qev::EngineLock lock;
-  char number[255], expiry[255];
+  FacadeLock lock;
+  char number[QEV_TEXT_MAX], expiry[QEV_TEXT_MAX];
   copyString(env, cardNumber, number, sizeof number);
   copyString(env, expiryDate, expiry, sizeof expiry);
   return static_cast<jint>(ValidateCard(revisionID, number, expiry));
@@ -22,13 +21,13 @@ extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_validateCard(JNIEnv *env, j
 namespace {
 
 // The seven results of the last validateAccount, zero at load.
-char validateSortcode[255];
-char validateAccountNo[255];
-char validateRollNumber[255];
+char validateSortcode[QEV_TEXT_MAX];
+char validateAccountNo[QEV_TEXT_MAX];
+char validateRollNumber[QEV_TEXT_MAX];
 long validateTypeOfAccountCode;
 long validateNeedRollNumber;
-char validateIBAN[255];
-char validateCountryName[255];
+char validateIBAN[QEV_TEXT_MAX];
+char validateCountryName[QEV_TEXT_MAX];
 
 jstring resultText(JNIEnv *env, const char *text, size_t cap) { return newString(env, text, strnlen(text, cap)); }
 
@@ -37,7 +36,7 @@ jstring resultText(JNIEnv *env, const char *text, size_t cap) { return newString
 extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_validateAccount(JNIEnv *env, jobject, jint flags,
                                                                      jstring sortCode, jstring accountNo,
                                                                      jstring rollNumber, jstring iban) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   std::memset(validateSortcode, 0, sizeof validateSortcode);
   std::memset(validateAccountNo, 0, sizeof validateAccountNo);
   std::memset(validateIBAN, 0, sizeof validateIBAN);
@@ -54,7 +53,7 @@ extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_validateAccount(JNIEnv *env
 
 #define QEV_RESULT_TEXT(name, buffer)                                                             \
   extern "C" JNIEXPORT jstring JNICALL Java_qev_vq_Engine_##name(JNIEnv *env, jobject) {            \
-    qev::EngineLock lock;                                                                         \
+    FacadeLock lock;                                                                         \
     return resultText(env, buffer, sizeof buffer);                                                \
   }
 QEV_RESULT_TEXT(getValidateSortCode, validateSortcode)
@@ -64,10 +63,10 @@ QEV_RESULT_TEXT(getValidateIBAN, validateIBAN)
 QEV_RESULT_TEXT(getValidateCountryName, validateCountryName)
 
 extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_getValidateTypeOfAccountCode(JNIEnv *, jobject) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   return static_cast<jint>(validateTypeOfAccountCode);
 }
 extern "C" JNIEXPORT jint JNICALL Java_qev_vq_Engine_getValidateNeedRollNumber(JNIEnv *, jobject) {
-  qev::EngineLock lock;
+  FacadeLock lock;
   return static_cast<jint>(validateNeedRollNumber);
 }

@@ -124,7 +124,9 @@ struct CardTableCache {
 };
 
 CardTableCache cache;
+#ifdef QEV_TESTING
 unsigned long decodes = 0;
+#endif
 
 int64_t tableOffset(const datasetType *set) { return static_cast<int64_t>(set->validationBINRanges) - 1; }
 
@@ -142,7 +144,9 @@ bool cacheHolds(const datasetType *set, int64_t offset) {
 // (too large, or no memory): the caller then scans the file.
 bool decodeIntoCache(const datasetType *set, int64_t offset) {
   dropCardTableCache();
+#ifdef QEV_TESTING
   ++decodes;
+#endif
   cache.file = set->bacsiHandle;
   cache.uniqueId = set->uniqueId;
   cache.offset = offset;
@@ -218,7 +222,9 @@ bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group) {
   return match.found;
 }
 
+#ifdef QEV_TESTING
 unsigned long cardTableDecodes() { return decodes; }
+#endif
 
 void dropCardTableCache() {
   std::free(cache.block);

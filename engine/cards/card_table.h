@@ -9,13 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../dataset/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 
 namespace qev {
 
 constexpr int kMaxCardLengths = 9;         // lengths a group holds
-constexpr int16_t kFirstCardType = 12;     // a table that starts otherwise is absent
+constexpr int16_t kFirstCardType = QEV_CARD_CHARITIES_AID_FOUNDATION;     // a table that starts otherwise is absent
 constexpr int32_t kNoCardTableBelow = 100; // positions of 99 and less mean no table
 // kCardTableCacheBytes (engine_limits.h): larger tables are scanned from the file.
 
@@ -36,9 +37,13 @@ bool cardTablePresent(const datasetType *set);
 // more than nine lengths.
 bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group);
 
-// Tests: how many times a table was decoded into the cache, and dropping it.
-unsigned long cardTableDecodes();
+// Drops the decoded table.
 void dropCardTableCache();
+
+#ifdef QEV_TESTING
+// Test hook (../testing.h): how many times a table was decoded into the cache.
+unsigned long cardTableDecodes();
+#endif
 
 }  // namespace qev
 

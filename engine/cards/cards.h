@@ -11,7 +11,7 @@
 namespace qev {
 
 // The revision that turns off the check-digit and length tests.
-constexpr long kRevisionNoChecks = 130;
+constexpr long kRevisionNoChecks = QEV_CARD_REVISION_NO_NUMBER_TESTS;
 // The revision ValidCard passes.
 constexpr long kValidCardRevision = 2;
 // Numbers with this BIN skip the check-digit test.
@@ -30,8 +30,11 @@ struct CardDate {
 
 // Today's local date: the one place the expiry rules read the clock.
 CardDate cardToday();
-// Fixes the date cardToday returns (tests); null gives back the clock.
+#ifdef QEV_TESTING
+// Test hook (../testing.h): fixes the date cardToday returns; null gives back
+// the clock.
 void setCardTodayForTests(const CardDate *fixed);
+#endif
 
 // Checks a cut and trimmed, non-empty expiry text of at most five characters
 // against `today`: 0, -15 (invalid, also for a longer text) or -16 (expired).

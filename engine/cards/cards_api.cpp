@@ -1,5 +1,5 @@
 // Exported card validation: locked wrappers over the engine's own.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "cards.h"
 #include "qevbank.h"
 

@@ -98,18 +98,18 @@ long validateCard(long revisionID, const char *cNumber, const char *eDate) {
 long cardClass(long r) {
   if (r < 0) return r;
   switch (r) {
-    case 1:
-      return 1;
-    case 2:
-    case 5:
-    case 6:
-    case 7:
-      return 2;
-    case 3:
-      return 3;
-    case 4:
-    case 8:
-      return 4;
+    case QEV_CARD_MASTERCARD:
+      return QEV_CARD_MASTERCARD;
+    case QEV_CARD_VISA:
+    case QEV_CARD_VISA_DEBIT:
+    case QEV_CARD_UK_ELECTRON:
+    case QEV_CARD_VISA_PURCHASING:
+      return QEV_CARD_VISA;
+    case QEV_CARD_AMERICAN_EXPRESS:
+      return QEV_CARD_AMERICAN_EXPRESS;
+    case QEV_CARD_TYPE_4:
+    case QEV_CARD_UK_MAESTRO:
+      return QEV_CARD_TYPE_4;
     default:  // 0, and 9 and above
       return QEV_ERR_CARD_NUMBER;
   }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lock.h"
+#include "../lock.h"
 #include "positioning.h"
 #include "presentation.h"
 #include "registry.h"

@@ -8,11 +8,12 @@
 
 #include "format.h"
 #include "qevbank.h"
+#include "records.h"
 
 namespace qev {
 
 // Largest text bitUncrush produces from a field of 255 bytes, with its NUL.
-constexpr size_t kUncrushMax = (255 / 3 + 1) * 4 + 1;
+constexpr size_t kUncrushMax = QEV_UNCRUSH_MAX_SIZE;
 
 // Decodes `len` crushed bytes at `src` into `dest` (see bitUncrush).
 void uncrush(const unsigned char *src, char *dest, long len);
@@ -38,7 +39,7 @@ void blankCrushRec2(CrushRec2 *rec);
 //               their first digit.
 //   diallingCodeText: v >= 0 "0" and the digits of v; v < 0 the digits of -v.
 // `out` must hold 24 characters.
-constexpr size_t kNumberTextSize = 24;
+constexpr size_t kNumberTextSize = QEV_STD_TEXT_SIZE;
 void zeroPadded(long value, int digits, char *out);
 void dateText(long value, char *out);
 void phoneText(long value, char *out);

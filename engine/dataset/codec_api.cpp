@@ -1,6 +1,6 @@
 // Exported entry points of the record codec.
 #include "codec.h"
-#include "lock.h"
+#include "../lock.h"
 
 extern "C" QEV_API void bitUncrush(const char *strSrc, char *strDest, long lngLen) {
   qev::EngineLock lock;

@@ -5,6 +5,7 @@
 
 #include "format.h"
 #include "qevbank.h"
+#include "records.h"
 
 namespace qev {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "data_dir.h"
-#include "lock.h"
+#include "../lock.h"
 #include "qevbank.h"
 #include "registry.h"
 

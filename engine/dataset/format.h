@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "qevbank.h"
+#include "records.h"
 
 namespace qev {
 

@@ -4,6 +4,7 @@
 #define QEV_DATASET_FRAME_H
 
 #include "qevbank.h"
+#include "records.h"
 
 namespace qev {
 

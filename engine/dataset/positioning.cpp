@@ -5,7 +5,7 @@
 #include "codec.h"
 #include "format.h"
 #include "frame.h"
-#include "lock.h"
+#include "../lock.h"
 #include "reader.h"
 #include "registry.h"
 

@@ -4,6 +4,7 @@
 #define QEV_DATASET_POSITIONING_H
 
 #include "qevbank.h"
+#include "records.h"
 
 namespace qev {
 

@@ -7,6 +7,7 @@
 
 #include "codec.h"
 #include "qevbank.h"
+#include "records.h"
 
 namespace qev {
 

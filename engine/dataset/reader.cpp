@@ -15,7 +15,9 @@ namespace qev {
 
 namespace {
 
+#ifdef QEV_TESTING
 std::atomic<unsigned long> pastEndCount{0};
+#endif
 
 // Reads the whole file into heap memory; used when mapping is not possible.
 bool readWhole(int fd, size_t size, qevDataFile *file) {
@@ -82,7 +84,9 @@ void closeDataFile(qevDataFile *file) {
 }
 
 void noteReadPastEnd(const qevDataFile *file, int64_t offset, size_t n) {
+#ifdef QEV_TESTING
   pastEndCount.fetch_add(1, std::memory_order_relaxed);
+#endif
 #ifdef QEV_TRACE_CORRUPT
   std::fprintf(stderr, "qevbank: read of %zu bytes at %lld leaves a file of %zu bytes\n", n,
                static_cast<long long>(offset), fileSize(file));
@@ -93,16 +97,20 @@ void noteReadPastEnd(const qevDataFile *file, int64_t offset, size_t n) {
 #endif
 }
 
+#ifdef QEV_TESTING
 unsigned long readsPastEnd() { return pastEndCount.load(std::memory_order_relaxed); }
 
 unsigned long readFailAt = 0;
 unsigned long readCalls = 0;
+#endif
 
 const uint8_t *fileSpan(const qevDataFile *file, int64_t offset, size_t n) {
+#ifdef QEV_TESTING
   if (readFailAt != 0 && ++readCalls == readFailAt) {
     noteReadPastEnd(file, offset, n);
     return nullptr;
   }
+#endif
   if (!file || offset < 0 || static_cast<uint64_t>(offset) > file->size ||
       n > file->size - static_cast<size_t>(offset)) {
     noteReadPastEnd(file, offset, n);

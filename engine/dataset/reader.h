@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "qevbank.h"
+#include "records.h"
 
 struct qevDataFile {
   const uint8_t *data;  // null for an empty file
@@ -39,16 +40,19 @@ bool readBytes(const qevDataFile *file, int64_t offset, void *dest, size_t n);
 // Reads one little-endian long; false (out untouched) past the end.
 bool readLong(const qevDataFile *file, int64_t offset, long *out);
 
-// The one place a read that would leave a file is reported.  A test can count
-// these; a build with QEV_TRACE_CORRUPT prints where they happen.
+// The one place a read that would leave a file is reported.  The testing
+// build counts these; a build with QEV_TRACE_CORRUPT prints where they happen.
 void noteReadPastEnd(const qevDataFile *file, int64_t offset, size_t n);
-unsigned long readsPastEnd();
 
-// Test hook: when readFailAt is non-zero, the read numbered readFailAt
-// (counting every fileSpan, readBytes and readLong in readCalls) fails as a
-// read past the end would.  Only the test that sets it counts.
+#ifdef QEV_TESTING
+// Test hooks (../testing.h).  readsPastEnd: the reads noted so far.  When
+// readFailAt is non-zero, the read numbered readFailAt (counting every
+// fileSpan, readBytes and readLong in readCalls) fails as a read past the
+// end would.  Only the test that sets it counts.
+unsigned long readsPastEnd();
 extern unsigned long readFailAt;
 extern unsigned long readCalls;
+#endif
 
 // Little-endian decoding, byte by byte, right on any host.
 inline int32_t le32(const uint8_t *p) {

@@ -9,7 +9,7 @@
 #include "update.h"
 
 extern "C" {
-char VQDir[255] = "/mnt/sdcard/vqdata/";
+char VQDir[QEV_DATA_DIR_SIZE] = "/mnt/sdcard/vqdata/";
 long transaction = 0;
 long flipKey = 0;
 long prevDataset = 0;
@@ -127,6 +127,7 @@ void closeDataInternal() {
   dataLoaded = 0;
 }
 
+#ifdef QEV_TESTING
 void resetEngineState() {
   for (int i = 0; i < kMaxDatasets; ++i) closeDatasetFiles(&dataset[i]);
   std::memset(dataset, 0, sizeof dataset);
@@ -137,5 +138,6 @@ void resetEngineState() {
   transaction = flipKey = prevDataset = testNumbers = returnValid = noRollValidation = 0;
   copyText(VQDir, "/mnt/sdcard/vqdata/", sizeof VQDir);
 }
+#endif
 
 }  // namespace qev

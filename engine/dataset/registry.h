@@ -7,12 +7,13 @@
 
 #include "../engine_limits.h"
 #include "qevbank.h"
+#include "records.h"
 
 namespace qev {
 
 // kMaxDatasets (engine_limits.h): open data sets the registry holds.
 constexpr long kIdCounterWrap = 1000;  // idCounter runs 0..1000
-constexpr int kDirSize = 255;
+constexpr int kDirSize = QEV_DATA_DIR_SIZE;
 
 extern char bacsDir[kDirSize];      // folder of the default data set, from VQDir at load
 extern char dataRootDir[kDirSize];  // root under which named data sets lie
@@ -49,9 +50,11 @@ datasetType *currentDataset(const tlsType *S);
 // Closes every open data set and empties the registry.
 void closeDataInternal();
 
-// Puts the whole engine back as it is at load: registry closed, engine state
-// and options zero, VQDir its initial value.  For tests and tools.
+#ifdef QEV_TESTING
+// Test hook (../testing.h): puts the whole engine back as it is at load:
+// registry closed, engine state and options zero, VQDir its initial value.
 void resetEngineState();
+#endif
 
 }  // namespace qev
 

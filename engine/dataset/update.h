@@ -7,6 +7,8 @@
 #include "install.h"
 #include "update_files.h"
 
+#include "qevbank.h"
+
 namespace qev {
 
 long needDataUpdate(long newVersion, long rollBack);

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "qevbank.h"
+
 namespace qev {
 
 constexpr char kReleaseName[] = "vqrelease.qev";
@@ -29,9 +31,9 @@ constexpr size_t kMaxFileName = 255;
 
 // Result of an update package that could not be installed: nothing of it was
 // installed and its release was not recorded.
-constexpr long kUpdateDamaged = -3;
+constexpr long kUpdateDamaged = QEV_UPDATE_DAMAGED;
 // Result when "update.tmp" cannot be opened or is not a regular file.
-constexpr long kUpdateNoPackage = -1;
+constexpr long kUpdateNoPackage = QEV_UPDATE_NO_PACKAGE;
 
 }  // namespace qev
 

@@ -1,6 +1,6 @@
 // The exported call that pins the public keys update packages must be
 // signed with.
-#include "lock.h"
+#include "../lock.h"
 #include "package_signature.h"
 #include "qevbank.h"
 

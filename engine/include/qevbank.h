@@ -9,7 +9,9 @@
  * Calling conventions
  *   - Texts are single-byte, NUL-terminated, "C"-locale strings.  Callers keep
  *     texts within 255 characters; longer texts are cut, never overrun.
- *   - Every engine operation returns a long result code (see QEV_RESULT_*).
+ *   - Every engine operation returns a long result code: QEV_OK, QEV_ERR_*,
+ *     QEV_UPDATE_* and the other codes below; ResultText gives each its
+ *     message.
  *   - There is no initialisation call: the first engine operation opens the
  *     default data set from VQDir, and while none can be opened every engine
  *     operation returns QEV_ERR_OPENING_FILES (-4) and the next one retries.
@@ -33,6 +35,12 @@
  *   between threads must therefore make each search step and the
  *   presentation calls that read its result one unit of work under a lock of
  *   its own, and must not interleave two searches.
+ *
+ *   The option variables (transaction, flipKey, prevDataset, testNumbers,
+ *   returnValid, noRollValidation) and VQDir are plain variables, not
+ *   calls: set them before the first engine call, or later only while no
+ *   other thread calls the library.  The library reads them under its lock,
+ *   so a value set that way is seen whole by every later call.
  *
  * Integer widths
  *   `long` is the C type long: 64 bits on arm64 and x86-64, 32 bits on armhf.
@@ -65,11 +73,15 @@ extern "C" {
 #define QEV_ERR_OPENING_FILES (-4)    /* no data set, or a needed table is missing */
 #define QEV_ERR_NO_MORE (-6)          /* search or redirect: no further results */
 #define QEV_ERR_LOOKUP_STAR (-10)     /* the lookup string is "*" */
+#define QEV_ERR_LOOKUP_TYPE (-11)     /* "Invalid Lookup Type": has a text, no
+                                         operation returns it */
 #define QEV_ERR_SORT_CODE (-13)       /* invalid sort code */
 #define QEV_ERR_ACCOUNT (-14)         /* invalid account number */
 #define QEV_ERR_EXPIRY (-15)          /* card: invalid expiry date */
 #define QEV_ERR_EXPIRED (-16)         /* card: expired */
 #define QEV_ERR_CARD_NUMBER (-18)     /* card: invalid card number */
+#define QEV_ERR_CARD_ATM_ONLY (-19)   /* "Visa Card Valid for ATM Use Only": has
+                                         a text, no operation returns it */
 #define QEV_ERR_CARD_TYPE (-20)       /* card: unrecognised card type */
 #define QEV_ERR_ROLL_NUMBER (-21)     /* roll number required or invalid */
 #define QEV_ERR_IBAN (-22)            /* IBAN invalid */
@@ -82,187 +94,91 @@ extern "C" {
 #define QEV_RECORD2_SIZE 35
 
 /* ------------------------------------------------------------------------
- * Records
+ * Buffer sizes
  * ------------------------------------------------------------------------ */
 
-/* A stored branch record, numbers decoded and texts still crushed (six bits a
- * character; decode a text field with bitUncrush and its width). */
-typedef struct CrushRec {
-  long sortCode; /* in record 1 the format version; 1000000 ends the file */
-  char bankBIC[6];
-  char branchBIC[3];
-  long subBranchSuffix;
-  char shortBranchTitle[21];
-  char centralBankCountryCode[2];
-  char supervisoryBody[1];
-  long deletedDate;
-  char branchTypeIndicator[1];
-  long mainBranchSortCode;
-  char majorLocationName[23];
-  char minorLocationName[23];
-  char branchName[27];
-  char branchName2[27];
-  char fullBranchTitle[79];
-  char ownerBankShortName[15];
-  char ownerBankFullName[53];
-  long ownerBankCode;
-  char property[49];
-  char street[45];
-  char locality[45];
-  char town[23];
-  char county[23];
-  char postcode[6];
-  long stdCode;
-  long phone;
-  char bacsStatus[1];
-  long bacsLastChange;
-  long bacsClosedClearing;
-  char bacsRedirectedFromFlag[1];
-  long bacsRedirectToSortCode;
-  long bacsSettlementBank;
-  long bacsSettlementSection;
-  long bacsSettlementSubSection;
-  long bacsHandlingBank;
-  long bacsHandlingBankStream;
-  char bacsAccountNumberedFlag[1];
-  char bacsDDIVoucherFlag[1];
-  long bacsAllowed;
-  char chapsPStatus[1];
-  long chapsPLastChange;
-  long chapsPClosedClearing;
-  long chapsPSettlementBank;
-  char chapsEStatus[1];
-  long chapsELastChange;
-  long chapsEClosedClearing;
-  char chapsEEuroRoutingBICBank[6];
-  char chapsEEuroRoutingBICBranch[3];
-  long chapsEEuroSettlementMember;
-  char chapsEReturnIndicator;
-  char CCCCStatus[1];
-  long CCCCLastChange;
-  long CCCCClosedClearing;
-  long CCCCSettlementBank;
-  long CCCCDebitAgencySortCode;
-  char CCCCReturnIndicator;
-} CrushRec;
+/* A caller's text is at most QEV_TEXT_MAX characters; a buffer of
+ * QEV_TEXT_SIZE holds one and its NUL.  An output named "text" below, and
+ * the iban and countryName of ValidateAcc3, hold QEV_TEXT_SIZE; a buffer of
+ * QEV_TEXT_MAX holds a text of 254 characters. */
+#define QEV_TEXT_MAX 255
+#define QEV_TEXT_SIZE 256
+/* VQDir: a path of at most 254 characters and its NUL. */
+#define QEV_DATA_DIR_SIZE 255
+/* The fields of a SearchRec. */
+#define QEV_SEARCH_LOOKUP_SIZE 60
+#define QEV_SEARCH_SORT_CODE_SIZE 8
+#define QEV_SEARCH_BANK_BIC_SIZE 8
+#define QEV_SEARCH_BRANCH_BIC_SIZE 3
+#define QEV_SEARCH_POSTCODE_SIZE 8
+#define QEV_SEARCH_BRANCH_NAME_SIZE 60
+#define QEV_SEARCH_BANK_NAME_SIZE 60
+#define QEV_SEARCH_TOWN_SIZE 30
+#define QEV_SEARCH_PHONE_SIZE 20
+#define QEV_SEARCH_TEXT_SIZE 256
+/* Account validation: the sort code and account number buffers (8 and 12
+ * characters and a NUL are written there at most), and the characters of a
+ * roll number that are read. */
+#define QEV_SORT_CODE_SIZE 9
+#define QEV_ACCOUNT_NO_SIZE 13
+#define QEV_ROLL_NUMBER_MAX 20
+/* Card validation: the characters of a card number and of an expiry date
+ * that are read. */
+#define QEV_CARD_NUMBER_MAX 30
+#define QEV_EXPIRY_MAX 5
+/* bitUncrush of the longest field of a record, 79 bytes: (79 / 3 + 1) * 4 +
+ * 1; QEV_UNCRUSH_MAX_SIZE holds the text of any length, 255 bytes at most. */
+#define QEV_UNCRUSH_SIZE 109
+#define QEV_UNCRUSH_MAX_SIZE 345
+/* STD's destination. */
+#define QEV_STD_TEXT_SIZE 24
+/* CheckPostcode's outward code (4 characters padded, NUL) and inward code. */
+#define QEV_OUTCODE_SIZE 6
+#define QEV_INCODE_SIZE 4
+/* GetSectorCode's sector, GetSTDCode's dialling code. */
+#define QEV_SECTOR_SIZE 7
+#define QEV_STD_CODE_SIZE 6
+/* GetNonPafCounty's county and countyAbbr. */
+#define QEV_COUNTY_SIZE 32
+/* decodeSignature's tranStr. */
+#define QEV_SIGNATURE_TEXT_SIZE 31
+/* The presented records, as sizeof gives them on every host (the branch
+ * record has a long in front, so its size depends on the width of long). */
+#define QEV_BANK_REC_SIZE (sizeof(long) + 712)
+#define QEV_BACS_REC_SIZE 240
+#define QEV_CHAPS_REC_SIZE 250
+#define QEV_CCCC_REC_SIZE 131
+#define QEV_FPS_REC_SIZE 262
+#define QEV_BUILDING_SOCIETY_REC_SIZE 166
 
-/* The extension entry of a branch record (second telephone number and the
- * Faster Payments fields); its characters are stored plain, not crushed. */
-typedef struct CrushRec2 {
-  long StdCode2;
-  long Phone2;
-  char ccccGBNIIndicator[1];
-  char FPSStatus[1];
-  long FPSLastChange;
-  long FPSClosedClearing;
-  char FPSRedirectedFromFlag[1];
-  long FPSRedirectToSortCode;
-  char FPSSettlementBankConnection; /* a number 0 to 255 */
-  long FPSSettlementBank;
-  char FPSHandlingBankConnection;   /* a number 0 to 255 */
-  long FPSHandlingBank;
-  char FPSAccountNumberedFlag[1];
-  char FPSAgencyType[1];
-} CrushRec2;
+/* ------------------------------------------------------------------------
+ * Version
+ * ------------------------------------------------------------------------ */
+
+/* The version of this header and of the library built with it. */
+#define QEV_VERSION "0.1.0"
+#define QEV_VERSION_MAJOR 0
+#define QEV_VERSION_MINOR 1
+#define QEV_VERSION_PATCH 0
+
+/* ------------------------------------------------------------------------
+ * Records
+ * ------------------------------------------------------------------------ */
 
 /* A search request: fixed character fields, NUL-terminated when shorter than
  * their width.  Any field may carry the wildcards *, ?, # and ^. */
 typedef struct SearchRec {
-  char lookup[60];
-  char sortCode[8];
-  char bankBIC[8];
-  char branchBIC[3];
-  char postcode[8];
-  char branchName[60];
-  char bankName[60];
-  char town[30];
-  char phone[20];
-  char searchText[256];
+  char lookup[QEV_SEARCH_LOOKUP_SIZE];
+  char sortCode[QEV_SEARCH_SORT_CODE_SIZE];
+  char bankBIC[QEV_SEARCH_BANK_BIC_SIZE];
+  char branchBIC[QEV_SEARCH_BRANCH_BIC_SIZE];
+  char postcode[QEV_SEARCH_POSTCODE_SIZE];
+  char branchName[QEV_SEARCH_BRANCH_NAME_SIZE];
+  char bankName[QEV_SEARCH_BANK_NAME_SIZE];
+  char town[QEV_SEARCH_TOWN_SIZE];
+  char phone[QEV_SEARCH_PHONE_SIZE];
+  char searchText[QEV_SEARCH_TEXT_SIZE];
 } SearchRec;
-
-/* An open data file; its contents are reached only through the engine. */
-typedef struct qevDataFile qevDataFile;
-
-/* One open data set of the registry: its name, identity stamp, file handles
- * and the header directory of "bacsi.qev". */
-typedef struct datasetType {
-  char datasetName[255];
-  uint32_t uniqueId;
-  uint32_t lastUsed;
-  qevDataFile *bacsHandle;  /* null while the slot is free */
-  qevDataFile *bacsiHandle;
-  int32_t pCodeIndex;
-  int32_t pCodeIndexEnd;
-  int32_t branchIndex;
-  int32_t branchIndexEnd;
-  int32_t bankIndex;
-  int32_t bankIndexEnd;
-  int32_t townIndex;
-  int32_t townIndexEnd;
-  int32_t STDIndex;
-  int32_t STDIndexEnd;
-  int32_t aliasPcodeIndex;
-  int32_t aliasPcodeIndexEnd;
-  int32_t BICIndex;
-  int32_t BICIndexEnd;
-  int32_t redirectIndex;
-  int32_t redirectIndexEnd;
-  int32_t bankCodeIndex;
-  int32_t bankCodeIndexEnd;
-  int32_t validationCodeStart;
-  int32_t validationCodeRecs;
-  int32_t validationRedirectStart;
-  int32_t validationRedirectRecs;
-  int32_t validationBuildingLen; /* three stored bytes; read, never used */
-  int32_t validationBuildingStart;
-  int32_t validationBuildingRecs;
-  int32_t validationBINRanges; /* byte position from 1; used when > 99 */
-  int32_t crushRec2Pos;        /* byte position from 1; 0 = no extension area */
-  int32_t crushRec2Len;        /* bytes per record in the extension area */
-  int32_t ibanCountry;         /* byte position from 1; 0 = no IBAN table */
-} datasetType;
-
-/* The engine state.  There is one, process-wide: it carries the current
- * search, its cursors and the current record in stored form. */
-typedef struct tlsType {
-  CrushRec crushed;
-  CrushRec2 crushed2;
-  SearchRec lookupData;
-  long lastRecPos;
-  long pcodeStartIndex, pcodeEndIndex;
-  short pCodeRecs;
-  long pCodeCurrent;
-  long branchStartIndex, branchEndIndex;
-  short branchRecs;
-  long branchCurrent;
-  long bankStartIndex, bankEndIndex;
-  short bankRecs;
-  long bankCurrent;
-  long townStartIndex, townEndIndex;
-  short townRecs;
-  long townCurrent;
-  long STDStartIndex, STDEndIndex;
-  short STDRecs;
-  long STDCurrent;
-  long BICStartIndex, BICEndIndex;
-  short BICRecs;
-  long BICCurrent;
-  long RedirectEndIndex;
-  char endRedirectSort[2];
-  long sortCurrent;
-  long fileIndex;
-  long pCodeLookup;
-  long returnPos;
-  long indexType;
-  long flags;
-  long noIndex;
-  long firstOnly;
-  char lastSortCode[8];
-  char datasetName[255];
-  long curDataset;
-  unsigned long datasetId;
-  long resumeAtCursor; /* 1: the match filter spent its budget; the next step examines lastRecPos first */
-} tlsType;
 
 /* ------------------------------------------------------------------------
  * Data directory and data sets
@@ -271,7 +187,7 @@ typedef struct tlsType {
 /* The data directory, initially "/mnt/sdcard/vqdata/".  It must end with a
  * path separator: file names are appended to it directly.  Prefer
  * SetDataPath to writing it. */
-QEV_API extern char VQDir[255];
+QEV_API extern char VQDir[QEV_DATA_DIR_SIZE];
 
 /* Copies `path` (at most 254 characters; a longer one is cut) into VQDir and
  * changes nothing else: a data set that is already open stays in use until
@@ -282,8 +198,28 @@ QEV_API void SetDataPath(const char *path);
  * operation opens the data set from VQDir again. */
 QEV_API void closeData(void);
 
+/* The version of the library, QEV_VERSION as it was built ("0.1.0"), for a
+ * host to compare with the QEV_VERSION it was compiled with.  A constant
+ * string; needs no data set; safe from any thread. */
+QEV_API const char *qev_version(void);
+
+/* What the engine answers from, for a host to log.  *release gets the
+ * release recorded in the data directory ("vqrelease.qev", as
+ * nativeApplyUpdate records it), 0 when none is recorded; *format the format
+ * version of the default data set (the first stored long of "bacs.qev": 1000
+ * the base format, 1001 and later with extension area and IBAN table, 2000
+ * and later with the signed tail).  Either pointer may be null.  Opens the
+ * default data set when none is open, as every engine operation does, and
+ * changes nothing else: the current record, the searches and the data set a
+ * search works on stay as they were.  Returns QEV_OK (0), or
+ * QEV_ERR_OPENING_FILES (-4) while no data set can be opened (*format is
+ * then 0; *release is written all the same). */
+QEV_API long QevDataInfo(long *release, long *format);
+
 /* ------------------------------------------------------------------------
- * Engine options: 0 at load; no native method writes them.
+ * Engine options: 0 at load; no native method writes them.  Set them before
+ * the first engine call, or while no other thread calls the library (see
+ * Threads above); the library reads them under its lock.
  * ------------------------------------------------------------------------ */
 QEV_API extern long transaction;      /* 1: keep the state's data set, plain keys */
 QEV_API extern long flipKey;          /* swaps which data set gets +100000 keys */
@@ -309,8 +245,11 @@ QEV_API const char *CardText(long cardType);
  * Data updates
  * ------------------------------------------------------------------------ */
 
-/* Result of ApplyUpdate for a package that is damaged or could not be
- * written: nothing of it was installed and its release was not recorded. */
+/* Results of ApplyUpdate: the package was installed; there is no package
+ * (nothing happens); the package is damaged or could not be written
+ * (nothing of it was installed and its release was not recorded). */
+#define QEV_UPDATE_INSTALLED 1
+#define QEV_UPDATE_NO_PACKAGE (-1)
 #define QEV_UPDATE_DAMAGED (-3)
 /* Refusals of an update package once a public key is set (SetUpdatePublicKey):
  * nothing of the package was installed and the data set keeps answering. */
@@ -676,39 +615,6 @@ QEV_API int LikeComp(const char *str1a, const char *str2a);
  * Account validation
  * ------------------------------------------------------------------------ */
 
-/* A row of the modulus weight table: for the sort codes sortCodeFrom to
- * sortCodeTo (inclusive, as numbers) the check to run, one weight per digit
- * of the six sort-code digits followed by the eight account digits, and the
- * exception code (0 for none). */
-typedef struct Validation {
-  int32_t sortCodeFrom;
-  int32_t sortCodeTo;
-  uint8_t algorithm; /* 0 modulus 10, 1 modulus 11, 2 double alternate; 20 to
-                        22 the same three for Irish branches only */
-  int16_t weights[14];
-  int16_t exceptionCode;
-} Validation;
-
-/* A row of the sort-code substitution table: sortCodeFrom is replaced by
- * sortCodeTo for the check arithmetic only.  A pair, not a range. */
-typedef struct ValidationRedirect {
-  int32_t sortCodeFrom;
-  int32_t sortCodeTo;
-} ValidationRedirect;
-
-/* A row of the building-society table as stored (84 bytes). */
-typedef struct ValidationBuildingRec {
-  int32_t sortCodeFrom;
-  int32_t sortCodeTo;
-  int32_t accountNumber[5]; /* accounts the society holds at the bank: 0 an
-                               empty entry, -1 the account 00000000 */
-  char bankName[53];        /* crushed text; may be blank */
-  unsigned char rollNumber; /* 0 no roll numbers, 1 roll numbers without a
-                               format rule, 2 to 28 a format rule */
-  unsigned char debits;     /* 0 to 3 */
-  unsigned char applied;    /* 0 to 2 */
-} ValidationBuildingRec;
-
 /* The building-society details of a sort code, presented: space-filled
  * character fields without terminators. */
 typedef struct BuildingSocietyRec {
@@ -720,28 +626,6 @@ typedef struct BuildingSocietyRec {
   char fundsApplied[3];      /* "3  ", "3/4", "4  " or spaces */
   char reserved[50];         /* never written */
 } BuildingSocietyRec;
-
-/* A row of the IBAN country table: the country, the IBAN length, the format
- * of the part after the first four characters (formats elements, each
- * formatLen characters of class formatType: 0 a letter or digit, 1 a capital
- * letter, 2 a digit, other any character), and where the sort code, account
- * number and account type lie in the IBAN without spaces (offsets from 0; a
- * start of 0 means the country's IBAN has none). */
-typedef struct ibanData {
-  char countryName[100]; /* NUL-terminated */
-  char countryCode[2];
-  int8_t ibanLen;
-  int8_t formats;
-  int8_t formatType[10];
-  int8_t formatLen[10];
-  int8_t checkSum;
-  int8_t sortStart;
-  int8_t sortLen;
-  int8_t accountStart;
-  int8_t accountLen;
-  int8_t typeStart;
-  int8_t typeLen;
-} ibanData;
 
 /* The building-society details of the current branch record (of the last
  * search step or jump).  buildingSocietyRecord: out; the caller clears it
@@ -777,10 +661,11 @@ QEV_API long GetBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord)
 
 /* Validates sortCode and accountNo, and rollNumber (its first 20
  * characters, trimmed; may be empty; not changed) for building societies.
- * flags: in 1 UK branches only, 2 Irish branches only, anything else either,
- * plus 64 to switch roll-number handling off (as noRollValidation does); out
- * (once the branches were found) 1 only UK branch records, 2 only Irish, 3
- * both.  *typeOfAccountCode: the account type some account forms carry (bank
+ * flags: in QEV_ACC_UK (1) UK branches only, QEV_ACC_IRISH (2) Irish
+ * branches only, anything else either, plus QEV_ACC_NO_ROLL_NUMBERS (64) to
+ * switch roll-number handling off (as noRollValidation does); out (once the
+ * branches were found) QEV_ACC_UK only UK branch records, QEV_ACC_IRISH only
+ * Irish, QEV_ACC_UK_AND_IRISH (3) both.  *typeOfAccountCode: the account type some account forms carry (bank
  * code 6 prefixes, bank code 21 suffixes), else 0.  *needRollNumber: 0 no
  * roll number involved, -1 one was given but is not used (not a society
  * with roll numbers, or handling off), 1 required and missing (-21), 2 given
@@ -790,6 +675,12 @@ QEV_API long GetBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord)
  * the first 8 of accountNo (its 9th to 12th become spaces; a shorter text
  * is ended after the 8 digits).  A 9-digit account of some banks moves its
  * first digit into the sixth sort-code digit. */
+/* The flags of ValidateAcc2 and ValidateAcc3 (and ValidateAcc). */
+#define QEV_ACC_UK 1             /* in: UK branches only; out: only UK records */
+#define QEV_ACC_IRISH 2          /* in: Irish branches only; out: only Irish */
+#define QEV_ACC_UK_AND_IRISH 3   /* out: both */
+#define QEV_ACC_NO_ROLL_NUMBERS 64 /* in, added: roll-number handling off */
+
 QEV_API long ValidateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
                           const char *rollNumber, long *needRollNumber);
 
@@ -829,19 +720,37 @@ QEV_API long ValidateAcc3(long *flags, char *sortCode, char *accountNo, long *ty
 
 /* Validates a payment-card number and its expiry date against the card
  * number ranges of the data set.  revisionID: the caller's interface
- * revision; 130 turns off the check-digit and length tests.  cNumber: the
+ * revision; QEV_CARD_REVISION_NO_NUMBER_TESTS (130) turns off the
+ * check-digit and length tests.  cNumber: the
  * card number, of which the first 30 characters are read, trimmed and
  * stripped of spaces (null reads as empty).  eDate: the expiry as MM/YY, of
  * which the first 5 characters are read; empty or null for none.  Returns the
  * card-type code of the group whose range first holds the number's first six
- * digits (1 Mastercard, 2 Visa, 3 American Express, 5 Visa Debit, 6 UK
- * Electron, 7 Visa Purchasing, 8 UK Maestro, 9 International Maestro, 10
- * Solo and Maestro, 11 JCB, 12 Charities Aid Foundation, 13 MasterCard
- * Debit), or QEV_ERR_OPENING_FILES (-4: no data set, or it has no card table),
+ * digits (QEV_CARD_*: 1 Mastercard, 2 Visa, 3 American Express, 5 Visa
+ * Debit, 6 UK Electron, 7 Visa Purchasing, 8 UK Maestro, 9 International
+ * Maestro, 10 Solo and Maestro, 11 JCB, 12 Charities Aid Foundation, 13
+ * MasterCard Debit), or QEV_ERR_OPENING_FILES (-4: no data set, or it has no card table),
  * QEV_ERR_EXPIRY (-15), QEV_ERR_EXPIRED (-16), QEV_ERR_CARD_NUMBER (-18:
  * check digit, or a length the group does not permit) or QEV_ERR_CARD_TYPE
  * (-20: no range holds the number).  Expiry rules use the local date; a card
  * that expires this month is accepted.  Writes nothing back. */
+/* Card-type codes of ValidateCard (the data set's table gives them; 4 has no
+ * name of its own), and the revision that turns off the number tests. */
+#define QEV_CARD_MASTERCARD 1
+#define QEV_CARD_VISA 2
+#define QEV_CARD_AMERICAN_EXPRESS 3
+#define QEV_CARD_TYPE_4 4
+#define QEV_CARD_VISA_DEBIT 5
+#define QEV_CARD_UK_ELECTRON 6
+#define QEV_CARD_VISA_PURCHASING 7
+#define QEV_CARD_UK_MAESTRO 8
+#define QEV_CARD_INTERNATIONAL_MAESTRO 9
+#define QEV_CARD_SOLO_AND_MAESTRO 10
+#define QEV_CARD_JCB 11
+#define QEV_CARD_CHARITIES_AID_FOUNDATION 12
+#define QEV_CARD_MASTERCARD_DEBIT 13
+#define QEV_CARD_REVISION_NO_NUMBER_TESTS 130
+
 QEV_API long ValidateCard(long revisionID, const char *cNumber, const char *eDate);
 
 /* ValidateCard with revision 2, its card type folded into a class: 1

@@ -282,6 +282,8 @@ const char *Candidate::phoneText(char *buf) const {
   return buf;
 }
 
+#ifdef QEV_TESTING
 void storeCrushRec(const CrushRec &r, uint8_t *out) { encodeCrushRec(r, out); }
+#endif
 
 }  // namespace qev

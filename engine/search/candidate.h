@@ -10,6 +10,7 @@
 
 #include "../dataset/format.h"
 #include "../dataset/reader.h"
+#include "../dataset/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 
@@ -93,9 +94,11 @@ inline char *putDecimal(char *out, long v) {
   return out;
 }
 
-// Packs a record read into memory back into its stored form (kRecordSize
-// bytes).
+#ifdef QEV_TESTING
+// Test hook (../testing.h): packs a record read into memory back into its
+// stored form (kRecordSize bytes).
 void storeCrushRec(const CrushRec &rec, uint8_t *out);
+#endif
 
 }  // namespace qev
 

@@ -107,6 +107,7 @@ long freeTextMatches(const FreeText &t, const Candidate &r) {
   return keyMatches(text, r, F::branchTypeIndicator) ? 1 : 0;
 }
 
+#ifdef QEV_TESTING
 long inAnyFields(const CrushRec &crushed, char *searchText) {
   FreeText t;
   prepareFreeText(searchText, &t);
@@ -114,5 +115,6 @@ long inAnyFields(const CrushRec &crushed, char *searchText) {
   storeCrushRec(crushed, stored);
   return freeTextMatches(t, Candidate{nullptr, 0, stored});
 }
+#endif
 
 }  // namespace qev

@@ -24,7 +24,11 @@
 
 namespace qev {
 
+#ifdef QEV_TESTING
 bool postcodeJumps = true;
+#else
+constexpr bool postcodeJumps = true;
+#endif
 
 namespace {
 
@@ -327,12 +331,14 @@ long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *
   return pass(*w, tls, runCursor(tls, IndexKind::Postcode), v->positions, v->count, limit, lastPassed);
 }
 
+#ifdef QEV_TESTING
 long keptDirectorySlots() {
   long n = 0;
   for (const Walk *m : {&postcodes, &diallingCodes})
     if (m->rows) n += m->rowCount;
   return n;
 }
+#endif
 
 long passDiallingCodeCandidates(const datasetType *set, tlsType *tls, long limit, long *lastPassed) {
   if (!postcodeJumps || !set || limit <= 0 || set->STDIndex == INT32_MAX) return 0;

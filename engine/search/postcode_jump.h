@@ -8,12 +8,16 @@
 
 #include <cstddef>
 
+#include "../dataset/records.h"
 #include "qevbank.h"
 
 namespace qev {
 
-// Set to false to walk every candidate (used to compare the two).
+#ifdef QEV_TESTING
+// Test hook (../testing.h): set to false to walk every candidate (used to
+// compare the two); the shipped build always jumps.
 extern bool postcodeJumps;
+#endif
 
 // From the candidate under the postcode cursor on, passes over candidates
 // that cannot match the plain postcode value `text` (`len` characters):
@@ -32,9 +36,11 @@ long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *
 // the walk) is passed over.
 long passDiallingCodeCandidates(const datasetType *set, tlsType *tls, long limit, long *lastPassed);
 
+#ifdef QEV_TESTING
 // Test hook: the directory rows the two walks hold a place for (never more
 // than the rows that lie inside "bacsi.qev").
 long keptDirectorySlots();
+#endif
 
 }  // namespace qev
 

@@ -6,6 +6,7 @@
 #define QEV_SEARCH_ROUTE_H
 
 #include "qevbank.h"
+#include "../dataset/records.h"
 
 namespace qev {
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "../dataset/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 
@@ -115,10 +116,12 @@ void getAliasPostcode(char *pcodeSrc, char *pcodeDest, tlsType *tls);
 // BudgetSpent (only when noSkip is not kWithoutBudget).
 enum class MatchStatus { Matched, Exhausted, BudgetSpent };
 MatchStatus getNextMatching(long noSkip, tlsType *tls);
-// 1 when the free text matches one of the record's fields.  `searchText`
-// (at most its first 255 characters count) is trimmed and upper-cased in
-// place.
+#ifdef QEV_TESTING
+// Test hook (../testing.h): 1 when the free text matches one of the record's
+// fields.  `searchText` (at most its first 255 characters count) is trimmed
+// and upper-cased in place.
 long inAnyFields(const CrushRec &crushed, char *searchText);
+#endif
 
 // MakeCompare, MakeWildCompare and MakeCompareTruc of the request's texts,
 // with the last few keys remembered.

@@ -1,5 +1,5 @@
 // Exported search: locked wrappers over the engine's own functions.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "qevbank.h"
 #include "search.h"
 

@@ -1,5 +1,5 @@
 // Exported street and county helpers: locked wrappers over the engine's own.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "address.h"
 #include "qevbank.h"
 

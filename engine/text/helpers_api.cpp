@@ -1,5 +1,5 @@
 // Exported general text helpers: locked wrappers over the engine's own.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "helpers.h"
 #include "qevbank.h"
 

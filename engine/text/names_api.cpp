@@ -1,7 +1,7 @@
 // Exported name keys and field filters: locked wrappers over the engine's
 // own.  The C interface has no sizes: keys and filter results get a buffer of
 // 256 bytes, grown phrases are cut at 255 characters.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "names.h"
 #include "primitives.h"
 #include "qevbank.h"

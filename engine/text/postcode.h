@@ -17,10 +17,10 @@ constexpr size_t kPostcodeMax = 8;
 // Buffer sizes, terminator included: outward and inward code, expanded
 // outward code, sector code.  The outward code of an 8-character text with
 // an inward code can have 5 characters.
-constexpr size_t kOutcodeSize = 6;
-constexpr size_t kIncodeSize = 4;
+constexpr size_t kOutcodeSize = QEV_OUTCODE_SIZE;
+constexpr size_t kIncodeSize = QEV_INCODE_SIZE;
 constexpr size_t kExpandedOutcodeSize = 6;
-constexpr size_t kSectorSize = 7;
+constexpr size_t kSectorSize = QEV_SECTOR_SIZE;
 
 // The inward-code letters; their order numbers units and mail codes.
 constexpr const char kInwardLetters[] = "ABDEFGHJLNPQRSTUWXYZ";

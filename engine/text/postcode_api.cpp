@@ -1,5 +1,5 @@
 // Exported postcode helpers: locked wrappers over the engine's own.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "postcode.h"
 #include "primitives.h"
 #include "qevbank.h"

@@ -1,5 +1,5 @@
 // Exported string primitives: locked wrappers over the engine's own.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "primitives.h"
 #include "qevbank.h"
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../dataset/records.h"
 #include "modulus.h"
 #include "qevbank.h"
 

@@ -1,5 +1,5 @@
 // Exported account validation: locked wrappers over the engine's own.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "account.h"
 #include "qevbank.h"
 

@@ -17,10 +17,10 @@ namespace qev {
 
 namespace {
 
-constexpr long kNoRollSwitch = 64;
-constexpr long kUkOnly = 1;
-constexpr long kIrishOnly = 2;
-constexpr long kBoth = 3;
+constexpr long kNoRollSwitch = QEV_ACC_NO_ROLL_NUMBERS;
+constexpr long kUkOnly = QEV_ACC_UK;
+constexpr long kIrishOnly = QEV_ACC_IRISH;
+constexpr long kBoth = QEV_ACC_UK_AND_IRISH;
 
 // What *needRollNumber reports.
 constexpr long kRollNotInvolved = 0;  // none given and none needed

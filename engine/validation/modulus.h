@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "../dataset/format.h"
+#include "../dataset/records.h"
 #include "qevbank.h"
 
 namespace qev {

@@ -216,11 +216,13 @@ int64_t lastRowWithin(const datasetType *set, int64_t first, int64_t last, int64
   return last > fits ? fits : last;
 }
 
+#ifdef QEV_TESTING
 void dropValidationTableCaches() {
   dropWeightTableCache();
   dropSubstitutionTableCache();
   dropBuildingTableCache();
   dropIbanTableCache();
 }
+#endif
 
 }  // namespace qev

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "../dataset/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 
@@ -56,8 +57,8 @@ class TableStamp {
   size_t size_ = 0;
   uint32_t uniqueId_ = 0;
   int64_t a_ = 0, b_ = 0;
-  char name_[255] = {};
-  char bacsDir_[255] = {};
+  char name_[QEV_DATA_DIR_SIZE] = {};
+  char bacsDir_[QEV_DATA_DIR_SIZE] = {};
   int spanCount_ = 0;
   Span spans_[kMaxSpans] = {};
   size_t sampleSize_ = 0;
@@ -163,8 +164,10 @@ struct DecodedRows {
   }
 };
 
-// Test hook: drops every decoded validation table.
+#ifdef QEV_TESTING
+// Test hook (../testing.h): drops every decoded validation table.
 void dropValidationTableCaches();
+#endif
 // Each table's own part of it.
 void dropWeightTableCache();
 void dropSubstitutionTableCache();

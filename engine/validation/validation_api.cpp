@@ -1,5 +1,5 @@
 // Exported building-society lookup: a locked wrapper over the engine's own.
-#include "../dataset/lock.h"
+#include "../lock.h"
 #include "building_society.h"
 #include "qevbank.h"
 

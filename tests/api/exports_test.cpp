@@ -1,10 +1,12 @@
 // libqevbank.so exports exactly the C names that qevbank.h declares with
-// QEV_API: nothing internal, no C++ symbol.
+// QEV_API: nothing internal, no C++ symbol; and it carries none of the test
+// hooks that the testing build of the engine has.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -45,8 +47,9 @@ std::set<std::string> javaNativeNames() {
   return names;
 }
 
-std::set<std::string> exportedNames() {
-  const std::string cmd = std::string(QEV_NM) + " -D --defined-only " + QEV_SHARED_LIBRARY;
+// Every symbol name nm lists for `library` (demangled with `options` -C).
+std::set<std::string> symbolNames(const std::string &options, const char *library) {
+  const std::string cmd = std::string(QEV_NM) + " " + options + " --defined-only " + library + " 2>/dev/null";
   std::set<std::string> names;
   FILE *p = popen(cmd.c_str(), "r");
   if (!p) return names;
@@ -56,6 +59,36 @@ std::set<std::string> exportedNames() {
     // A sanitizer build adds its own markers beside instrumented globals.
     if (std::sscanf(line, "%63s %7s %399s", addr, type, name) == 3 && std::strncmp(name, "__odr_asan", 10) != 0)
       names.insert(name);
+  }
+  pclose(p);
+  return names;
+}
+
+std::set<std::string> exportedNames() { return symbolNames("-D", QEV_SHARED_LIBRARY); }
+
+// The test hooks (engine/testing.h), by their qualified names.
+const char *const kTestHooks[] = {
+    "qev::readFailAt",        "qev::readCalls",           "qev::readsPastEnd()",
+    "qev::cardTableDecodes()", "qev::setCardTodayForTests(qev::CardDate const*)",
+    "qev::postcodeJumps",     "qev::keptDirectorySlots()", "qev::dropValidationTableCaches()",
+    "qev::clearUpdatePublicKeys()", "qev::resetEngineState()",
+    "qev::inAnyFields(CrushRec const&, char*)", "qev::storeCrushRec(CrushRec const&, unsigned char*)",
+};
+
+// Every symbol's demangled name, local ones included: a line of nm -C is
+// "address type name", and a name may hold spaces.
+std::set<std::string> allSymbols(const char *library) {
+  const std::string cmd = std::string(QEV_NM) + " -C --defined-only " + library + " 2>/dev/null";
+  std::set<std::string> names;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p) return names;
+  char line[2048];
+  while (std::fgets(line, sizeof line, p)) {
+    std::string l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    const size_t a = l.find(' ');
+    const size_t b = a == std::string::npos ? a : l.find(' ', a + 1);
+    if (b != std::string::npos) names.insert(l.substr(b + 1));
   }
   pclose(p);
   return names;
@@ -75,6 +108,44 @@ TEST(Exports, ExactlyThePublicApi) {
       EXPECT_TRUE(natives.count(name)) << "no native method of Engine.java: " << name;
     else
       EXPECT_TRUE(declared.count(name)) << "exported but not public: " << name;
+  }
+}
+
+// The quoted includes of every source file in `folder` of the project.
+std::set<std::pair<std::string, std::string>> quotedIncludes(const std::string &folder) {
+  std::set<std::pair<std::string, std::string>> found;
+  for (const auto &entry : std::filesystem::directory_iterator(std::string(QEV_SOURCE_DIR) + "/" + folder)) {
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("#include \"", 0) != 0) continue;
+      const size_t end = line.find('"', 10);
+      if (end != std::string::npos) found.insert({entry.path().filename().string(), line.substr(10, end - 10)});
+    }
+  }
+  return found;
+}
+
+// The layers: the native methods use the public header and their own files
+// only, and the text helpers do not reach into the data-set layer (which
+// builds on them).
+TEST(Layers, IncludesStayWithinTheirLayer) {
+  const auto jni = quotedIncludes("jni");
+  ASSERT_FALSE(jni.empty());
+  for (const auto &[file, header] : jni)
+    EXPECT_TRUE(header == "qevbank.h" || std::filesystem::exists(std::string(QEV_SOURCE_DIR) + "/jni/" + header))
+        << "jni/" << file << " includes " << header;
+  for (const auto &[file, header] : quotedIncludes("engine/text"))
+    EXPECT_EQ(header.find("dataset/"), std::string::npos) << "engine/text/" << file << " includes " << header;
+}
+
+TEST(Exports, TestHooksOnlyInTheTestingBuild) {
+  const std::set<std::string> shipped = allSymbols(QEV_SHARED_LIBRARY);
+  const std::set<std::string> testing = allSymbols(QEV_TESTING_LIBRARY);
+  ASSERT_TRUE(shipped.count("bitUncrush")) << "nm lists the library's own symbols";
+  for (const char *hook : kTestHooks) {
+    EXPECT_TRUE(testing.count(hook)) << "not in the testing build (a stale entry?): " << hook;
+    EXPECT_FALSE(shipped.count(hook)) << "in the shipped library: " << hook;
   }
 }
 

@@ -83,7 +83,7 @@ int lookup(const Output &out, const LookupRequest &request) {
 }
 
 int redirects(const Output &out, const std::string &sortCode) {
-  char buffer[255];
+  char buffer[QEV_TEXT_MAX];
   std::snprintf(buffer, sizeof buffer, "%s", sortCode.c_str());
   long result = GetFirstRedirect(buffer);
   if (result == QEV_ERR_OPENING_FILES) {

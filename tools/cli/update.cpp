@@ -17,8 +17,8 @@ constexpr size_t kMaxKeyFile = 4096;
 // What became of an install, for scripts.
 const char *applyStatus(long result) {
   switch (result) {
-    case 1: return "installed";
-    case -1: return "no package";
+    case QEV_UPDATE_INSTALLED: return "installed";
+    case QEV_UPDATE_NO_PACKAGE: return "no package";
     case QEV_UPDATE_DAMAGED: return "damaged";
     case QEV_UPDATE_UNSIGNED: return "unsigned";
     case QEV_UPDATE_UNTRUSTED_KEY: return "untrusted key";
@@ -74,19 +74,19 @@ int updateApply(const Output &out, const std::vector<std::string> &keyFiles, boo
   const char *status = applyStatus(result);
   if (out.json) {
     nlohmann::json o = {{"result", result}, {"status", status}};
-    if (result != 1 && result != -1) o["message"] = applyMessage(result);
+    if (result != QEV_UPDATE_INSTALLED && result != QEV_UPDATE_NO_PACKAGE) o["message"] = applyMessage(result);
     out.emit(o);
-  } else if (result == 1) {
+  } else if (result == QEV_UPDATE_INSTALLED) {
     std::printf("update installed\n");
-  } else if (result != -1) {
+  } else if (result != QEV_UPDATE_NO_PACKAGE) {
     std::printf("update %s: %s (%ld); nothing was installed\n", result == QEV_UPDATE_DAMAGED ? "failed" : "refused",
                 applyMessage(result), result);
   }
-  if (result == -1) {
+  if (result == QEV_UPDATE_NO_PACKAGE) {
     if (!out.json) complain("there is no \"update.tmp\" in the data directory");
     return kNegative;
   }
-  return result == 1 ? kPositive : kFailure;
+  return result == QEV_UPDATE_INSTALLED ? kPositive : kFailure;
 }
 
 }  // namespace qevcli

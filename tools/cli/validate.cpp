@@ -64,7 +64,7 @@ std::string trimmed(const char *s) {
 
 struct Validation {
   long result;
-  char sortCode[255], accountNo[255], rollNumber[255], iban[255], country[256];
+  char sortCode[QEV_TEXT_MAX], accountNo[QEV_TEXT_MAX], rollNumber[QEV_TEXT_MAX], iban[QEV_TEXT_MAX], country[QEV_TEXT_SIZE];
   long flags, type, needRoll;
 };
 
@@ -74,7 +74,7 @@ Validation validateOne(const AccountRequest &r) {
   std::snprintf(v.accountNo, sizeof v.accountNo, "%s", r.accountNo.c_str());
   std::snprintf(v.rollNumber, sizeof v.rollNumber, "%s", r.rollNumber.c_str());
   std::snprintf(v.iban, sizeof v.iban, "%s", r.iban.c_str());
-  v.flags = r.ukOnly ? 1 : r.irishOnly ? 2 : 0;
+  v.flags = r.ukOnly ? QEV_ACC_UK : r.irishOnly ? QEV_ACC_IRISH : 0;
   v.result = ValidateAcc3(&v.flags, v.sortCode, v.accountNo, &v.type, v.rollNumber, &v.needRoll, v.iban, v.country);
   return v;
 }

@@ -5,7 +5,7 @@
 
 #include "bank_code_index.h"
 #include "branch_csv.h"
-#include "dataset/lock.h"
+#include "lock.h"
 #include "dataset/registry.h"
 #include "engine_limits.h"
 #include "qevbank.h"

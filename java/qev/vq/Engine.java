@@ -273,6 +273,25 @@ public class Engine {
    */
   public native int validateCard(int revisionID, String cardNumber, String expiryDate);
 
+  // ---- What the engine answers from ----------------------------------------------------
+
+  /** The version of the native library, for example "0.1.0". */
+  public native String version();
+
+  /**
+   * The release recorded in the data directory by the last data update
+   * ("vqrelease.qev"), or 0 when none is recorded.
+   */
+  public native int dataRelease();
+
+  /**
+   * The format version of the data set the engine answers from (1000 the
+   * base format, 1001 and later with extension fields and IBAN table, 2000
+   * and later with the signed tail), or -4 while no data set can be opened.
+   * Opens the data set when none is open and changes nothing else.
+   */
+  public native int dataFormat();
+
   // ---- Data updates --------------------------------------------------------------------
 
   /**

@@ -30,6 +30,17 @@ class EngineTest {
     assertEquals(-4, engine.jumpToRecord(2));
     assertEquals("", engine.getBankSortCode());
     assertEquals("Error Opening Files", engine.errorText(-4));
+    assertEquals(-4, engine.dataFormat());
+    assertEquals(0, engine.dataRelease());
+  }
+
+  @Test
+  @Order(3)
+  void versionAndDataSetForTheLog() {
+    assertTrue(engine.version().matches("[0-9]+\\.[0-9]+\\.[0-9]+"), engine.version());
+    engine.SetDataPath(FIXTURE);
+    assertTrue(engine.dataFormat() >= 1000, "format " + engine.dataFormat());
+    assertEquals(0, engine.dataRelease());
   }
 
   @Test

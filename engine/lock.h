@@ -1,0 +1,24 @@
+// The engine lock: one process-wide recursive mutex.  Every exported function
+// and native method holds it for its whole run, so each call is atomic; the
+// data-file lock points of the engine fall inside it.
+#ifndef QEV_LOCK_H
+#define QEV_LOCK_H
+
+#include <pthread.h>
+
+namespace qev {
+
+pthread_mutex_t *engineMutex();
+
+// Holds the engine lock for the lifetime of the object.
+class EngineLock {
+ public:
+  EngineLock() { pthread_mutex_lock(engineMutex()); }
+  ~EngineLock() { pthread_mutex_unlock(engineMutex()); }
+  EngineLock(const EngineLock &) = delete;
+  EngineLock &operator=(const EngineLock &) = delete;
+};
+
+}  // namespace qev
+
+#endif
