@@ -15,13 +15,16 @@
 
 namespace qev {
 
+#ifdef QEV_TESTING
 int updateStopBeforeStep = 0;
 int updateSteps = 0;
 int updateFailWriteAt = 0;
 int updateWriteCalls = 0;
+#endif
 
 namespace {
 
+#ifdef QEV_TESTING
 // The test hooks act on the install proper only, never on the finishing of
 // an interrupted one.
 bool hooksOn = false;
@@ -42,6 +45,15 @@ bool stopHere() {
   ++updateSteps;
   return updateStopBeforeStep != 0 && updateSteps == updateStopBeforeStep;
 }
+void startSteps() { updateSteps = 0; }
+#else
+struct HooksOn {
+  HooksOn() {}
+};
+constexpr bool injectedFailure() { return false; }
+constexpr bool stopHere() { return false; }
+void startSteps() {}
+#endif
 
 // ---- File operations, all relative to the data folder ----------------------
 
@@ -353,7 +365,7 @@ bool planReleaseRecord(int dirfd, InstallPlan *plan) {
 
 long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan) {
   HooksOn hooks;
-  updateSteps = 0;
+  startSteps();
   for (int i = 0; i < plan.count; ++i) {
     if (!stageFile(dirfd, pkg, plan, plan.files[i])) {
       removeStaged(dirfd, plan, i + 1);

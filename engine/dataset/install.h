@@ -45,7 +45,8 @@ long installWholeFiles(const char *folder, const WholeFile *files, int count);
 // half-written journals an interrupted install left.
 void finishInterruptedInstallAt(int dirfd);
 
-// Test hook: when non-zero, the install stops dead (as if the process were
+#ifdef QEV_TESTING
+// Test hook (../testing.h): when non-zero, the install stops dead (as if the process were
 // killed) just before its Nth step; updateSteps counts the steps it reached.
 // The steps: writing the journal, each rename of an old file to its backup
 // and of a staged file into place, the folder sync after them, the removal of
@@ -55,12 +56,13 @@ void finishInterruptedInstallAt(int dirfd);
 extern int updateStopBeforeStep;
 extern int updateSteps;
 
-// Test hook: when updateFailWriteAt is non-zero, the file operation numbered
+// Test hook (../testing.h): when updateFailWriteAt is non-zero, the file operation numbered
 // updateFailWriteAt (counting in updateWriteCalls every open for writing,
 // write, fsync of a file or the folder, close, rename and removal the
 // install makes) fails.
 extern int updateFailWriteAt;
 extern int updateWriteCalls;
+#endif
 
 }  // namespace qev
 

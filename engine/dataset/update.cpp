@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "data_folder.h"
-#include "lock.h"
+#include "../lock.h"
 #include "package_reader.h"
 #include "package_signature.h"
 #include "qevbank.h"

@@ -73,6 +73,7 @@ const char *const kTestHooks[] = {
     "qev::postcodeJumps",     "qev::keptDirectorySlots()", "qev::dropValidationTableCaches()",
     "qev::clearUpdatePublicKeys()", "qev::resetEngineState()",
     "qev::inAnyFields(CrushRec const&, char*)", "qev::storeCrushRec(CrushRec const&, unsigned char*)",
+    "qev::updateStopBeforeStep", "qev::updateSteps", "qev::updateFailWriteAt", "qev::updateWriteCalls",
 };
 
 // Every symbol's demangled name, local ones included: a line of nm -C is

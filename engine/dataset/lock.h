@@ -1,2 +1,0 @@
-// Moved to ../lock.h; kept only until the install sources include that.
-#include "../lock.h"
