@@ -13,9 +13,10 @@
 namespace qev {
 
 int openDataFolder(const char *dir, size_t cap) {
-  char path[256];
-  size_t n = strnlen(dir, cap);
-  if (n >= sizeof path) n = sizeof path - 1;
+  char path[4096];
+  const size_t n = strnlen(dir, cap);
+  // A name cut short would name another folder.
+  if (n >= sizeof path) return -1;
   std::memcpy(path, dir, n);
   path[n] = '\0';
   if (n == 0) std::strcpy(path, ".");

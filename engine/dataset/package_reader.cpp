@@ -138,9 +138,15 @@ bool readEntries(Cursor &c, int dirfd, InstallPlan *plan) {
 bool dataFilesPaired(const InstallPlan &plan) {
   bool bacs = false, bacsi = false;
   for (int i = 0; i < plan.count; ++i) {
-    const size_t len = std::strlen(plan.files[i].name);
-    bacs = bacs || sameFileName(plan.files[i].name, len, "bacs.qev");
-    bacsi = bacsi || sameFileName(plan.files[i].name, len, "bacsi.qev");
+    const char *name = plan.files[i].name;
+    const size_t len = std::strlen(name);
+    const bool isBacs = sameFileName(name, len, "bacs.qev"), isBacsi = sameFileName(name, len, "bacsi.qev");
+    // The data set is read under these exact names: on a folder that tells
+    // cases apart, "BACS.QEV" would be a third file beside the old pair.
+    if ((isBacs && std::strcmp(name, "bacs.qev") != 0) || (isBacsi && std::strcmp(name, "bacsi.qev") != 0))
+      return false;
+    bacs = bacs || isBacs;
+    bacsi = bacsi || isBacsi;
   }
   return bacs == bacsi;
 }
@@ -157,7 +163,13 @@ bool discard(void *, const unsigned char *, size_t) { return true; }
 
 bool plainFileName(const char *name, size_t len) {
   if (len == 0 || len > kMaxNameField || len + kSuffixBytes > kMaxFileName) return false;
-  if (std::memchr(name, '\0', len) || std::memchr(name, '/', len) || std::memchr(name, '\\', len)) return false;
+  if (std::memchr(name, '/', len) || std::memchr(name, '\\', len)) return false;
+  // Control characters (NUL and the newline that ends a journal line among
+  // them) have no place in a file name.
+  for (size_t i = 0; i < len; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7f) return false;
+  }
   return !(len == 1 && name[0] == '.') && !(len == 2 && name[0] == '.' && name[1] == '.');
 }
 

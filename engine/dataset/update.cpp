@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "data_dir.h"
 #include "data_folder.h"
 #include "../lock.h"
 #include "package_reader.h"
@@ -16,7 +17,7 @@ namespace {
 // The data folder of VQDir, opened for one call and closed with it.
 struct DataFolder {
   int fd;
-  explicit DataFolder(const char *dir) : fd(openDataFolder(dir, sizeof VQDir)) {}
+  explicit DataFolder(const char *dir) : fd(openDataFolder(dir, kDataDirMax)) {}
   ~DataFolder() {
     if (fd >= 0) ::close(fd);
   }
@@ -86,7 +87,7 @@ long applyUpdate(long rollBack) {
 }
 
 void finishInterruptedInstall(const char *dir) {
-  const int fd = openDataFolder(dir, sizeof VQDir);
+  const int fd = openDataFolder(dir, kDataDirMax);
   if (fd < 0) return;
   finishInterruptedInstallAt(fd);
   ::close(fd);

@@ -132,7 +132,7 @@ extern "C" {
 #define QEV_UNCRUSH_MAX_SIZE 345
 /* STD's destination. */
 #define QEV_STD_TEXT_SIZE 24
-/* CheckPostcode's outward code (4 characters padded, NUL) and inward code. */
+/* CheckPostcode's outward code (up to 5 characters, padded to 4, and a NUL) and inward code. */
 #define QEV_OUTCODE_SIZE 6
 #define QEV_INCODE_SIZE 4
 /* GetSectorCode's sector, GetSTDCode's dialling code. */
@@ -313,10 +313,11 @@ QEV_API long NeedDataUpdate(long newVersion, long rollBack);
  * "update.tmp" is left in place.
  *
  * Returns:
- *   1   installed: the new files and the release are in place and durable
- *       (also for a package without entries, which records its release);
- *   -1  "update.tmp" (or the data folder) cannot be opened, or is not a
- *       regular file (a FIFO included): nothing happens;
+ *   QEV_UPDATE_INSTALLED (1)  the new files and the release are in place
+ *       and durable (also for a package without entries, which records its
+ *       release);
+ *   QEV_UPDATE_NO_PACKAGE (-1)  "update.tmp" (or the data folder) cannot be
+ *       opened, or is not a regular file (a FIFO included): nothing happens;
  *   QEV_UPDATE_DAMAGED (-3)  the package is damaged or too large,
  *       "vqrelease.qev" is there but is not a regular file, or a file could
  *       not be written: the old files are in place (should putting them

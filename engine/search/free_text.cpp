@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../dataset/format.h"
 #include "../text/names.h"
 #include "../text/primitives.h"
 #include "search.h"
@@ -55,20 +56,30 @@ long freeTextMatches(const FreeText &t, const Candidate &r) {
   const LikePattern &M = t.byKey, &text = t.byText;
   const size_t a = t.length;
   using F = TextField;
+  // A text longer than a field's presented width cannot match inside it:
+  // the fields are tried widest first.
+  constexpr size_t kStreetShown = spec(BranchField::street).shown;
+  constexpr size_t kBranchNameShown = spec(BranchField::branchName).shown;
+  constexpr size_t kTownShown = spec(BranchField::town).shown;
+  constexpr size_t kShortTitleShown = spec(BranchField::shortBranchTitle).shown;
+  constexpr size_t kOwnerShortShown = spec(BranchField::ownerBankShortName).shown;
+  static_assert(kStreetShown == 60 && kBranchNameShown == 35 && kTownShown == 30 && kShortTitleShown == 27 &&
+                    kOwnerShortShown == 20,
+                "the widths the free-text test steps through");
   if (keyMatches(M, r, F::fullBranchTitle) || keyMatches(M, r, F::ownerBankFullName) ||
       keyMatches(M, r, F::property))
     return 1;
-  if (a > 60) return 0;
+  if (a > kStreetShown) return 0;
   if (keyMatches(M, r, F::street) || keyMatches(M, r, F::locality)) return 1;
-  if (a > 35) return 0;
+  if (a > kBranchNameShown) return 0;
   if (keyMatches(M, r, F::branchName) || keyMatches(M, r, F::branchName2)) return 1;
-  if (a > 30) return 0;
+  if (a > kTownShown) return 0;
   if (keyMatches(M, r, F::majorLocationName) || keyMatches(M, r, F::minorLocationName) ||
       keyMatches(M, r, F::town) || keyMatches(M, r, F::county))
     return 1;
-  if (a > 27) return 0;
+  if (a > kShortTitleShown) return 0;
   if (keyMatches(M, r, F::shortBranchTitle)) return 1;
-  if (a > 20) return 0;
+  if (a > kOwnerShortShown) return 0;
   if (keyMatches(M, r, F::ownerBankShortName)) return 1;
   char phone[kCandidateText];
   if (likeMatch(t.byNumber, r.phoneText(phone))) return 1;

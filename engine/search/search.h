@@ -16,9 +16,9 @@ namespace qev {
 
 // Search flags: bit 4 asks for the first branch of each sort code only; the
 // rest is the status filter of the match filter.
-constexpr long kFirstOnlyFlag = 16;
-constexpr long kStatusFilterNotI = 1;   // passes over branches whose BACS status is "I"
-constexpr long kStatusFilterOnlyI = 2;  // passes over all others
+constexpr long kFirstOnlyFlag = QEV_SEARCH_FIRST_ONLY;
+constexpr long kStatusFilterNotI = QEV_SEARCH_NOT_STATUS_I;    // passes over branches whose BACS status is "I"
+constexpr long kStatusFilterOnlyI = QEV_SEARCH_ONLY_STATUS_I;  // passes over all others
 // The flags of GetFirst.
 constexpr long kGetFirstFlags = kStatusFilterNotI;
 

@@ -188,7 +188,7 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   const long result = validateAcc2(flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber);
   if (result != QEV_OK && result != QEV_CANNOT_TEST) return result;
 
-  const bool irish = *flags == 2;
+  const bool irish = *flags == QEV_ACC_IRISH;
   const char *country = irish ? "IE" : "GB";
   putText(countryName, irish ? "Ireland" : "United Kingdom");
 

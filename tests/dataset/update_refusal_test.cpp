@@ -67,6 +67,9 @@ TEST_F(Refusal, NamesTheEngineWillNotWrite) {
                                "/abs.txt",
                                "a\\b",
                                std::string("a\0b", 3),
+                               "a\nb",     // would split its journal line
+                               "tab\there",
+                               "del\x7f",
                                "update.tmp",
                                "vqrelease.qev",
                                "VQRelease.QEV",  // shared storage ignores case
@@ -99,6 +102,12 @@ TEST_F(Refusal, PackagesThatBreakARule) {
       {"a name twice in another case", [&] { return withEntry("BACSI.QEV"); }},
       {"only bacs.qev", [&] { return package(kNewRelease, {newDataSet()[0]}); }},
       {"only bacsi.qev", [&] { return package(kNewRelease, {newDataSet()[1]}); }},
+      {"the data files in another case",
+       [&] {
+         std::vector<qevpack::PackageEntry> e = newDataSet();
+         e[0].name = "BACS.QEV";  // a third file where cases differ, the old bacs.qev beside the new bacsi.qev
+         return package(kNewRelease, e);
+       }},
       {"only one data file among others",
        [&] { return package(kNewRelease, {newDataSet()[1], {"notes.txt", bytesOf("n"), ""}}); }},
       {"a location over 254 bytes",

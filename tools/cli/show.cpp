@@ -14,7 +14,7 @@ int showSortCode(const Output &out, const std::string &sortCode) {
   SearchRec search;
   std::memset(&search, 0, sizeof search);
   std::snprintf(search.lookup, sizeof search.lookup, "S=%s", sortCode.c_str());
-  long flags = 16;
+  long flags = QEV_SEARCH_FIRST_ONLY;
   long result = BankGetFirst(&search, &flags);
   while (result == QEV_SEARCH_MORE) result = BankGetNext();
   if (result == QEV_ERR_OPENING_FILES) {

@@ -216,7 +216,7 @@ void Checker::checkCardTable() {
       extent(table, static_cast<int64_t>(set_.validationBINRanges) - 1, pos);
       return;
     }
-    if (group == 1 && type != 12)
+    if (group == 1 && type != QEV_CARD_CHARITIES_AID_FOUNDATION)
       fault(table, where, "the first card type is " + num(type) + ", not 12: the engine takes the table as absent");
     else if (type < 1)
       fault(table, where, "card type " + num(type) + " is not a card-type code");

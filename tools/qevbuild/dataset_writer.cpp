@@ -159,7 +159,7 @@ bool writeDataset(const DatasetImage &image, const std::string &dir, std::string
   const qev::WholeFile files[] = {{"bacs.qev", image.bacs.data(), image.bacs.size()},
                                   {"bacsi.qev", image.bacsi.data(), image.bacsi.size()}};
   const long result = qev::installWholeFiles(base.c_str(), files, 2);
-  if (result == 1) return true;
+  if (result == QEV_UPDATE_INSTALLED) return true;
   *error = (base.empty() ? std::string("./") : base) + ": " +
            (result == qev::kUpdateNoPackage ? "cannot open the folder"
                                             : "cannot write bacs.qev and bacsi.qev; the folder keeps its old files");

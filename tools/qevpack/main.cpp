@@ -70,7 +70,8 @@ int main(int argc, char **argv) {
   }
   std::vector<uint8_t> package;
   std::string error;
-  if (!qevpack::buildPackage(release, entries, chunkSize, &package, &error)) {
+  if (!qevpack::checkInstallable(entries, &error) ||
+      !qevpack::buildPackage(release, entries, chunkSize, &package, &error)) {
     std::fprintf(stderr, "qevpack: %s\n", error.c_str());
     return kExitError;
   }

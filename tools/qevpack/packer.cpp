@@ -25,6 +25,57 @@ void putText(std::vector<uint8_t> &out, const std::string &s) {
 
 }  // namespace
 
+namespace {
+
+std::string lowerCase(std::string s) {
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool endsWith(const std::string &s, const char *suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+}  // namespace
+
+bool checkInstallable(const std::vector<PackageEntry> &entries, std::string *error) {
+  std::vector<std::string> seen;
+  bool bacs = false, bacsi = false;
+  for (const PackageEntry &e : entries) {
+    const std::string lower = lowerCase(e.name);
+    bool plain = !e.name.empty() && e.name.size() <= 251 && e.name != "." && e.name != "..";
+    for (unsigned char c : e.name) plain = plain && c >= 0x20 && c != 0x7f && c != '/' && c != '\\';
+    if (!plain) {
+      *error = "entry name \"" + e.name + "\" is not a plain file name of 1 to 251 bytes";
+      return false;
+    }
+    if (lower == "update.tmp" || lower == "vqrelease.qev" || lower == "vqupdate.jnl" || endsWith(lower, ".upd") ||
+        endsWith(lower, ".bak")) {
+      *error = "entry name \"" + e.name + "\" is one the engine keeps for itself";
+      return false;
+    }
+    for (const std::string &s : seen)
+      if (s == lower) {
+        *error = "entry name \"" + e.name + "\" is given twice";
+        return false;
+      }
+    seen.push_back(lower);
+    if ((lower == "bacs.qev" && e.name != "bacs.qev") || (lower == "bacsi.qev" && e.name != "bacsi.qev")) {
+      *error = "the data files are named \"bacs.qev\" and \"bacsi.qev\", not \"" + e.name + "\"";
+      return false;
+    }
+    bacs = bacs || lower == "bacs.qev";
+    bacsi = bacsi || lower == "bacsi.qev";
+  }
+  if (bacs != bacsi) {
+    *error = "a package carries both bacs.qev and bacsi.qev or neither";
+    return false;
+  }
+  return true;
+}
+
 bool buildPackage(int32_t release, const std::vector<PackageEntry> &entries, size_t chunkSize,
                   std::vector<uint8_t> *out, std::string *error) {
   if (chunkSize == 0 || chunkSize > kMaxChunkSize) {

@@ -23,6 +23,16 @@ constexpr size_t kMaxName = 254;
 bool buildPackage(int32_t release, const std::vector<PackageEntry> &entries, size_t chunkSize,
                   std::vector<uint8_t> *out, std::string *error);
 
+// Whether the engine will install a package of these entries: names of 1 to
+// 251 bytes (room for the engine's 4-byte staging suffix) without '/', '\\'
+// or control characters, not "." or "..", not the engine's own files
+// ("update.tmp", "vqrelease.qev", "vqupdate.jnl") nor ending in ".upd" or
+// ".bak", no name twice (letters compared ignoring case, as shared storage
+// does), and "bacs.qev" and "bacsi.qev" both or neither, spelt so.  False
+// with the reason.  buildPackage itself writes any entries, so that tests can
+// build the packages the engine must refuse.
+bool checkInstallable(const std::vector<PackageEntry> &entries, std::string *error);
+
 // Ed25519 keys: 32 bytes public, 64 bytes secret (the seed and the public
 // key), kept in files as hexadecimal text.
 constexpr size_t kPublicKeyBytes = 32;
