@@ -255,6 +255,47 @@ TEST_F(UpdateTest, InterruptedAtEveryStepNeverMixesOldAndNew) {
   }
 }
 
+// qevpack writes only packages the engine will install.
+TEST(Packer, ChecksTheEntriesTheEngineWillInstall) {
+  struct Case {
+    std::vector<std::string> names;
+    bool installable;
+  };
+  const Case cases[] = {
+      {{"bacs.qev", "bacsi.qev"}, true},
+      {{"notes.txt"}, true},
+      {{}, true},
+      {{std::string(251, 'n')}, true},
+      {{"bacs.qev"}, false},
+      {{"bacsi.qev", "notes.txt"}, false},
+      {{"BACS.QEV", "bacsi.qev"}, false},
+      {{"a.txt", "A.TXT"}, false},
+      {{"."}, false},
+      {{".."}, false},
+      {{"a/b"}, false},
+      {{"a\\b"}, false},
+      {{"a\nb"}, false},
+      {{""}, false},
+      {{std::string(252, 'n')}, false},
+      {{"update.tmp"}, false},
+      {{"VQRelease.qev"}, false},
+      {{"vqupdate.jnl"}, false},
+      {{"bacs.qev.upd"}, false},
+      {{"notes.BAK"}, false},
+  };
+  for (const Case &c : cases) {
+    std::vector<qevpack::PackageEntry> entries;
+    std::string joined;
+    for (const std::string &n : c.names) {
+      entries.push_back({n, {}, ""});
+      joined += "[" + n + "]";
+    }
+    std::string error;
+    EXPECT_EQ(qevpack::checkInstallable(entries, &error), c.installable) << joined;
+    EXPECT_EQ(error.empty(), c.installable) << joined << ": " << error;
+  }
+}
+
 TEST(Packer, RefusesBadNamesAndChunkSizes) {
   std::vector<uint8_t> out;
   std::string error;
