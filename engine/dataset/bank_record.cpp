@@ -80,7 +80,7 @@ long getBankRecord(BankRec *b) {
   X(OwnerBankFullName, ownerBankFullName) X(Property, property) X(Street, street)                   \
   X(Locality, locality) X(Town, town) X(County, county)
 #define QEV_SHOWN_AS_TABLED(presented, stored)                                       \
-  static_assert(sizeof(BankRec::presented) == spec(BranchField::stored).shown, #presented);
+  static_assert(sizeof(BankRec::presented) == fieldInfo(BranchField::stored).shown, #presented);
   QEV_PLAIN_TEXTS(QEV_SHOWN_AS_TABLED)
   QEV_DISPLAY_TEXTS(QEV_SHOWN_AS_TABLED)
 #undef QEV_SHOWN_AS_TABLED

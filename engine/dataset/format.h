@@ -209,7 +209,7 @@ enum class FieldKind : uint8_t { Number, Date, Phone, Dialling, Crushed, Char, B
   X(FPSAccountNumberedFlag, Char, 1, 1)               \
   X(FPSAgencyType, Char, 1, 1)
 
-struct FieldSpec {
+struct FieldInfo {
   const char *name;
   FieldKind kind;
   uint16_t offset;  // in the stored record or entry
@@ -240,26 +240,26 @@ constexpr uint16_t offsetOf(const uint8_t (&widths)[N], size_t field) {
 
 }  // namespace format_detail
 
-#define QEV_BRANCH_SPEC(name, kind, width, shown)                                                       \
-  FieldSpec{#name, FieldKind::kind,                                                                      \
+#define QEV_BRANCH_INFO(name, kind, width, shown)                                                       \
+  FieldInfo{#name, FieldKind::kind,                                                                      \
             format_detail::offsetOf(format_detail::kBranchWidths, static_cast<size_t>(BranchField::name)), \
             width, shown},
-#define QEV_EXTENSION_SPEC(name, kind, width, shown)                                                          \
-  FieldSpec{#name, FieldKind::kind,                                                                            \
+#define QEV_EXTENSION_INFO(name, kind, width, shown)                                                          \
+  FieldInfo{#name, FieldKind::kind,                                                                            \
             format_detail::offsetOf(format_detail::kExtensionWidths, static_cast<size_t>(ExtensionField::name)), \
             width, shown},
-constexpr FieldSpec kBranchFields[] = {QEV_BRANCH_FIELDS(QEV_BRANCH_SPEC)};
-constexpr FieldSpec kExtensionFields[] = {QEV_EXTENSION_FIELDS(QEV_EXTENSION_SPEC)};
-#undef QEV_BRANCH_SPEC
-#undef QEV_EXTENSION_SPEC
+constexpr FieldInfo kBranchFields[] = {QEV_BRANCH_FIELDS(QEV_BRANCH_INFO)};
+constexpr FieldInfo kExtensionFields[] = {QEV_EXTENSION_FIELDS(QEV_EXTENSION_INFO)};
+#undef QEV_BRANCH_INFO
+#undef QEV_EXTENSION_INFO
 
 constexpr size_t kBranchFieldCount = sizeof kBranchFields / sizeof kBranchFields[0];
 constexpr size_t kExtensionFieldCount = sizeof kExtensionFields / sizeof kExtensionFields[0];
 
-constexpr const FieldSpec &spec(BranchField f) { return kBranchFields[static_cast<size_t>(f)]; }
-constexpr const FieldSpec &spec(ExtensionField f) { return kExtensionFields[static_cast<size_t>(f)]; }
-constexpr uint16_t offsetOf(BranchField f) { return spec(f).offset; }
-constexpr uint16_t offsetOf(ExtensionField f) { return spec(f).offset; }
+constexpr const FieldInfo &fieldInfo(BranchField f) { return kBranchFields[static_cast<size_t>(f)]; }
+constexpr const FieldInfo &fieldInfo(ExtensionField f) { return kExtensionFields[static_cast<size_t>(f)]; }
+constexpr uint16_t offsetOf(BranchField f) { return fieldInfo(f).offset; }
+constexpr uint16_t offsetOf(ExtensionField f) { return fieldInfo(f).offset; }
 
 // The fields fill the record and the entry exactly.
 static_assert(format_detail::offsetOf(format_detail::kBranchWidths, kBranchFieldCount) == kRecordSize,

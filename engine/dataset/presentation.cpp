@@ -67,8 +67,8 @@ bool hasExtensionArea(const tlsType *S) {
 namespace {
 
 constexpr size_t kBankIndexEntry = kBankCodeEntrySize;
-constexpr FieldSpec kOwnerShortName = spec(BranchField::ownerBankShortName);
-constexpr FieldSpec kOwnerFullName = spec(BranchField::ownerBankFullName);
+constexpr FieldInfo kOwnerShortName = fieldInfo(BranchField::ownerBankShortName);
+constexpr FieldInfo kOwnerFullName = fieldInfo(BranchField::ownerBankFullName);
 
 }  // namespace
 

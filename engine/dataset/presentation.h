@@ -32,8 +32,8 @@ void displayField(char (&field)[N], const char (&stored)[M]) {
 }
 
 // The digits a number field is presented with (the field table's width).
-constexpr int shownDigits(BranchField f) { return spec(f).shown; }
-constexpr int shownDigits(ExtensionField f) { return spec(f).shown; }
+constexpr int shownDigits(BranchField f) { return fieldInfo(f).shown; }
+constexpr int shownDigits(ExtensionField f) { return fieldInfo(f).shown; }
 
 // A number zero-padded to `digits` into a field; a date number as DD/MM/YYYY
 // (a zero date leaves the field as it is).

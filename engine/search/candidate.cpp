@@ -25,7 +25,7 @@ struct FieldLayout {
 };
 
 constexpr FieldLayout layoutOf(TextField f) {
-  return {offsetOf(kTextFieldSource[static_cast<size_t>(f)]), spec(kTextFieldSource[static_cast<size_t>(f)]).width};
+  return {offsetOf(kTextFieldSource[static_cast<size_t>(f)]), fieldInfo(kTextFieldSource[static_cast<size_t>(f)]).width};
 }
 #define QEV_FILTER_TEXT_LAYOUT(name) layoutOf(TextField::name),
 constexpr FieldLayout kFields[kTextFieldCount] = {QEV_FILTER_TEXTS(QEV_FILTER_TEXT_LAYOUT)};

@@ -58,11 +58,11 @@ long freeTextMatches(const FreeText &t, const Candidate &r) {
   using F = TextField;
   // A text longer than a field's presented width cannot match inside it:
   // the fields are tried widest first.
-  constexpr size_t kStreetShown = spec(BranchField::street).shown;
-  constexpr size_t kBranchNameShown = spec(BranchField::branchName).shown;
-  constexpr size_t kTownShown = spec(BranchField::town).shown;
-  constexpr size_t kShortTitleShown = spec(BranchField::shortBranchTitle).shown;
-  constexpr size_t kOwnerShortShown = spec(BranchField::ownerBankShortName).shown;
+  constexpr size_t kStreetShown = fieldInfo(BranchField::street).shown;
+  constexpr size_t kBranchNameShown = fieldInfo(BranchField::branchName).shown;
+  constexpr size_t kTownShown = fieldInfo(BranchField::town).shown;
+  constexpr size_t kShortTitleShown = fieldInfo(BranchField::shortBranchTitle).shown;
+  constexpr size_t kOwnerShortShown = fieldInfo(BranchField::ownerBankShortName).shown;
   static_assert(kStreetShown == 60 && kBranchNameShown == 35 && kTownShown == 30 && kShortTitleShown == 27 &&
                     kOwnerShortShown == 20,
                 "the widths the free-text test steps through");

@@ -9,15 +9,15 @@ void Output::emit(const nlohmann::json &object) const {
   std::printf("%s\n", line.c_str());
 }
 
-nlohmann::json Output::recordObject(const RecordSpec &layout, const void *record) const {
+nlohmann::json Output::recordObject(const RecordLayout &layout, const void *record) const {
   nlohmann::json o = nlohmann::json::object();
-  for (const FieldSpec &f : layout.fields) o[f.name] = fieldText(record, f);
+  for (const FieldInfo &f : layout.fields) o[f.name] = fieldText(record, f);
   return o;
 }
 
-void Output::printRecord(const RecordSpec &layout, const void *record) const {
+void Output::printRecord(const RecordLayout &layout, const void *record) const {
   std::printf("%s\n", layout.title);
-  for (const FieldSpec &f : layout.fields) {
+  for (const FieldInfo &f : layout.fields) {
     const std::string value = fieldText(record, f);
     if (!value.empty()) std::printf("  %-32s %s\n", f.name, value.c_str());
   }

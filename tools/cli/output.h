@@ -22,8 +22,8 @@ struct Output {
   // One JSON object a line; invalid UTF-8 is replaced, never thrown on.
   void emit(const nlohmann::json &object) const;
   // A record's non-empty fields, as "Label  value" lines under its title.
-  void printRecord(const RecordSpec &layout, const void *record) const;
-  nlohmann::json recordObject(const RecordSpec &layout, const void *record) const;
+  void printRecord(const RecordLayout &layout, const void *record) const;
+  nlohmann::json recordObject(const RecordLayout &layout, const void *record) const;
 };
 
 // A message for people, on stderr.

@@ -4,10 +4,10 @@
 
 namespace qevcli {
 
-#define QEV_FIELD(Rec, f) FieldSpec{#f, offsetof(Rec, f), sizeof(static_cast<Rec *>(nullptr)->f)}
+#define QEV_FIELD(Rec, f) FieldInfo{#f, offsetof(Rec, f), sizeof(static_cast<Rec *>(nullptr)->f)}
 
-const RecordSpec &bankFields() {
-  static const RecordSpec layout{
+const RecordLayout &bankFields() {
+  static const RecordLayout layout{
       "Branch", "branch",
       {QEV_FIELD(BankRec, SortCode), QEV_FIELD(BankRec, SubBranchSuffix), QEV_FIELD(BankRec, BankBIC),
        QEV_FIELD(BankRec, BranchBIC), QEV_FIELD(BankRec, ShortBranchTitle), QEV_FIELD(BankRec, FullBranchTitle),
@@ -24,8 +24,8 @@ const RecordSpec &bankFields() {
   return layout;
 }
 
-const RecordSpec &bacsFields() {
-  static const RecordSpec layout{
+const RecordLayout &bacsFields() {
+  static const RecordLayout layout{
       "BACS", "bacs",
       {QEV_FIELD(BACSRec, Status), QEV_FIELD(BACSRec, LastChange), QEV_FIELD(BACSRec, ClosedClearing),
        QEV_FIELD(BACSRec, RedirectedFromFlag), QEV_FIELD(BACSRec, RedirectedToSortCode),
@@ -41,8 +41,8 @@ const RecordSpec &bacsFields() {
   return layout;
 }
 
-const RecordSpec &chapsFields() {
-  static const RecordSpec layout{
+const RecordLayout &chapsFields() {
+  static const RecordLayout layout{
       "CHAPS", "chaps",
       {QEV_FIELD(CHAPSRec, PStatus), QEV_FIELD(CHAPSRec, PLastChange), QEV_FIELD(CHAPSRec, PClosedClearing),
        QEV_FIELD(CHAPSRec, PSettlementBankCode), QEV_FIELD(CHAPSRec, PSettlementBankShortName),
@@ -54,8 +54,8 @@ const RecordSpec &chapsFields() {
   return layout;
 }
 
-const RecordSpec &ccccFields() {
-  static const RecordSpec layout{
+const RecordLayout &ccccFields() {
+  static const RecordLayout layout{
       "Cheque and Credit Clearing", "cccc",
       {QEV_FIELD(CCCCRec, Status), QEV_FIELD(CCCCRec, LastChange), QEV_FIELD(CCCCRec, ClosedClearing),
        QEV_FIELD(CCCCRec, SettlementBankCode), QEV_FIELD(CCCCRec, SettlementBankShortName),
@@ -64,8 +64,8 @@ const RecordSpec &ccccFields() {
   return layout;
 }
 
-const RecordSpec &fpsFields() {
-  static const RecordSpec layout{
+const RecordLayout &fpsFields() {
+  static const RecordLayout layout{
       "Faster Payments", "fps",
       {QEV_FIELD(FPSRec, Status), QEV_FIELD(FPSRec, LastChange), QEV_FIELD(FPSRec, ClosedClearing),
        QEV_FIELD(FPSRec, RedirectedFromFlag), QEV_FIELD(FPSRec, RedirectToSortCode),
@@ -77,7 +77,7 @@ const RecordSpec &fpsFields() {
   return layout;
 }
 
-std::string fieldText(const void *record, const FieldSpec &field) {
+std::string fieldText(const void *record, const FieldInfo &field) {
   const char *p = static_cast<const char *>(record) + field.offset;
   size_t n = strnlen(p, field.width);
   size_t b = 0;

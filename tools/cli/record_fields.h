@@ -10,26 +10,26 @@
 
 namespace qevcli {
 
-struct FieldSpec {
+struct FieldInfo {
   const char *name;  // the record's field name, also the JSON key
   size_t offset;
   size_t width;
 };
 
-struct RecordSpec {
+struct RecordLayout {
   const char *title;  // heading for people
   const char *key;    // JSON key
-  std::vector<FieldSpec> fields;
+  std::vector<FieldInfo> fields;
 };
 
-const RecordSpec &bankFields();
-const RecordSpec &bacsFields();
-const RecordSpec &chapsFields();
-const RecordSpec &ccccFields();
-const RecordSpec &fpsFields();
+const RecordLayout &bankFields();
+const RecordLayout &bacsFields();
+const RecordLayout &chapsFields();
+const RecordLayout &ccccFields();
+const RecordLayout &fpsFields();
 
 // A field's text without its trailing (and leading) spaces; a NUL ends it.
-std::string fieldText(const void *record, const FieldSpec &field);
+std::string fieldText(const void *record, const FieldInfo &field);
 
 }  // namespace qevcli
 

@@ -56,14 +56,14 @@ int showKey(const Output &out, long key) {
   GetCHAPSRecord(&chaps);
   GetCCCCRecord(&cccc);
   GetFPSRecord(&fps);
-  const RecordSpec *specs[] = {&bankFields(), &bacsFields(), &chapsFields(), &ccccFields(), &fpsFields()};
+  const RecordLayout *layouts[] = {&bankFields(), &bacsFields(), &chapsFields(), &ccccFields(), &fpsFields()};
   const void *records[] = {&bank, &bacs, &chaps, &cccc, &fps};
   if (out.json) {
     nlohmann::json o = {{"key", bank.RecNo}, {"found", true}};
-    for (int i = 0; i < 5; ++i) o[specs[i]->key] = out.recordObject(*specs[i], records[i]);
+    for (int i = 0; i < 5; ++i) o[layouts[i]->key] = out.recordObject(*layouts[i], records[i]);
     out.emit(o);
   } else {
-    for (int i = 0; i < 5; ++i) out.printRecord(*specs[i], records[i]);
+    for (int i = 0; i < 5; ++i) out.printRecord(*layouts[i], records[i]);
   }
   return kPositive;
 }

@@ -229,7 +229,7 @@ class RowReader {
   // A crushed field of the record, stored and presented as the field table
   // says.
   void text(const char *name, qev::BranchField f, std::string *out) {
-    text(name, qev::spec(f).width, qev::spec(f).shown, out);
+    text(name, qev::fieldInfo(f).width, qev::fieldInfo(f).shown, out);
   }
 
   // A postcode must read back as the search reads a typed one: a text the
@@ -286,8 +286,8 @@ class RowReader {
   }
 
   // A number of the record, up to the digits of its presented field.
-  bool number(const char *name, qev::BranchField f, int32_t *out) { return number(name, qev::spec(f).shown, out); }
-  bool number(const char *name, qev::ExtensionField f, int32_t *out) { return number(name, qev::spec(f).shown, out); }
+  bool number(const char *name, qev::BranchField f, int32_t *out) { return number(name, qev::fieldInfo(f).shown, out); }
+  bool number(const char *name, qev::ExtensionField f, int32_t *out) { return number(name, qev::fieldInfo(f).shown, out); }
 
   // Presented at most 8 characters wide.
   void phone(const char *name, int32_t *out) {
@@ -337,10 +337,10 @@ class RowReader {
   // A settlement or handling bank: its code, and its names for the check
   // against the owning bank of that code.
   void bank(const char *codeColumn, qev::BranchField f, const char *shortColumn, const char *fullColumn, int32_t *out) {
-    bank(codeColumn, qev::spec(f).shown, shortColumn, fullColumn, out);
+    bank(codeColumn, qev::fieldInfo(f).shown, shortColumn, fullColumn, out);
   }
   void bank(const char *codeColumn, qev::ExtensionField f, const char *shortColumn, const char *fullColumn, int32_t *out) {
-    bank(codeColumn, qev::spec(f).shown, shortColumn, fullColumn, out);
+    bank(codeColumn, qev::fieldInfo(f).shown, shortColumn, fullColumn, out);
   }
   void bank(const char *codeColumn, size_t digits, const char *shortColumn, const char *fullColumn, int32_t *out) {
     // A code that cannot be read is reported once, not again for its names.

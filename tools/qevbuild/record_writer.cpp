@@ -14,10 +14,10 @@ struct FieldWriter {
   std::string *error;
   bool ok = true;
 
-  void put(const qev::FieldSpec &f, int32_t v) { putLE32(out + f.offset, v); }
-  void put(const qev::FieldSpec &f, char c) { out[f.offset] = static_cast<uint8_t>(c); }
-  void put(const qev::FieldSpec &f, uint8_t b) { out[f.offset] = b; }
-  void put(const qev::FieldSpec &f, const std::string &value) {
+  void put(const qev::FieldInfo &f, int32_t v) { putLE32(out + f.offset, v); }
+  void put(const qev::FieldInfo &f, char c) { out[f.offset] = static_cast<uint8_t>(c); }
+  void put(const qev::FieldInfo &f, uint8_t b) { out[f.offset] = b; }
+  void put(const qev::FieldInfo &f, const std::string &value) {
     std::string why;
     if (!packText(value, f.width, f.shown, out + f.offset, &why) && ok) {
       *error = std::string(f.name) + ": " + why;
@@ -31,7 +31,7 @@ struct FieldWriter {
 bool packBranchRecord(const BranchRecord &r, uint8_t *out, std::string *error) {
   std::memset(out, 0, kRecordSize);
   FieldWriter w{out, error};
-#define QEVBUILD_PACK(name, kind, width, shown) w.put(qev::spec(qev::BranchField::name), r.name);
+#define QEVBUILD_PACK(name, kind, width, shown) w.put(qev::fieldInfo(qev::BranchField::name), r.name);
   QEV_BRANCH_FIELDS(QEVBUILD_PACK)
 #undef QEVBUILD_PACK
   return w.ok;
@@ -41,7 +41,7 @@ void packBranchExtension(const BranchExtension &e, uint8_t *out) {
   std::memset(out, 0, kExtensionSize);
   std::string unused;
   FieldWriter w{out, &unused};
-#define QEVBUILD_PACK(name, kind, width, shown) w.put(qev::spec(qev::ExtensionField::name), e.name);
+#define QEVBUILD_PACK(name, kind, width, shown) w.put(qev::fieldInfo(qev::ExtensionField::name), e.name);
   QEV_EXTENSION_FIELDS(QEVBUILD_PACK)
 #undef QEVBUILD_PACK
 }
