@@ -37,13 +37,7 @@ std::string field(const char (&f)[N]) {
 }
 std::string field(char c) { return c == ' ' ? "" : std::string(1, c); }
 
-struct Presented {
-  BankRec bank;
-  BACSRec bacs;
-  CHAPSRec chaps;
-  CCCCRec cccc;
-  FPSRec fps;
-};
+using Presented = qevbuild::PresentedBranch;
 
 // How a text column is presented: in plain capitals or display capitals.
 // Bank names are taken from the bank-code index when the CSV leaves them

@@ -118,17 +118,7 @@ TEST(Cli, BatchKeepsOrderReportsMalformedLinesAndSums) {
 }
 
 // Runs a shell command line; stdout and stderr together.
-CliRun runShell(const std::string &cmd) {
-  CliRun r{-1, "", ""};
-  FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+qevclitest::Run runShell(const std::string &cmd) { return qevclitest::shell(cmd + " 2>&1"); }
 
 std::string client() { return std::string(QEV_CLI) + " --data " + QEV_SAMPLE; }
 
@@ -145,7 +135,7 @@ class BatchLines : public ::testing::TestWithParam<BatchCase> {};
 
 TEST_P(BatchLines, OutputAndStatus) {
   const BatchCase &c = GetParam();
-  const CliRun r = runShell(std::string("{ ") + c.input + "; } | " + client() + " " + c.options + " validate --batch -");
+  const qevclitest::Run r = runShell(std::string("{ ") + c.input + "; } | " + client() + " " + c.options + " validate --batch -");
   EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
   EXPECT_NE(r.out.find(c.contains), std::string::npos) << c.what << "\n" << r.out;
 }
@@ -176,7 +166,7 @@ TEST(Cli, BatchLineLongerThanTheMemoryLimitIsReadPast) {
 #ifdef QEV_SANITIZED
   GTEST_SKIP() << "an address-space limit does not suit a sanitizer build";
 #endif
-  const CliRun r = runShell("head -c 100000000 /dev/zero | (ulimit -v 131072 && " + client() + " validate --batch -)");
+  const qevclitest::Run r = runShell("head -c 100000000 /dev/zero | (ulimit -v 131072 && " + client() + " validate --batch -)");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("1,malformed,longer than 4096 characters\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("1 lines: 0 valid, 0 invalid, 1 malformed"), std::string::npos) << r.out;
@@ -185,7 +175,7 @@ TEST(Cli, BatchLineLongerThanTheMemoryLimitIsReadPast) {
 // A batch that cannot be read is a failure of the command, not zero lines.
 TEST(Cli, UnreadableBatchIsAFailure) {
   for (const char *path : {"/", QEV_SAMPLE, "/nonexistent/qevbank/batch.csv"}) {
-    const CliRun r = runShell(client() + " validate --batch " + path);
+    const qevclitest::Run r = runShell(client() + " validate --batch " + path);
     EXPECT_EQ(r.status, 2) << path << "\n" << r.out;
     EXPECT_NE(r.out.find(std::string("cannot read ") + path), std::string::npos) << path << "\n" << r.out;
     EXPECT_EQ(r.out.find("lines:"), std::string::npos) << path << "\n" << r.out;

@@ -55,13 +55,7 @@ std::string field(const char (&f)[N]) {
 }
 std::string field(char c) { return c == ' ' ? "" : std::string(1, c); }
 
-struct Presented {
-  BankRec bank;
-  BACSRec bacs;
-  CHAPSRec chaps;
-  CCCCRec cccc;
-  FPSRec fps;
-};
+using Presented = qevbuild::PresentedBranch;
 
 // How a column is presented: the field that shows it, and whether the text
 // comes back in display capitals or in plain capitals.

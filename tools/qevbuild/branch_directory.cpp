@@ -54,13 +54,7 @@ std::string fieldText(const char (&field)[N]) {
 }
 std::string fieldText(const char &c) { return fieldText(&c, 1); }
 
-struct Presented {
-  BankRec bank;
-  BACSRec bacs;
-  CHAPSRec chaps;
-  CCCCRec cccc;
-  FPSRec fps;
-};
+using Presented = PresentedBranch;
 
 // The values of a row, in column order.
 std::vector<std::string> valuesOf(const Presented &p) {

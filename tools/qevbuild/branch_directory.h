@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataset_writer.h"
+#include "qevbank.h"
 
 namespace qevbuild {
 
@@ -17,6 +18,15 @@ bool buildBranchDataset(const std::vector<BranchRecord> &branches, DatasetImage 
 // Reads the CSV at `csvPath` and builds its data set.  On failure *errors
 // holds every message ("file:line:column: rule") and nothing is built.
 bool compileBranchDirectory(const std::string &csvPath, DatasetImage *image, std::vector<std::string> *errors);
+
+// The five presented records of one branch record, as the dump reads them.
+struct PresentedBranch {
+  BankRec bank;
+  BACSRec bacs;
+  CHAPSRec chaps;
+  CCCCRec cccc;
+  FPSRec fps;
+};
 
 // Opens the data set in `dir` through the engine (SetDataPath, JumpToRecord
 // and the five presentation functions) and writes each branch record as a

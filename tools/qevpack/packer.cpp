@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "dataset/package_signature.h"
+
 namespace qevpack {
 
 namespace {
@@ -120,14 +122,14 @@ bool buildPackage(int32_t release, const std::vector<PackageEntry> &entries, siz
 
 namespace {
 
-// Where the signature sits in the header's reserved bytes (the engine reads
-// the same places).
-constexpr size_t kMarkerAt = 16;
-constexpr char kMarker[8] = {'Q', 'E', 'V', 'S', 'I', 'G', '1', '\0'};
-constexpr size_t kKeyIdAt = 24;
-constexpr size_t kKeyIdBytes = 8;
-constexpr size_t kSignatureAt = 32;
-constexpr size_t kSignatureBytes = 64;
+// Where the signature sits in the header's reserved bytes: the engine's own
+// description of it.
+constexpr size_t kMarkerAt = qev::kSignatureMarkerOffset;
+constexpr const char (&kMarker)[qev::kSignatureMarkerBytes] = qev::kSignatureMarker;
+constexpr size_t kKeyIdAt = qev::kSignatureKeyIdOffset;
+constexpr size_t kKeyIdBytes = qev::kSignatureKeyIdBytes;
+constexpr size_t kSignatureAt = qev::kSignatureOffset;
+constexpr size_t kSignatureBytes = qev::kSignatureBytes;
 
 bool ready() {
   static const bool ok = sodium_init() >= 0;
