@@ -1,0 +1,117 @@
+/*
+ * qevbank_session.h -- sessions: many callers of libqevbank at once.
+ *
+ * The functions of qevbank.h work on one process-wide engine state under one
+ * lock: one caller at a time.  A session is a caller's own engine state: its
+ * search and cursors, the record it presents, its redirect walk.  Any number
+ * of sessions run in parallel, each on its own thread, without sharing a
+ * lock; a server opens one session per worker thread.
+ *
+ * Snapshots
+ *   An opened data set is a snapshot: the two files of a data folder, mapped
+ *   read-only, and every table and index decoded from them, each built once
+ *   and then shared by every session on that snapshot.  A snapshot never
+ *   changes.  When an update is installed into the folder (qev_apply_update,
+ *   or ApplyUpdate of qevbank.h on the same folder), a new snapshot is
+ *   published; each session moves to the newest snapshot at the start of its
+ *   next search (qev_search_first), jump (qev_jump) or validation
+ *   (qev_validate_account, qev_validate_card), never in the middle of a
+ *   search, so no answer ever mixes two data sets.  The old snapshot is
+ *   unmapped when the last session leaves it.
+ *
+ * Rules
+ *   - A session is used by one thread at a time; hand it to another thread
+ *     only with the usual hand-over (a queue, a mutex).  Different sessions
+ *     need no coordination at all.
+ *   - Every function here returns what the qevbank.h function named beside it
+ *     returns, and writes the same buffers of the same sizes (the *_SIZE
+ *     constants of qevbank.h).  A null session gives QEV_ERR_OPENING_FILES.
+ *   - The engine options of qevbank.h (testNumbers, returnValid,
+ *     noRollValidation, transaction, flipKey, prevDataset) apply to the
+ *     process-wide engine state only: a session always runs as if they were
+ *     0.  Record keys of a session are those of its one data set.
+ *   - The functions of qevbank.h keep working beside sessions, on their own
+ *     engine state, under their own lock.
+ *
+ * Example
+ *     long rc;
+ *     qev_session *s = qev_open("/data/vq/", &rc);
+ *     if (!s) return rc;                        // -4: no data set there
+ *     long flags = 0, type = 0, need = 0;
+ *     char sc[QEV_TEXT_SIZE] = "089999", acc[QEV_TEXT_SIZE] = "66374958";
+ *     char roll[QEV_TEXT_SIZE] = "", iban[QEV_TEXT_SIZE], country[QEV_TEXT_SIZE];
+ *     rc = qev_validate_account(s, &flags, sc, acc, &type, roll, &need, iban, country);
+ *     qev_close(s);
+ */
+#ifndef QEVBANK_SESSION_H
+#define QEVBANK_SESSION_H
+
+#include "qevbank.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct qev_session qev_session;
+
+/* Opens a session on the data set of the folder data_dir ("bacs.qev" and
+ * "bacsi.qev"; the closing "/" may be left off).  Sessions on the same folder
+ * share one snapshot.  On success *result (when result is not null) is
+ * QEV_OK; on failure the session is NULL and *result is QEV_ERR_OPENING_FILES
+ * (-4: a null or over-long data_dir, or no data set could be opened there).
+ * Opening is also the only place a session can fail for want of memory. */
+QEV_API qev_session *qev_open(const char *data_dir, long *result);
+
+/* Closes a session (null is allowed) and gives back its snapshot. */
+QEV_API void qev_close(qev_session *s);
+
+/* The search of BankGetFirst: moves the session to the newest snapshot,
+ * then searches; the request is written back as BankGetFirst writes it. */
+QEV_API long qev_search_first(qev_session *s, SearchRec *request, long *flags);
+
+/* The next result of the session's search, as BankGetNext. */
+QEV_API long qev_search_next(qev_session *s);
+
+/* Makes the record with that key the session's current record, as
+ * JumpToRecord (after moving to the newest snapshot). */
+QEV_API long qev_jump(qev_session *s, long record_key);
+
+/* The session's current record, presented as GetBankRecord, GetBACSRecord,
+ * GetCHAPSRecord, GetCCCCRecord and GetFPSRecord present it. */
+QEV_API long qev_bank_record(qev_session *s, BankRec *out);
+QEV_API long qev_bacs_record(qev_session *s, BACSRec *out);
+QEV_API long qev_chaps_record(qev_session *s, CHAPSRec *out);
+QEV_API long qev_cccc_record(qev_session *s, CCCCRec *out);
+QEV_API long qev_fps_record(qev_session *s, FPSRec *out);
+
+/* Account validation, as ValidateAcc3 (after moving to the newest
+ * snapshot); the session's current record is then the branch of the sort
+ * code, as with ValidateAcc3. */
+QEV_API long qev_validate_account(qev_session *s, long *flags, char *sort_code, char *account_no,
+                                  long *type_of_account, char *roll_number, long *need_roll_number, char *iban,
+                                  char *country_name);
+
+/* Card validation, as ValidateCard (after moving to the newest snapshot). */
+QEV_API long qev_validate_card(qev_session *s, long card_type, const char *number, const char *expiry);
+
+/* The redirect walk of a sort code, as GetFirstRedirect and GetNextRedirect.
+ * qev_first_redirect copies sort_code (its first 8 characters) into
+ * to_sort_code (QEV_SORT_CODE_SIZE bytes at least), terminated, and then
+ * writes the first redirect target over it exactly as GetFirstRedirect writes
+ * over its argument; qev_next_redirect writes the next target as
+ * GetNextRedirect does. */
+QEV_API long qev_first_redirect(qev_session *s, const char *sort_code, char *to_sort_code);
+QEV_API long qev_next_redirect(qev_session *s, char *to_sort_code);
+
+/* Installs the update package "update.tmp" of the folder data_dir, as
+ * ApplyUpdate(0) does for VQDir (the same checks, public keys and result
+ * codes), then publishes the new snapshot: sessions on that folder move to it
+ * at their next search, jump or validation, and the process-wide engine
+ * state reopens it if it reads that folder. */
+QEV_API long qev_apply_update(const char *data_dir);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+#endif
