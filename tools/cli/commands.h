@@ -23,10 +23,19 @@ struct AccountRequest {
   bool ukOnly = false, irishOnly = false;
 };
 
+// A file of "sortcode,account[,roll]" lines.
+struct BatchRequest {
+  std::string path;  // "-": standard input
+  // 1: the lines one after another on the library's process-wide engine
+  // state; more: blocks of lines shared among that many threads, each on a
+  // session of its own.  The output is the same either way.
+  unsigned threads = 1;
+  std::string dataFolder;  // where the sessions open the data set
+};
+
 int lookup(const Output &out, const LookupRequest &request);
 int validateAccount(const Output &out, const AccountRequest &request);
-// One "sortcode,account[,roll]" a line from `path` ("-": standard input).
-int validateBatch(const Output &out, const std::string &path);
+int validateBatch(const Output &out, const BatchRequest &request);
 int ibanCheck(const Output &out, const std::string &iban);
 int redirects(const Output &out, const std::string &sortCode);
 int showKey(const Output &out, long key);

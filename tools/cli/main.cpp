@@ -1,7 +1,9 @@
 // qevbank: the command-line client of libqevbank.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands.h"
@@ -35,7 +37,8 @@ int main(int argc, char **argv) {
   lookup->add_option("--limit", request.limit, "At most N branches")->check(CLI::NonNegativeNumber);
 
   qevcli::AccountRequest account;
-  std::string batch;
+  qevcli::BatchRequest batch;
+  batch.threads = std::max(1u, std::thread::hardware_concurrency());
   CLI::App *validate = app.add_subcommand("validate", "A sort code and account number, or --batch FILE of them");
   validate->add_option("SORTCODE", account.sortCode, "Sort code");
   validate->add_option("ACCOUNT", account.accountNo, "Account number");
@@ -43,7 +46,10 @@ int main(int argc, char **argv) {
   validate->add_option("--iban", account.iban, "IBAN to check against the account");
   auto *vuk = validate->add_flag("--uk", account.ukOnly, "UK branches only");
   validate->add_flag("--irish", account.irishOnly, "Irish branches only")->excludes(vuk);
-  validate->add_option("--batch", batch, "File of sortcode,account[,roll] lines; - for standard input");
+  validate->add_option("--batch", batch.path, "File of sortcode,account[,roll] lines; - for standard input");
+  validate->add_option("--threads", batch.threads, "Threads validating a --batch; the number of cores by default")
+      ->check(CLI::Range(1u, 1024u))
+      ->capture_default_str();
 
   std::string ibanText;
   CLI::App *iban = app.add_subcommand("iban", "An IBAN checked (and its UK or Irish account validated)");
@@ -97,7 +103,10 @@ int main(int argc, char **argv) {
     return qevcli::lookup(out, request);
   }
   if (*validate) {
-    if (!batch.empty()) return qevcli::validateBatch(out, batch);
+    if (!batch.path.empty()) {
+      batch.dataFolder = data;
+      return qevcli::validateBatch(out, batch);
+    }
     if (account.sortCode.empty() || account.accountNo.empty()) {
       qevcli::complain("validate needs SORTCODE and ACCOUNT, or --batch FILE");
       return qevcli::kFailure;

@@ -5,8 +5,12 @@
 namespace qevcli {
 
 void Output::emit(const nlohmann::json &object) const {
-  const std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::printf("%s\n", line.c_str());
+  const std::string line = jsonLine(object);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+std::string Output::jsonLine(const nlohmann::json &object) const {
+  return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 nlohmann::json Output::recordObject(const RecordLayout &layout, const void *record) const {

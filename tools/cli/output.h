@@ -21,6 +21,8 @@ struct Output {
 
   // One JSON object a line; invalid UTF-8 is replaced, never thrown on.
   void emit(const nlohmann::json &object) const;
+  // The line emit writes, its newline included.
+  std::string jsonLine(const nlohmann::json &object) const;
   // A record's non-empty fields, as "Label  value" lines under its title.
   void printRecord(const RecordLayout &layout, const void *record) const;
   nlohmann::json recordObject(const RecordLayout &layout, const void *record) const;

@@ -1,0 +1,39 @@
+// One account validation as the client runs and shows it: on the library's
+// process-wide engine state or on a session of the caller's own.
+#ifndef QEVCLI_ACCOUNT_CHECK_H
+#define QEVCLI_ACCOUNT_CHECK_H
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "commands.h"
+#include "qevbank_session.h"
+
+namespace qevcli {
+
+// The request's texts and what the validation writes back over them.
+struct Validation {
+  long result;
+  char sortCode[QEV_TEXT_MAX], accountNo[QEV_TEXT_MAX], rollNumber[QEV_TEXT_MAX], iban[QEV_TEXT_SIZE],
+      country[QEV_TEXT_SIZE];
+  long flags, type, needRoll;
+};
+
+// ValidateAcc3 on the process-wide engine state.
+Validation validateOne(const AccountRequest &r);
+// The same on a session (null gives QEV_ERR_OPENING_FILES).
+Validation validateOne(const AccountRequest &r, qev_session *session);
+
+// The engine's message, with words for the two results that have none.
+const char *accountMessage(long code);
+const char *needRollText(long need);
+// `s` without its leading and trailing spaces.
+std::string trimmed(const char *s);
+// The request and its validation as one JSON result, `message` the
+// result's (accountMessage(v.result)).
+nlohmann::json accountJson(const AccountRequest &r, const Validation &v, const char *message);
+
+}  // namespace qevcli
+
+#endif
