@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"--json validate 089999 66374958", 0, "\"iban\":\"GB63 VXDB 0899 9966 3749 58\""},
         CliCase{"validate 12345 1", 1, "Invalid Sortcode"},
         CliCase{"validate 089999", 2, "validate needs SORTCODE and ACCOUNT, or --batch FILE", kErr},
+        CliCase{"validate --batch /dev/null --threads 0", 2, "--threads: Value 0 not in range", kErr},
+        CliCase{"validate --batch /dev/null --threads -1", 2, "--threads: Value -1 not in range", kErr},
         CliCase{"iban DE89370400440532013000", 0, "Germany"},
         CliCase{"iban DE89370400440532013001", 1, "Invalid IBAN Supplied (-22)"},
         CliCase{"--json iban GB63VXDB08999966374958", 0, "\"valid\":true"},
@@ -179,6 +182,92 @@ TEST(Cli, UnreadableBatchIsAFailure) {
     EXPECT_EQ(r.status, 2) << path << "\n" << r.out;
     EXPECT_NE(r.out.find(std::string("cannot read ") + path), std::string::npos) << path << "\n" << r.out;
     EXPECT_EQ(r.out.find("lines:"), std::string::npos) << path << "\n" << r.out;
+  }
+}
+
+// A batch of every kind of line in a fixed random order: valid and invalid
+// accounts (some with roll numbers or CR line ends), blank lines, lines of
+// the wrong shape, an over-long field and over-long lines.
+std::string mixedBatch(int lines) {
+  const char *const fixed[] = {"089999,66374958", "089999,66374959", "107999,88837491", "070133,21034567,123456789X",
+                               "12345,1", "999998,12345678", "089999,66374958\r", "", "\r", "no comma", "a,b,c,d",
+                               ",66374958", "089999,", "08-99-99,66374958"};
+  const char *const sortCodes[] = {"089999", "107999", "202959", "871427", "820000", "134020", "938063", "070116"};
+  const size_t nFixed = sizeof fixed / sizeof fixed[0];
+  std::mt19937 rng(11);
+  std::string batch;
+  for (int i = 0; i < lines; ++i) {
+    const size_t kind = rng() % (nFixed + 8);
+    if (kind < nFixed) {
+      batch += fixed[kind];
+    } else if (kind == nFixed) {
+      batch += std::string(5000, 'x');
+    } else if (kind == nFixed + 1) {
+      batch += "089999,66374958," + std::string(300, '1');
+    } else {
+      char account[16];
+      std::snprintf(account, sizeof account, "%08u", static_cast<unsigned>(rng() % 100000000u));
+      batch += std::string(sortCodes[rng() % 8]) + "," + account;
+    }
+    batch += '\n';
+  }
+  return batch;
+}
+
+// Where two long outputs first differ, for the failure message.
+std::string firstDifference(const std::string &a, const std::string &b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const size_t from = i < 200 ? 0 : i - 200;
+  return "at byte " + std::to_string(i) + ":\n" + a.substr(from, 400) + "\n---\n" + b.substr(from, 400);
+}
+
+// The worker threads of a batch answer exactly as one thread does: the same
+// lines in the same order, the same sums and exit status, in text and JSON.
+// The batch is longer than a block the client reads at a time, so every
+// thread gets work and blocks follow one another.
+TEST(Cli, BatchAnswersTheSameOnAnyNumberOfThreads) {
+  constexpr int kLines = 40000;
+  qevclitest::ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string file = dir / "batch.csv";
+  qevclitest::writeText(file, mixedBatch(kLines));
+  for (const char *format : {"", "--json "}) {
+    const CliRun one = run(std::string(format) + "validate --threads 1 --batch " + file);
+    ASSERT_EQ(one.status, 1) << one.err;
+    size_t answers = 0;
+    for (char c : one.out) answers += c == '\n';
+    EXPECT_EQ(answers, size_t{kLines} + (*format ? 1 : 0)) << "one line out for each line in, and the JSON sums";
+    for (const char *threads : {"2", "8"}) {
+      const CliRun many = run(std::string(format) + "validate --threads " + threads + " --batch " + file);
+      EXPECT_EQ(many.status, one.status) << format << threads;
+      EXPECT_TRUE(many.out == one.out) << format << threads << " threads " << firstDifference(one.out, many.out);
+      EXPECT_EQ(many.err, one.err) << format << threads;
+    }
+  }
+}
+
+// Without a data set a batch stops at its first account, having answered
+// the malformed lines before it, on any number of threads.
+TEST(Cli, BatchWithoutDataSetStopsAtItsFirstAccount) {
+  qevclitest::ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string batch, expected;
+  for (int i = 1; i <= 300; ++i) {
+    batch += "no comma\n";
+    expected += std::to_string(i) + ",malformed,expected sortcode,account[,roll]\n";
+  }
+  for (int i = 0; i < 3000; ++i) batch += "089999,66374958\n";
+  qevclitest::writeText(dir / "batch.csv", batch);
+  for (const char *threads : {"1", "2", "8"}) {
+    const qevclitest::Run r = qevclitest::shell(std::string(QEV_CLI) + " --data " + dir.path() +
+                                                " validate --threads " + threads + " --batch " + dir / "batch.csv" +
+                                                " 2>" + dir / "err");
+    const std::vector<uint8_t> err = qevclitest::readBytes(dir / "err");
+    EXPECT_EQ(r.status, 2) << threads;
+    EXPECT_EQ(r.out, expected) << threads;
+    EXPECT_EQ(std::string(err.begin(), err.end()), "qevbank: no data set can be opened in the data directory\n")
+        << threads;
   }
 }
 
