@@ -115,7 +115,8 @@ void getTls(tlsType **tls) {
   dataset[S->curDataset].lastUsed = static_cast<uint32_t>(GetTickCount());
 }
 
-datasetType *currentDataset(const tlsType *S) {
+const datasetType *currentDataset(const tlsType *S) {
+  if (S->sessionSet) return S->sessionSet->bacsHandle ? S->sessionSet : nullptr;
   if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) return nullptr;
   datasetType *set = &dataset[S->curDataset];
   return set->bacsHandle ? set : nullptr;

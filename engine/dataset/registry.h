@@ -43,9 +43,10 @@ long loadUp();
 // Hands out the engine state, re-attaching it if its data set was reopened.
 void getTls(tlsType **tls);
 
-// The registry slot the engine state works on, or null when that slot is out
-// of range or has no open files.
-datasetType *currentDataset(const tlsType *S);
+// The data set an engine state works on: a session's snapshot, or the
+// registry slot of the process-wide state; null when that slot is out of
+// range or has no open files.
+const datasetType *currentDataset(const tlsType *S);
 
 // Closes every open data set and empties the registry.
 void closeDataInternal();

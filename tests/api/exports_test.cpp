@@ -70,7 +70,7 @@ std::set<std::string> exportedNames() { return symbolNames("-D", QEV_SHARED_LIBR
 const char *const kTestHooks[] = {
     "qev::readFailAt",        "qev::readCalls",           "qev::readsPastEnd()",
     "qev::cardTableDecodes()", "qev::setCardTodayForTests(qev::CardDate const*)",
-    "qev::postcodeJumps",     "qev::keptDirectorySlots()", "qev::dropValidationTableCaches()",
+    "qev::postcodeJumps",     "qev::keptDirectorySlots()", "qev::liveSnapshots()",
     "qev::clearUpdatePublicKeys()", "qev::resetEngineState()",
     "qev::inAnyFields(CrushRec const&, char*)", "qev::storeCrushRec(CrushRec const&, unsigned char*)",
     "qev::updateStopBeforeStep", "qev::updateSteps", "qev::updateFailWriteAt", "qev::updateWriteCalls",
