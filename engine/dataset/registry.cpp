@@ -31,6 +31,7 @@ long lofBacsi = 0;
 long dataLoaded = 0;
 long dataBlocked = 0;
 tlsType UNIXtls;
+thread_local tlsType *boundState = nullptr;
 
 namespace {
 
@@ -94,6 +95,10 @@ long loadUp() {
 }
 
 void getTls(tlsType **tls) {
+  if (boundState) {
+    *tls = boundState;  // a session: its snapshot is its data set
+    return;
+  }
   tlsType *S = &UNIXtls;
   *tls = S;
   if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) S->curDataset = defaultSet;
