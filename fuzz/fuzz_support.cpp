@@ -165,8 +165,6 @@ bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes) {
 
 void resetEngine() {
   qev::resetEngineState();
-  qev::dropValidationTableCaches();
-  qev::dropCardTableCache();
 }
 
 void installDataset(const DatasetFiles &files) {

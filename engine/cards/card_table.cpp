@@ -1,16 +1,16 @@
 // Reading the card number range table, bounded by the file at every step.
 //
-// The table is decoded once per data set into one heap block (ranges in scan
-// order, their groups, and a copy of the bytes decoded).  Before the kept
-// table is used its bytes are compared with the file, so a data set that was
-// replaced under the same identity stamp is decoded again, never answered
-// from a stale table.
+// The table is decoded once per snapshot (ranges in scan order and their
+// groups); a data set record without a snapshot, or a table too large to
+// keep, is scanned from the file.
 #include "card_table.h"
 
-#include <cstdlib>
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "../dataset/reader.h"
+#include "../dataset/snapshot.h"
 
 namespace qev {
 
@@ -104,91 +104,42 @@ struct MatchVisitor {
   }
 };
 
-// The decoded table of one data set.
-struct CardTableCache {
-  // Which table this is.
-  const qevDataFile *file = nullptr;
-  uint32_t uniqueId = 0;
-  int64_t offset = -1;
-  size_t fileSize = 0;
-  // The table was too large to keep: scan the file instead.
-  bool scanFile = false;
-  // One heap block: the ranges, the groups, and the bytes they came from.
-  void *block = nullptr;
-  const CardRange *ranges = nullptr;
-  size_t rangeCount = 0;
-  const CardGroup *groups = nullptr;
-  size_t groupCount = 0;
-  const uint8_t *bytes = nullptr;
-  size_t byteCount = 0;
-};
-
-CardTableCache cache;
 #ifdef QEV_TESTING
-unsigned long decodes = 0;
+std::atomic<unsigned long> decodes{0};
 #endif
 
 int64_t tableOffset(const datasetType *set) { return static_cast<int64_t>(set->validationBINRanges) - 1; }
 
-bool cacheHolds(const datasetType *set, int64_t offset) {
-  if (cache.file != set->bacsiHandle || cache.uniqueId != set->uniqueId || cache.offset != offset ||
-      cache.fileSize != fileSize(set->bacsiHandle))
-    return false;
-  if (cache.scanFile) return true;
-  if (!cache.block) return false;
-  const uint8_t *now = fileSpan(set->bacsiHandle, offset, cache.byteCount);
-  return now && std::memcmp(now, cache.bytes, cache.byteCount) == 0;
-}
+// The table decoded once in the snapshot, from the position its header
+// gives.  A table too large to keep (or one that changes between the
+// counting and the filling walk) is scanned from the file instead.
+struct CardRows : Derived {
+  int64_t offset;
+  bool scanFile = false;
+  std::vector<CardRange> ranges;
+  std::vector<CardGroup> groups;
 
-// Decodes the table of `set` into the cache.  False when it cannot be kept
-// (too large, or no memory): the caller then scans the file.
-bool decodeIntoCache(const datasetType *set, int64_t offset) {
-  dropCardTableCache();
+  explicit CardRows(const datasetType &set) : offset(tableOffset(&set)) {
 #ifdef QEV_TESTING
-  ++decodes;
+    ++decodes;
 #endif
-  cache.file = set->bacsiHandle;
-  cache.uniqueId = set->uniqueId;
-  cache.offset = offset;
-  cache.fileSize = fileSize(set->bacsiHandle);
+    CountVisitor count;
+    const size_t byteCount = walkCardTable(set.bacsiHandle, offset, count);
+    if (byteCount > kCardTableCacheBytes) {
+      scanFile = true;
+      return;
+    }
+    ranges.resize(count.ranges);
+    groups.resize(count.groups);
+    FillVisitor fill{groups.data(), ranges.data(), count.groups, count.ranges};
+    walkCardTable(set.bacsiHandle, offset, fill);
+    if (fill.rangeCount != count.ranges || fill.groupCount != count.groups) scanFile = true;
+  }
+};
 
-  CountVisitor count;
-  const size_t byteCount = walkCardTable(set->bacsiHandle, offset, count);
-  if (byteCount > kCardTableCacheBytes) {
-    cache.scanFile = true;
-    return false;
-  }
-  // Small enough that none of these sizes can overflow.
-  const size_t rangeBytes = count.ranges * sizeof(CardRange);
-  const size_t groupBytes = count.groups * sizeof(CardGroup);
-  uint8_t *block = static_cast<uint8_t *>(std::malloc(rangeBytes + groupBytes + byteCount + 1));
-  if (!block) {
-    cache.file = nullptr;
-    return false;
-  }
-  CardRange *ranges = reinterpret_cast<CardRange *>(block);
-  CardGroup *groups = reinterpret_cast<CardGroup *>(block + rangeBytes);
-  uint8_t *bytes = block + rangeBytes + groupBytes;
-  FillVisitor fill{groups, ranges, count.groups, count.ranges};
-  walkCardTable(set->bacsiHandle, offset, fill);
-  // The second walk must meet what the first counted, and the bytes must
-  // still be there; otherwise keep nothing and let the caller scan the file.
-  const uint8_t *source = byteCount ? fileSpan(set->bacsiHandle, offset, byteCount) : nullptr;
-  if ((byteCount && !source) || fill.rangeCount != count.ranges || fill.groupCount != count.groups) {
-    std::free(block);
-    cache.file = nullptr;
-    return false;
-  }
-  if (byteCount) std::memcpy(bytes, source, byteCount);
-
-  cache.block = block;
-  cache.ranges = ranges;
-  cache.rangeCount = fill.rangeCount;
-  cache.groups = groups;
-  cache.groupCount = fill.groupCount < count.groups ? fill.groupCount : count.groups;
-  cache.bytes = bytes;
-  cache.byteCount = byteCount;
-  return true;
+const CardRows *decoded(const datasetType *set, int64_t offset) {
+  const CardRows *t = derivedPart<CardRows>(set, DerivedPart::CardTable);
+  return t && !t->scanFile && t->offset == offset ? t : nullptr;
 }
 
 }  // namespace
@@ -202,17 +153,14 @@ bool cardTablePresent(const datasetType *set) {
 bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group) {
   if (!set || set->validationBINRanges < kNoCardTableBelow) return false;
   const int64_t offset = tableOffset(set);
-  if (cacheHolds(set, offset) || decodeIntoCache(set, offset)) {
-    if (!cache.scanFile) {
-      for (size_t i = 0; i < cache.rangeCount; ++i) {
-        const CardRange &r = cache.ranges[i];
-        if (r.from <= bin && bin <= r.to) {
-          *group = cache.groups[r.group];
-          return true;
-        }
+  if (const CardRows *table = decoded(set, offset)) {
+    for (const CardRange &r : table->ranges) {
+      if (r.from <= bin && bin <= r.to) {
+        *group = table->groups[r.group];
+        return true;
       }
-      return false;
     }
+    return false;
   }
   MatchVisitor match;
   match.bin = bin;
@@ -225,10 +173,5 @@ bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group) {
 #ifdef QEV_TESTING
 unsigned long cardTableDecodes() { return decodes; }
 #endif
-
-void dropCardTableCache() {
-  std::free(cache.block);
-  cache = CardTableCache();
-}
 
 }  // namespace qev

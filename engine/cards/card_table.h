@@ -37,9 +37,6 @@ bool cardTablePresent(const datasetType *set);
 // more than nine lengths.
 bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group);
 
-// Drops the decoded table.
-void dropCardTableCache();
-
 #ifdef QEV_TESTING
 // Test hook (../testing.h): how many times a table was decoded into the cache.
 unsigned long cardTableDecodes();

@@ -79,7 +79,7 @@ long validateCard(long revisionID, const char *cNumber, const char *eDate) {
   }
 
   removeSpaces(number);
-  if (testNumbers) replaceTestNumberPrefix(number);
+  if (optionFor(S, testNumbers)) replaceTestNumberPrefix(number);
   const size_t length = std::strlen(number);
   const int32_t bin = cardBIN(number);
   const bool noChecks = revisionID == kRevisionNoChecks;

@@ -119,7 +119,7 @@ long getBankRecord(BankRec *b) {
     if (S->crushed2.Phone2 != 0) putPhone(b->Phone2, sizeof b->Phone2, S->crushed2.Phone2);
   }
 
-  if (testNumbers && b->RecNo >= kTestRecordKey) putTestBranch(b);
+  if (optionFor(S, testNumbers) && b->RecNo >= kTestRecordKey) putTestBranch(b);
   return 0;
 }
 

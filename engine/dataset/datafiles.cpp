@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "reader.h"
+#include "snapshot.h"
 
 namespace qev {
 
@@ -29,10 +30,11 @@ void decodeHeader(const unsigned char *h, datasetType *set) {
 }
 
 void closeDatasetFiles(datasetType *set) {
-  closeDataFile(set->bacsHandle);
-  closeDataFile(set->bacsiHandle);
+  qevSnapshot *s = set->snapshot;
+  set->snapshot = nullptr;
   set->bacsHandle = nullptr;
   set->bacsiHandle = nullptr;
+  releaseSnapshot(s);  // the files close with the last reference
 }
 
 bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long *bacsiSize) {
@@ -85,6 +87,7 @@ bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long
   }
   set->bacsHandle = bacs;
   set->bacsiHandle = bacsi;
+  if (!adoptIntoSnapshot(set)) return false;
   *bacsSize = static_cast<long>(fileSize(bacs));
   *bacsiSize = static_cast<long>(isize);
   return true;

@@ -15,12 +15,14 @@ constexpr char kBacsiName[] = "bacsi.qev";
 // The header directory, tail, signature and format versions: format.h.
 
 // Opens "bacs.qev" and "bacsi.qev" from `folder` (a path ending with a
-// separator) into `set`: handles, header directory and tail.  On failure no
+// separator) into `set`: handles, header directory and tail, and a new
+// snapshot of them, of which `set` holds the one reference.  On failure no
 // file is left open, `set` keeps null handles, and false is returned.
 // On success *bacsSize and *bacsiSize receive the two file sizes.
 bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long *bacsiSize);
 
-// Closes both files of `set` and nulls its handles.
+// Gives back the reference of `set` to its snapshot (whose files close
+// when no session holds it either) and nulls its handles.
 void closeDatasetFiles(datasetType *set);
 
 // Decodes the kHeaderSize header bytes into the directory fields of `set`.

@@ -7,6 +7,11 @@
 namespace qev {
 
 long operationFrame(tlsType **out, Request kind) {
+  if (boundState) {
+    // A session: its snapshot was chosen when the call began.
+    *out = boundState;
+    return currentDataset(boundState) ? QEV_OK : QEV_ERR_OPENING_FILES;
+  }
   tlsType *S = nullptr;
   getTls(&S);
   if (dataLoaded != 1 || dataBlocked) {

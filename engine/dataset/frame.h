@@ -16,6 +16,8 @@ enum class Request {
 // Hands out the engine state in *S, loads the default data set if it is not
 // loaded or the last load failed, and for a new request points the state back
 // at the default data set.  Returns 0, or -4 while no data set can be opened.
+// For a session it hands out the session's state: 0, or -4 when it has no
+// snapshot.
 long operationFrame(tlsType **S, Request kind);
 
 }  // namespace qev

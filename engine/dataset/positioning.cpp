@@ -53,6 +53,7 @@ void readExtension(const datasetType *set, long recNo, tlsType *S) {
 
 long recordKey(const tlsType *S) {
   long key = S->returnPos;
+  if (S->sessionSet) return key;  // a session's keys name records of its one data set
   if (transaction != 1) {
     const bool onDefault = S->curDataset == defaultSet;
     if ((onDefault && flipKey != 0) || (!onDefault && flipKey == 0)) key += kOtherDatasetKey;
@@ -63,6 +64,13 @@ long recordKey(const tlsType *S) {
 long jumpToRecord(long recPos) {
   tlsType *S = nullptr;
   const long framed = operationFrame(&S, Request::Continuing);
+  if (S->sessionSet) {
+    // A session has one data set, whose own records bound the keys.
+    if (framed == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+    if (recPos < 1 || !readRecord(currentDataset(S), recPos, S)) return QEV_ERR_NO_MATCH;
+    S->returnPos = recPos;
+    return QEV_OK;
+  }
   if (transaction != 1) {
     bool other = false;
     if (recPos > kOtherDatasetKey) {

@@ -60,6 +60,7 @@ char decodedChar(const char *stored) {
 }
 
 bool hasExtensionArea(const tlsType *S) {
+  if (S->sessionSet) return S->sessionSet->crushRec2Pos != 0;
   if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) return false;
   return dataset[S->curDataset].crushRec2Pos != 0;
 }

@@ -59,6 +59,14 @@ long getBankName(long bankCode, char *fullBankName, char *abbrBankName, tlsType 
 // Whether the current data set of S has an extension area.
 bool hasExtensionArea(const tlsType *S);
 
+// The current record presented (the exported Get...Record functions are
+// locked wrappers over these; each takes a buffer that is not null).
+long getBankRecord(BankRec *b);
+long getBACSRecord(BACSRec *r);
+long getCHAPSRecord(CHAPSRec *r);
+long getCCCCRecord(CCCCRec *r);
+long getFPSRecord(FPSRec *r);
+
 // The name the test branches and test scheme records use for every bank.
 constexpr char kTestBankName[] = "For Testing Purposes";
 

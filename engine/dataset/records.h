@@ -92,8 +92,13 @@ typedef struct CrushRec2 {
 /* An open data file; its contents are reached only through the engine. */
 typedef struct qevDataFile qevDataFile;
 
+/* An opened data set: its two files and everything decoded from them
+ * (snapshot.h). */
+typedef struct qevSnapshot qevSnapshot;
+
 /* One open data set of the registry: its name, identity stamp, file handles
- * and the header directory of "bacsi.qev". */
+ * and the header directory of "bacsi.qev".  The handles belong to the
+ * snapshot, of which the record holds one reference. */
 typedef struct datasetType {
   char datasetName[255];
   uint32_t uniqueId;
@@ -129,10 +134,13 @@ typedef struct datasetType {
   int32_t crushRec2Pos;        /* byte position from 1; 0 = no extension area */
   int32_t crushRec2Len;        /* bytes per record in the extension area */
   int32_t ibanCountry;         /* byte position from 1; 0 = no IBAN table */
+  qevSnapshot *snapshot;       /* owns the files; null while the slot is free */
 } datasetType;
 
-/* The engine state.  There is one, process-wide: it carries the current
- * search, its cursors and the current record in stored form. */
+/* The engine state: the current search, its cursors and the current record
+ * in stored form.  The specified functions share one, process-wide, which
+ * works on the registry; each session has its own, which works on the
+ * session's snapshot. */
 typedef struct tlsType {
   CrushRec crushed;
   CrushRec2 crushed2;
@@ -171,6 +179,7 @@ typedef struct tlsType {
   long curDataset;
   unsigned long datasetId;
   long resumeAtCursor; /* 1: the match filter spent its budget; the next step examines lastRecPos first */
+  const datasetType *sessionSet; /* a session's: the data set of its snapshot; null for the registry's state */
 } tlsType;
 
 /* A row of the modulus weight table: for the sort codes sortCodeFrom to

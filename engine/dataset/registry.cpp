@@ -31,6 +31,7 @@ long lofBacsi = 0;
 long dataLoaded = 0;
 long dataBlocked = 0;
 tlsType UNIXtls;
+thread_local tlsType *boundState = nullptr;
 
 namespace {
 
@@ -94,6 +95,10 @@ long loadUp() {
 }
 
 void getTls(tlsType **tls) {
+  if (boundState) {
+    *tls = boundState;  // a session: its snapshot is its data set
+    return;
+  }
   tlsType *S = &UNIXtls;
   *tls = S;
   if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) S->curDataset = defaultSet;
@@ -115,7 +120,8 @@ void getTls(tlsType **tls) {
   dataset[S->curDataset].lastUsed = static_cast<uint32_t>(GetTickCount());
 }
 
-datasetType *currentDataset(const tlsType *S) {
+const datasetType *currentDataset(const tlsType *S) {
+  if (S->sessionSet) return S->sessionSet->bacsHandle ? S->sessionSet : nullptr;
   if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) return nullptr;
   datasetType *set = &dataset[S->curDataset];
   return set->bacsHandle ? set : nullptr;

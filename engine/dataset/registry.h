@@ -29,6 +29,15 @@ extern long dataBlocked; // non-zero while no data set could be opened
 
 extern tlsType UNIXtls;  // the engine state
 
+// The engine state of the session the running call works for, set by the
+// session functions for the length of a call on their thread; null while
+// the specified functions run, which work on UNIXtls and the registry.
+extern thread_local tlsType *boundState;
+
+// An engine option as the running call sees it: a session runs as if each
+// option were 0.
+inline long optionFor(const tlsType *S, long value) { return S->sessionSet ? 0 : value; }
+
 // The tick source; constant on this platform.
 inline unsigned long GetTickCount() { return 1; }
 
@@ -40,12 +49,14 @@ long vqLoadDataset(const char *folder, const char *fullPath, long isDefault);
 // dataBlocked.
 long loadUp();
 
-// Hands out the engine state, re-attaching it if its data set was reopened.
+// Hands out the engine state: the bound session's, or UNIXtls, re-attached
+// if its data set was reopened.
 void getTls(tlsType **tls);
 
-// The registry slot the engine state works on, or null when that slot is out
-// of range or has no open files.
-datasetType *currentDataset(const tlsType *S);
+// The data set an engine state works on: a session's snapshot, or the
+// registry slot of the process-wide state; null when that slot is out of
+// range or has no open files.
+const datasetType *currentDataset(const tlsType *S);
 
 // Closes every open data set and empties the registry.
 void closeDataInternal();

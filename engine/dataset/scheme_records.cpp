@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kTestDate[] = "25/12/1980";
 
-bool isTestRecord(const tlsType *S) { return testNumbers && S->returnPos >= kTestRecordKey; }
+bool isTestRecord(const tlsType *S) { return optionFor(S, testNumbers) && S->returnPos >= kTestRecordKey; }
 
 // A settlement or handling bank: its code and both names, when the code is
 // non-zero.

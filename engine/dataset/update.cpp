@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "data_dir.h"
 #include "data_folder.h"
 #include "../lock.h"
@@ -9,6 +11,7 @@
 #include "package_signature.h"
 #include "qevbank.h"
 #include "registry.h"
+#include "../session/folders.h"
 
 namespace qev {
 
@@ -60,8 +63,8 @@ long needDataUpdate(long newVersion, long rollBack) {
   return 0;
 }
 
-long applyUpdate(long rollBack) {
-  DataFolder folder(VQDir);
+long applyUpdateIn(const char *dir, long rollBack, bool closeRegistry) {
+  DataFolder folder(dir);
   if (folder.fd < 0) return kUpdateNoPackage;
   finishInterruptedInstallAt(folder.fd);
 
@@ -82,8 +85,16 @@ long applyUpdate(long rollBack) {
   if (keysSet && rollBack != 1 && readRecordedRelease(folder.fd, &recorded) && plan.release < recorded)
     return QEV_UPDATE_OLDER_RELEASE;
 
-  closeDataInternal();
-  return installPlan(folder.fd, pkg, plan);
+  if (closeRegistry) closeDataInternal();
+  const long result = installPlan(folder.fd, pkg, plan);
+  if (result == QEV_UPDATE_INSTALLED) publishFolder(dir);
+  return result;
+}
+
+long applyUpdate(long rollBack) { return applyUpdateIn(VQDir, rollBack, true); }
+
+bool registryReads(const char *dir) {
+  return dataLoaded == 1 && std::strncmp(bacsDir, dir, sizeof bacsDir) == 0;
 }
 
 void finishInterruptedInstall(const char *dir) {

@@ -16,6 +16,14 @@ long needDataUpdate(long newVersion, long rollBack);
 // than the recorded one.
 long applyUpdate(long rollBack);
 
+// The install of ApplyUpdate for the folder `dir`, closing the registry's
+// data sets first when closeRegistry is set; an installed package publishes
+// a new snapshot for the folder's sessions.
+long applyUpdateIn(const char *dir, long rollBack, bool closeRegistry);
+
+// Whether the registry's default data set was opened from `dir`.
+bool registryReads(const char *dir);
+
 // Finishes an install that was interrupted in `dir` (at most 254
 // characters), or removes what one that died before its journal left.
 // Called before a data set is opened.

@@ -36,6 +36,11 @@
  *   presentation calls that read its result one unit of work under a lock of
  *   its own, and must not interleave two searches.
  *
+ *   A host with many callers at once (a server's worker threads, a batch
+ *   job) uses sessions instead (qevbank_session.h): each caller has its own
+ *   search and current record on a shared, immutable snapshot of the data
+ *   set, and sessions run in parallel without this lock.
+ *
  *   The option variables (transaction, flipKey, prevDataset, testNumbers,
  *   returnValid, noRollValidation) and VQDir are plain variables, not
  *   calls: set them before the first engine call, or later only while no

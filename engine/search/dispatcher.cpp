@@ -6,6 +6,7 @@
 
 #include "../dataset/frame.h"
 #include "../dataset/positioning.h"
+#include "../dataset/registry.h"
 #include "../dataset/test_branches.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
@@ -50,7 +51,7 @@ SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
   SearchStatus r = attempt(d, S, kNoContinuation);
   if (r != SearchStatus::NoMatch) return r;
 
-  if (testNumbers) {
+  if (optionFor(S, testNumbers)) {
     for (long i = 0; i < kTestBranchCount; ++i) {
       if (std::strcmp(P, kTestSortCodes[i]) == 0) {
         S->returnPos = kTestRecordKey + i;

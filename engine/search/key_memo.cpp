@@ -1,7 +1,7 @@
-// The comparison keys the search builds of its request texts, remembered:
-// a search keys the same postcode or name several times (to choose its
-// route, to open its index, to prepare the match filter) and once more on
-// every further result.
+// The comparison keys the search builds of its request texts, remembered by
+// each thread: a search keys the same postcode or name several times (to
+// choose its route, to open its index, to prepare the match filter) and once
+// more on every further result.
 #include <cstring>
 
 #include "../text/names.h"
@@ -22,8 +22,8 @@ struct KeyMemo {
   char key[kKeySize];
 };
 
-KeyMemo memos[kKeyMemoEntries];
-int nextMemo = 0;
+thread_local KeyMemo memos[kKeyMemoEntries];
+thread_local int nextMemo = 0;
 
 size_t remembered(const char *src, char *dest, size_t destSize, bool wild) {
   if (!src || !dest || destSize == 0) return wild ? makeWildCompare(src, dest, destSize) : makeCompare(src, dest, destSize);

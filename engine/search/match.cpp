@@ -130,15 +130,15 @@ bool fieldsMatch(const SearchValues &v, const FreeText *freeText, const Candidat
   return true;
 }
 
-// The search values of the last call, kept while the request stays the
-// same: a search calls the filter once per result.
+// The search values of the thread's last call, kept while the request stays
+// the same: a search calls the filter once per result.
 struct PreparedSearch {
   SearchRec request;
   SearchValues values;
   FreeText freeText;
   bool valid = false;
 };
-PreparedSearch prepared;
+thread_local PreparedSearch prepared;
 
 const PreparedSearch &prepare(const SearchRec &q) {
   if (!prepared.valid || std::memcmp(&prepared.request, &q, sizeof q) != 0) {

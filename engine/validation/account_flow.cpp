@@ -6,6 +6,7 @@
 
 #include "../dataset/codec.h"
 #include "../dataset/frame.h"
+#include "../dataset/registry.h"
 #include "../search/search.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
@@ -94,8 +95,9 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   if (!typeOfAccountCode) typeOfAccountCode = &localType;
   if (!needRollNumber) needRollNumber = &localNeed;
 
-  // Adding 64 to the flags switches roll-number handling off for this call.
-  long noRoll = noRollValidation ? 1 : 0;
+  // Adding 64 to the flags switches roll-number handling off for this call
+  // (as noRollValidation does for every call of the specified functions).
+  long noRoll = 0;
   if (*flags >= kNoRollSwitch) {
     *flags -= kNoRollSwitch;
     noRoll = 1;
@@ -106,6 +108,7 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   // The operation frame: the engine state, the data set loaded on first use.
   tlsType *S = nullptr;
   if (operationFrame(&S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+  if (optionFor(S, noRollValidation)) noRoll = 1;
 
   // Trimmed working copies of the inputs; the sort code must be six digits.
   char fromSortCode[kAccountTextSize];
@@ -167,7 +170,7 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   // The first weight-table row, of the sort code itself or of the one whose
   // row it is checked with.
   const char *rowSortCode = fromSortCode;
-  if (testNumbers && std::strcmp(fromSortCode, kTestSortCode) == 0) rowSortCode = kTestSortCodeRowOf;
+  if (optionFor(S, testNumbers) && std::strcmp(fromSortCode, kTestSortCode) == 0) rowSortCode = kTestSortCodeRowOf;
   else if (std::strcmp(fromSortCode, kBorrowingSortCode) == 0) rowSortCode = kBorrowedRowOf;
   long algorithm = 0, exceptionCode = 0;
   int32_t weights[kWeightCount] = {};
@@ -221,7 +224,7 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   }
 
   // The result: no check possible, the checks, or the listed accounts.
-  if (validNot) return returnValid ? QEV_OK : st.funcReturn;
+  if (validNot) return optionFor(S, returnValid) ? QEV_OK : st.funcReturn;
   if (!foundSpecial) return checksPassed ? QEV_OK : QEV_ERR_ACCOUNT;
   return st.funcReturn;
 }

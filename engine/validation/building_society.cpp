@@ -14,6 +14,7 @@
 #include "../dataset/codec.h"
 #include "../dataset/reader.h"
 #include "../dataset/registry.h"
+#include "../dataset/snapshot.h"
 #include "../text/primitives.h"
 #include "building_society.h"
 #include "table_cache.h"
@@ -104,21 +105,32 @@ struct BuildingRow {
   BuildingSocietyRec shown;
 };
 
-DecodedRows<BuildingRow> cache;
-
 void decodeRow(const qevDataFile *file, int64_t n, BuildingRow *row) {
   readRow(file, n, &row->stored);
   prepare(row->stored, &row->shown);
 }
 
+// Rows the table cannot hold are not rows: a count past them is read as the
+// rows that fit.
+void tableRows(const datasetType &set, int64_t *first, int64_t *last) {
+  *first = set.validationBuildingStart;
+  *last = lastRowWithin(&set, *first, *first + static_cast<int64_t>(set.validationBuildingRecs) - 1, kBuildingRowSize);
+}
+
+struct BuildingRows : Derived, DecodedRows<BuildingRow> {
+  explicit BuildingRows(const datasetType &set) {
+    int64_t f = 0, l = 0;
+    tableRows(set, &f, &l);
+    if (f < 1 || f > l) return;  // no table: nothing is looked up in it
+    fill(set, f, l, kBuildingRowSize, kMaxCachedBuildingRows, decodeRow);
+    if (!scanFile)
+      indexBy([](const BuildingRow &r) { return std::pair<int64_t, int64_t>(r.stored.sortCodeFrom, r.stored.sortCodeTo); });
+  }
+};
+
 const DecodedRows<BuildingRow> *decoded(const datasetType *set, int64_t first, int64_t last) {
-  const bool again = cache.refresh(set, set->validationBuildingStart, set->validationBuildingRecs, first, last,
-                                   kBuildingRowSize, kMaxCachedBuildingRows, decodeRow);
-  if (again && !cache.scanFile)
-    cache.indexBy([](const BuildingRow &r) {
-      return std::pair<int64_t, int64_t>(r.stored.sortCodeFrom, r.stored.sortCodeTo);
-    });
-  return cache.kept();
+  const BuildingRows *t = derivedPart<BuildingRows>(set, DerivedPart::BuildingSocietyTable);
+  return t ? t->keptFor(first, last) : nullptr;
 }
 
 }  // namespace
@@ -135,11 +147,8 @@ long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
   BuildingSocietyRec shown;
 
   if (set) {
-    const int64_t first = set->validationBuildingStart;
-    // Rows the table cannot hold are not rows: a count past them is read as
-    // the rows that fit.
-    const int64_t last =
-        lastRowWithin(set, first, first + static_cast<int64_t>(set->validationBuildingRecs) - 1, kBuildingRowSize);
+    int64_t first = 0, last = 0;
+    tableRows(*set, &first, &last);
     if (first >= 1 && first <= last) {
       if (const DecodedRows<BuildingRow> *table = decoded(set, first, last)) {
         const int64_t i = table->index.first(value, 0);
@@ -187,7 +196,5 @@ long getBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord) {
   return getBuildingValidationRecord(S->crushed.sortCode, owner, buildingSocietyRecord, &rollNumberType,
                                      &validationRec, S);
 }
-
-void dropBuildingTableCache() { cache.drop(); }
 
 }  // namespace qev

@@ -2,7 +2,7 @@
 // ibanCountry (counted from 1), each a length byte and that many bytes; a
 // length byte of 0 ends the table.
 //
-// The rows are decoded once per data set; a table too large to keep is read
+// The rows are decoded once per snapshot; a table too large to keep is read
 // from the file at each call, still bounded by its size.
 #include <algorithm>
 #include <cstring>
@@ -11,6 +11,7 @@
 
 #include "../dataset/reader.h"
 #include "../dataset/registry.h"
+#include "../dataset/snapshot.h"
 #include "../text/chars.h"
 #include "iban.h"
 #include "table_cache.h"
@@ -100,42 +101,39 @@ uint16_t codeKey(char a, char b) {
   return static_cast<uint16_t>(byteOf(toUpperChar(a)) << 8 | byteOf(toUpperChar(b)));
 }
 
-struct IbanCache {
-  TableStamp stamp;
+// The table decoded once in the snapshot, from the position the header
+// gives.
+struct IbanRows : Derived {
+  int64_t start = 0;  // where it was read from
   bool scanFile = false;
   std::vector<IbanRow> rows;
   // (code, first row with it), sorted by code.
   std::vector<std::pair<uint16_t, uint16_t>> byCode;
-};
 
-IbanCache cache;
-
-const IbanCache *decoded(const datasetType *set, int64_t start) {
-  if (!cache.stamp.matches(set, set->ibanCountry, 0)) {
-    cache.scanFile = false;
-    cache.rows.clear();
-    cache.byCode.clear();
+  explicit IbanRows(const datasetType &set) : start(static_cast<int64_t>(set.ibanCountry) - 1) {
     int64_t pos = start;
     IbanRow row;
-    while (readRow(set->bacsiHandle, &pos, &row)) {
-      if (cache.rows.size() == kMaxCachedIbanRows) {
-        cache.scanFile = true;
-        cache.rows.clear();
-        break;
+    while (readRow(set.bacsiHandle, &pos, &row)) {
+      if (rows.size() == kMaxCachedIbanRows) {
+        scanFile = true;
+        rows.clear();
+        return;
       }
-      cache.rows.push_back(row);
+      rows.push_back(row);
     }
-    for (size_t i = 0; i < cache.rows.size(); ++i)
-      cache.byCode.emplace_back(codeKey(cache.rows[i].data.countryCode[0], cache.rows[i].data.countryCode[1]),
-                                static_cast<uint16_t>(i));
-    std::stable_sort(cache.byCode.begin(), cache.byCode.end(),
+    for (size_t i = 0; i < rows.size(); ++i)
+      byCode.emplace_back(codeKey(rows[i].data.countryCode[0], rows[i].data.countryCode[1]), static_cast<uint16_t>(i));
+    std::stable_sort(byCode.begin(), byCode.end(),
                      [](const std::pair<uint16_t, uint16_t> &x, const std::pair<uint16_t, uint16_t> &y) {
                        return x.first < y.first;
                      });
-    // The stamp covers the rows and the byte after them.
-    cache.stamp.take(set, set->ibanCountry, 0, start, pos - start + 1);
   }
-  return cache.scanFile ? nullptr : &cache;
+};
+
+// The decoded table when it was read from `start`, or null: read the file.
+const IbanRows *decoded(const datasetType *set, int64_t start) {
+  const IbanRows *t = derivedPart<IbanRows>(set, DerivedPart::IbanTable);
+  return t && !t->scanFile && t->start == start ? t : nullptr;
 }
 
 }  // namespace
@@ -148,7 +146,7 @@ long findIbanRecord(const char *iban, ibanData *ibanRec, const tlsType *tls) {
   if (!ibanRec) ibanRec = &scratch;
   const int64_t start = static_cast<int64_t>(set->ibanCountry) - 1;
 
-  if (const IbanCache *table = decoded(set, start)) {
+  if (const IbanRows *table = decoded(set, start)) {
     if (iban[0] != '\0') {
       const uint16_t key = codeKey(iban[0], iban[1]);
       auto it = std::lower_bound(table->byCode.begin(), table->byCode.end(), key,
@@ -173,13 +171,6 @@ long findIbanRecord(const char *iban, ibanData *ibanRec, const tlsType *tls) {
     }
   }
   return QEV_ERR_NO_MATCH;
-}
-
-void dropIbanTableCache() {
-  cache.stamp.clear();
-  cache.scanFile = false;
-  cache.rows.clear();
-  cache.rows.shrink_to_fit();
 }
 
 }  // namespace qev

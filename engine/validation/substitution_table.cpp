@@ -2,13 +2,14 @@
 // validationRedirectStart to validationRedirectStart + validationRedirectRecs
 // inclusive, the first whose sortCodeFrom equals the sort code winning.
 //
-// Decoded once per data set into the first pair of each sortCodeFrom, sorted.
+// Decoded once per snapshot into the first pair of each sortCodeFrom, sorted.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "../dataset/reader.h"
 #include "../dataset/registry.h"
+#include "../dataset/snapshot.h"
 #include "modulus.h"
 #include "table_cache.h"
 
@@ -24,15 +25,18 @@ bool readRow(const qevDataFile *file, int64_t n, ValidationRedirect *row) {
   return true;
 }
 
-// Once decoded, the rows are reordered: the first row of each sortCodeFrom,
-// sorted by sortCodeFrom.
-DecodedRows<ValidationRedirect> cache;
+void tableRows(const datasetType &set, int64_t *first, int64_t *last) {
+  *first = set.validationRedirectStart;
+  *last = lastRowWithin(&set, *first, *first + static_cast<int64_t>(set.validationRedirectRecs), kSubstitutionRowSize);
+}
 
-const DecodedRows<ValidationRedirect> *decoded(const datasetType *set, int64_t first, int64_t last) {
-  const bool again = cache.refresh(set, set->validationRedirectStart, set->validationRedirectRecs, first, last,
-                                   kSubstitutionRowSize, kMaxCachedRows, readRow);
-  if (again && !cache.scanFile) {
-    std::vector<ValidationRedirect> &rows = cache.rows;
+// Decoded once in the snapshot and reordered: the first row of each
+// sortCodeFrom, sorted by sortCodeFrom.
+struct SubstitutionRows : Derived, DecodedRows<ValidationRedirect> {
+  explicit SubstitutionRows(const datasetType &set) {
+    int64_t f = 0, l = 0;
+    tableRows(set, &f, &l);
+    fill(set, f, l, kSubstitutionRowSize, kMaxCachedRows, readRow);
     // Stable: among equal sortCodeFrom the row met first stays first.
     std::stable_sort(rows.begin(), rows.end(), [](const ValidationRedirect &x, const ValidationRedirect &y) {
       return x.sortCodeFrom < y.sortCodeFrom;
@@ -43,7 +47,11 @@ const DecodedRows<ValidationRedirect> *decoded(const datasetType *set, int64_t f
                            }),
                rows.end());
   }
-  return cache.kept();
+};
+
+const DecodedRows<ValidationRedirect> *decoded(const datasetType *set, int64_t first, int64_t last) {
+  const SubstitutionRows *t = derivedPart<SubstitutionRows>(set, DerivedPart::SubstitutionTable);
+  return t ? t->keptFor(first, last) : nullptr;
 }
 
 // "000000" followed by the substitute as "%i" writes it; its last six
@@ -69,9 +77,8 @@ long subsituteSortcode(char *sortCode, const tlsType *tls) {
   const datasetType *set = tls ? currentDataset(tls) : nullptr;
   if (!set || !sortCode) return 0;
   const int64_t value = leadingNumber(sortCode);
-  const int64_t first = set->validationRedirectStart;
-  const int64_t last =
-      lastRowWithin(set, first, first + static_cast<int64_t>(set->validationRedirectRecs), kSubstitutionRowSize);
+  int64_t first = 0, last = 0;
+  tableRows(*set, &first, &last);
   if (first < 1 || first > last) return 0;
 
   const DecodedRows<ValidationRedirect> *table = decoded(set, first, last);
@@ -93,7 +100,5 @@ long subsituteSortcode(char *sortCode, const tlsType *tls) {
   }
   return 0;
 }
-
-void dropSubstitutionTableCache() { cache.drop(); }
 
 }  // namespace qev

@@ -27,10 +27,6 @@ int64_t leadingNumber(const char *text) {
 
 namespace {
 
-// Tables up to this size are compared whole; larger ones by their two ends.
-constexpr int64_t kWholeSample = 256;
-constexpr int64_t kEndSample = 64;
-
 // Sort codes as numbers run from 0 to 999999; a range index keeps a start
 // for each hundred of them.
 constexpr int64_t kSortCodeValues = 1000000;
@@ -42,70 +38,6 @@ constexpr size_t kEntriesPerRow = 4;
 constexpr size_t kSpareEntries = 64;
 
 }  // namespace
-
-void TableStamp::clear() { *this = TableStamp(); }
-
-void TableStamp::take(const datasetType *set, int64_t a, int64_t b, int64_t offset, int64_t length) {
-  clear();
-  if (!set) return;
-  const qevDataFile *file = set->bacsiHandle;
-  const int64_t size = static_cast<int64_t>(fileSize(file));
-  file_ = file;
-  data_ = file ? file->data : nullptr;
-  size_ = fileSize(file);
-  uniqueId_ = set->uniqueId;
-  a_ = a;
-  b_ = b;
-  std::memcpy(name_, set->datasetName, sizeof name_);
-  std::memcpy(bacsDir_, bacsDir, sizeof bacsDir_);
-
-  auto add = [&](int64_t at, int64_t n) {
-    if (at < 0) {
-      n += at;
-      at = 0;
-    }
-    if (at > size) return;
-    if (n > size - at) n = size - at;
-    if (n <= 0 || spanCount_ == kMaxSpans || sampleSize_ + static_cast<size_t>(n) > kMaxSample) return;
-    const uint8_t *p = fileSpan(file, at, static_cast<size_t>(n));
-    if (!p) return;
-    spans_[spanCount_++] = Span{at, static_cast<size_t>(n)};
-    std::memcpy(sample_ + sampleSize_, p, static_cast<size_t>(n));
-    sampleSize_ += static_cast<size_t>(n);
-  };
-  if (offset < size && length > 0) {
-    if (offset < 0) {
-      length += offset;
-      offset = 0;
-    }
-    if (length > size - offset) length = size - offset;
-    if (length <= kWholeSample) {
-      add(offset, length);
-    } else {
-      add(offset, kEndSample);
-      add(offset + length - kEndSample, kEndSample);
-    }
-  }
-  valid_ = true;
-}
-
-bool TableStamp::matches(const datasetType *set, int64_t a, int64_t b) const {
-  if (!valid_ || !set) return false;
-  const qevDataFile *file = set->bacsiHandle;
-  if (file != file_ || !file || file->data != data_ || file->size != size_ || set->uniqueId != uniqueId_ ||
-      a != a_ || b != b_)
-    return false;
-  if (std::strncmp(name_, set->datasetName, sizeof name_) != 0 ||
-      std::strncmp(bacsDir_, bacsDir, sizeof bacsDir_) != 0)
-    return false;
-  // Every span lay inside the file when taken, and the file's size is the same.
-  size_t at = 0;
-  for (int i = 0; i < spanCount_; ++i) {
-    if (std::memcmp(file->data + spans_[i].offset, sample_ + at, spans_[i].length) != 0) return false;
-    at += spans_[i].length;
-  }
-  return true;
-}
 
 void RangeIndex::clear() { *this = RangeIndex(); }
 
@@ -216,13 +148,5 @@ int64_t lastRowWithin(const datasetType *set, int64_t first, int64_t last, int64
   return last > fits ? fits : last;
 }
 
-#ifdef QEV_TESTING
-void dropValidationTableCaches() {
-  dropWeightTableCache();
-  dropSubstitutionTableCache();
-  dropBuildingTableCache();
-  dropIbanTableCache();
-}
-#endif
 
 }  // namespace qev

@@ -1,8 +1,7 @@
 // Shared pieces of the validation tables: the numeric value of a sort-code
-// text, the stamp that tells whether a table decoded earlier still describes
-// the open data set, an index over ranges that answers "the first row at
-// or after row r whose range holds v", the bounds of a table's rows, and the
-// decoded rows each table keeps.
+// text, an index over ranges that answers "the first row at or after row r
+// whose range holds v", the bounds of a table's rows, and the decoded rows
+// each table keeps in the snapshot of its data set.
 #ifndef QEV_VALIDATION_TABLE_CACHE_H
 #define QEV_VALIDATION_TABLE_CACHE_H
 
@@ -27,43 +26,6 @@ int64_t leadingNumber(const char *text);
 // by row, still bounded by its size.
 // kMaxCachedRows: weight and substitution rows; kMaxCachedBuildingRows:
 // building-society rows, kept presented (both in engine_limits.h).
-
-// Identifies the table of one open data set.  A decoded table is used only
-// while the data set, its files and folder, the table's header fields and a
-// sample of the table's bytes (all of a small table, the two ends of a large
-// one) are as they were when it was decoded.  A data set reopened under the same identity stamp with
-// different bytes elsewhere in a large table is not noticed; the identity
-// stamp changes at every reopen short of a full engine reset or a thousand
-// reopens.
-class TableStamp {
- public:
-  // Records `set` and the table's header fields a and b, and samples the
-  // bytes [offset, offset + length) of "bacsi.qev" (a part past the end of
-  // the file is not sampled).
-  void take(const datasetType *set, int64_t a, int64_t b, int64_t offset, int64_t length);
-  bool matches(const datasetType *set, int64_t a, int64_t b) const;
-  void clear();
-
- private:
-  static constexpr int kMaxSpans = 2;
-  static constexpr size_t kMaxSample = 256;
-  struct Span {
-    int64_t offset;
-    size_t length;
-  };
-  bool valid_ = false;
-  const qevDataFile *file_ = nullptr;
-  const void *data_ = nullptr;
-  size_t size_ = 0;
-  uint32_t uniqueId_ = 0;
-  int64_t a_ = 0, b_ = 0;
-  char name_[QEV_DATA_DIR_SIZE] = {};
-  char bacsDir_[QEV_DATA_DIR_SIZE] = {};
-  int spanCount_ = 0;
-  Span spans_[kMaxSpans] = {};
-  size_t sampleSize_ = 0;
-  uint8_t sample_[kMaxSample] = {};
-};
 
 // Ranges from..to (inclusive) of rows numbered 0..n-1 in file order.  A row
 // whose from is above its to holds nothing.
@@ -107,45 +69,41 @@ int64_t lastTableRow(const datasetType *set, int64_t first, int64_t rowSize);
 // below 1.
 int64_t lastRowWithin(const datasetType *set, int64_t first, int64_t last, int64_t rowSize);
 
-// The decoded rows of one validation table, kept while its TableStamp
-// matches: rows[i] is row number firstRow + i.  A table of more rows than
-// can be kept is read from the file instead (scanFile).
+// The decoded rows of one validation table, built once in the snapshot of
+// its data set: rows[i] is row number firstRow + i.  A table of more rows
+// than can be kept is read from the file instead (scanFile).
 template <class Row>
 struct DecodedRows {
-  TableStamp stamp;
   bool scanFile = false;  // too many rows to keep
+  int64_t first = 0, last = 0;  // the rows asked for
   int64_t firstRow = 0;   // row number of rows[0]
   std::vector<Row> rows;
   RangeIndex index;       // over the rows' sort-code ranges, for tables that have them
 
-  // The rows, or null when the table is read from the file.
-  const DecodedRows *kept() const { return scanFile ? nullptr : this; }
+  // The rows, when they were decoded for rows first to last (what the
+  // caller's header gives), or null: the caller then reads the file.
+  const DecodedRows *keptFor(int64_t f, int64_t l) const {
+    return scanFile || f != first || l != last ? nullptr : this;
+  }
 
-  // For a table of fixed-size rows whose header fields are a and b: unless
-  // the rows decoded earlier still match, decodes rows first (1 at least)
-  // to last that lie wholly inside the file, with decode(file, n, &row) for
-  // row number n, or marks the table for reading from the file when there
-  // are more than maxRows.  True when it decoded again, so that the caller
-  // rebuilds what it derives from the rows.
+  // For a table of fixed-size rows: decodes rows f (1 at least) to l that lie
+  // wholly inside "bacsi.qev", with decode(file, n, &row) for row number n,
+  // or marks the table for reading from the file when there are more than
+  // maxRows.
   template <class Decode>
-  bool refresh(const datasetType *set, int64_t a, int64_t b, int64_t first, int64_t last, int64_t rowSize,
-               int64_t maxRows, Decode decode) {
-    if (stamp.matches(set, a, b)) return false;
-    scanFile = false;
-    rows.clear();
-    index.clear();
-    firstRow = first < 1 ? 1 : first;
-    const int64_t whole = lastWholeRow(set, rowSize);
-    const int64_t end = last > whole ? whole : last;
+  void fill(const datasetType &set, int64_t f, int64_t l, int64_t rowSize, int64_t maxRows, Decode decode) {
+    first = f;
+    last = l;
+    firstRow = f < 1 ? 1 : f;
+    const int64_t whole = lastWholeRow(&set, rowSize);
+    const int64_t end = l > whole ? whole : l;
     const int64_t count = end >= firstRow ? end - firstRow + 1 : 0;
-    stamp.take(set, a, b, (firstRow - 1) * rowSize, count * rowSize);
     if (count > maxRows) {
       scanFile = true;
-      return true;
+      return;
     }
     rows.resize(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) decode(set->bacsiHandle, firstRow + i, &rows[static_cast<size_t>(i)]);
-    return true;
+    for (int64_t i = 0; i < count; ++i) decode(set.bacsiHandle, firstRow + i, &rows[static_cast<size_t>(i)]);
   }
 
   // Indexes the rows by range(row), a pair of sort codes from..to.
@@ -156,23 +114,7 @@ struct DecodedRows {
     for (const Row &row : rows) ranges.push_back(range(row));
     index.build(ranges);
   }
-
-  // Forgets the rows and gives their memory back.
-  void drop() {
-    *this = DecodedRows();
-    rows.shrink_to_fit();
-  }
 };
-
-#ifdef QEV_TESTING
-// Test hook (../testing.h): drops every decoded validation table.
-void dropValidationTableCaches();
-#endif
-// Each table's own part of it.
-void dropWeightTableCache();
-void dropSubstitutionTableCache();
-void dropBuildingTableCache();
-void dropIbanTableCache();
 
 }  // namespace qev
 

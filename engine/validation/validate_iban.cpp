@@ -7,6 +7,7 @@
 #include "../dataset/codec.h"
 #include "../dataset/frame.h"
 #include "../dataset/positioning.h"
+#include "../dataset/registry.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"
@@ -194,7 +195,7 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
 
   char bic[kUncrushMax];
   uncrush(reinterpret_cast<const unsigned char *>(S->crushed.bankBIC), bic, sizeof S->crushed.bankBIC);
-  if (testNumbers && S->returnPos >= kTestRecordKey) std::strcpy(bic, kTestBankCode);
+  if (optionFor(S, testNumbers) && S->returnPos >= kTestRecordKey) std::strcpy(bic, kTestBankCode);
   char bankCode[5];
   const size_t bicLen = strnlen(bic, 4);
   std::memcpy(bankCode, bic, bicLen);

@@ -3,7 +3,7 @@
 // inclusive examined in file order, the first whose range holds the sort
 // code winning.
 //
-// The rows are decoded once per data set and indexed by range, so a lookup
+// The rows are decoded once per snapshot and indexed by range, so a lookup
 // takes a few steps; a data set whose rows cannot be kept is read row by
 // row.
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "../dataset/reader.h"
 #include "../dataset/registry.h"
+#include "../dataset/snapshot.h"
 #include "modulus.h"
 #include "table_cache.h"
 
@@ -33,15 +34,27 @@ bool readRow(const qevDataFile *file, int64_t n, Validation *row) {
 
 bool holds(const Validation &row, int64_t value) { return row.sortCodeFrom <= value && value <= row.sortCodeTo; }
 
-DecodedRows<Validation> cache;
+// The rows a header gives: validationCodeStart to validationCodeStart +
+// validationCodeRecs, never past what the table can hold.
+void tableRows(const datasetType &set, int64_t *first, int64_t *last) {
+  *first = set.validationCodeStart;
+  *last = lastRowWithin(&set, *first, *first + static_cast<int64_t>(set.validationCodeRecs), kWeightRowSize);
+}
+
+// The table decoded once in the snapshot, indexed by range.
+struct WeightRows : Derived, DecodedRows<Validation> {
+  explicit WeightRows(const datasetType &set) {
+    int64_t f = 0, l = 0;
+    tableRows(set, &f, &l);
+    fill(set, f, l, kWeightRowSize, kMaxCachedRows, readRow);
+    if (!scanFile) indexBy([](const Validation &r) { return std::pair<int64_t, int64_t>(r.sortCodeFrom, r.sortCodeTo); });
+  }
+};
 
 // The decoded table of `set`, or null when it must be read from the file.
 const DecodedRows<Validation> *decoded(const datasetType *set, int64_t first, int64_t last) {
-  const bool again = cache.refresh(set, set->validationCodeStart, set->validationCodeRecs, first, last,
-                                   kWeightRowSize, kMaxCachedRows, readRow);
-  if (again && !cache.scanFile)
-    cache.indexBy([](const Validation &r) { return std::pair<int64_t, int64_t>(r.sortCodeFrom, r.sortCodeTo); });
-  return cache.kept();
+  const WeightRows *t = derivedPart<WeightRows>(set, DerivedPart::WeightTable);
+  return t ? t->keptFor(first, last) : nullptr;
 }
 
 long found(const Validation &row, int64_t n, long *algorithm, int32_t weights[kWeightCount], long *exceptionCode) {
@@ -59,9 +72,8 @@ long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t 
   const datasetType *set = tls ? currentDataset(tls) : nullptr;
   if (!set) return QEV_ERR_NO_MATCH;
   const int64_t value = leadingNumber(sortCode);
-  const int64_t first = set->validationCodeStart;
-  const int64_t last =
-      lastRowWithin(set, first, first + static_cast<int64_t>(set->validationCodeRecs), kWeightRowSize);
+  int64_t first = 0, last = 0;
+  tableRows(*set, &first, &last);
   int64_t n = startPos ? static_cast<int64_t>(startPos) : first;
   if (n > last || n < 1) return QEV_ERR_NO_MATCH;
 
@@ -87,7 +99,5 @@ long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t 
   }
   return QEV_ERR_NO_MATCH;
 }
-
-void dropWeightTableCache() { cache.drop(); }
 
 }  // namespace qev

@@ -1,5 +1,5 @@
-// libqevbank.so exports exactly the C names that qevbank.h declares with
-// QEV_API: nothing internal, no C++ symbol; and it carries none of the test
+// libqevbank.so exports exactly the C names that qevbank.h and
+// qevbank_session.h declare with QEV_API: nothing internal, no C++ symbol; and it carries none of the test
 // hooks that the testing build of the engine has.
 #include <gtest/gtest.h>
 
@@ -26,11 +26,13 @@ std::string declaredName(const std::string &line) {
 }
 
 std::set<std::string> declaredNames() {
-  std::ifstream header(QEV_PUBLIC_HEADER);
   std::set<std::string> names;
-  std::string line;
-  while (std::getline(header, line))
-    if (line.rfind("QEV_API ", 0) == 0) names.insert(declaredName(line));
+  for (const char *path : {QEV_PUBLIC_HEADER, QEV_SESSION_HEADER}) {
+    std::ifstream header(path);
+    std::string line;
+    while (std::getline(header, line))
+      if (line.rfind("QEV_API ", 0) == 0) names.insert(declaredName(line));
+  }
   return names;
 }
 
@@ -70,7 +72,7 @@ std::set<std::string> exportedNames() { return symbolNames("-D", QEV_SHARED_LIBR
 const char *const kTestHooks[] = {
     "qev::readFailAt",        "qev::readCalls",           "qev::readsPastEnd()",
     "qev::cardTableDecodes()", "qev::setCardTodayForTests(qev::CardDate const*)",
-    "qev::postcodeJumps",     "qev::keptDirectorySlots()", "qev::dropValidationTableCaches()",
+    "qev::postcodeJumps",     "qev::keptDirectorySlots()", "qev::liveSnapshots()", "qev::foldersInUse()",
     "qev::clearUpdatePublicKeys()", "qev::resetEngineState()",
     "qev::inAnyFields(CrushRec const&, char*)", "qev::storeCrushRec(CrushRec const&, unsigned char*)",
     "qev::updateStopBeforeStep", "qev::updateSteps", "qev::updateFailWriteAt", "qev::updateWriteCalls",
@@ -100,6 +102,7 @@ TEST(Exports, ExactlyThePublicApi) {
   ASSERT_GT(declared.size(), 10u);
   ASSERT_TRUE(declared.count("bitUncrush"));
   ASSERT_TRUE(declared.count("VQDir"));
+  ASSERT_TRUE(declared.count("qev_open"));
   const std::set<std::string> natives = javaNativeNames();
   ASSERT_TRUE(natives.count("Java_qev_vq_Engine_getBankSortCode"));
   const std::set<std::string> exported = exportedNames();

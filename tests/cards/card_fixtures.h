@@ -85,17 +85,15 @@ inline void install(const qevbuild::DatasetSource &source, const qevtest::TempDi
 // 15 June 2013, the date of the expiry examples.
 constexpr qev::CardDate kExampleToday = {2013, 6};
 
-// An engine at its load state, the card table cache empty and the date fixed.
+// An engine at its load state (no data set open) and the date fixed.
 class CardTest : public qevtest::EngineTest {
  protected:
   void SetUp() override {
     qevtest::EngineTest::SetUp();
-    qev::dropCardTableCache();
     qev::setCardTodayForTests(&kExampleToday);
   }
   void TearDown() override {
     qev::setCardTodayForTests(nullptr);
-    qev::dropCardTableCache();
     qevtest::EngineTest::TearDown();
   }
 };

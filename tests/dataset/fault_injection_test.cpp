@@ -66,8 +66,6 @@ class FaultInjection : public qevtest::EngineTest {
   }
   void fresh() {
     qev::resetEngineState();
-    qev::dropValidationTableCaches();
-    qev::dropCardTableCache();
     SetDataPath(dir_.path().c_str());
   }
   // Runs `call` once with each of its reads failing in turn; `allowed` says

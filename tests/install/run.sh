@@ -10,6 +10,7 @@ cmake -S "$source/tests/install/host" -B "$work/host" -DCMAKE_PREFIX_PATH="$work
 cmake --build "$work/host" >/dev/null
 lib="$(dirname "$(find "$work/prefix" -name 'libqevbank.so' | head -n 1)")"
 LD_LIBRARY_PATH="$lib" "$work/host/host" "$sample"
+LD_LIBRARY_PATH="$lib" "$work/host/session" "$sample"
 # The host that writes VQDir and testNumbers must hold copies of them, or it
 # would not show that the library reads the executable's copies.
 if command -v readelf >/dev/null; then

@@ -235,8 +235,10 @@ TEST_F(CorruptBoundJumpTest, KeepsNoMoreRowsThanTheFileHolds) {
         std::strcpy(q.phone, phone);
         answers[jumps] = results(q, 0, &ends[jumps]);
         EXPECT_LE(qev::keptDirectorySlots(), rowsInFile) << postcode << " " << phone;
-        if (jumps) {
-          EXPECT_GT(qev::keptDirectorySlots(), 0) << postcode << " " << phone << ": the walk was kept";
+        // A dialling code no number can match leaves the postcode route
+        // without a jump, so only the plain postcode keeps a walk.
+        if (jumps && !*phone) {
+          EXPECT_GT(qev::keptDirectorySlots(), 0) << postcode << ": the walk was kept";
         }
       }
       EXPECT_EQ(answers[1], answers[0]) << postcode << " " << phone;

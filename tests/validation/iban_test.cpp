@@ -315,7 +315,7 @@ TEST_F(IbanTable, ARowLongerThanTheFileEndsTheTable) {
 TEST_F(IbanTable, APositionPastTheFileFindsNothing) {
   installRaw(join({row("Ireland", "IE", 22, {{1, 4}, {2, 14}}), {0}}));
   ASSERT_NE(S, nullptr);
-  datasetType *set = qev::currentDataset(S);
+  datasetType *set = &qev::dataset[S->curDataset];  // the registry's record of the data set
   const int32_t saved = set->ibanCountry;
   set->ibanCountry = INT32_MAX;
   EXPECT_EQ(find("IE"), -2);
