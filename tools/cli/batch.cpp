@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -193,21 +195,52 @@ int validateInTurn(const Output &out, BatchInput &in) {
   return tally.finish(out);
 }
 
-// A block of input is read whole, checked by the workers, then written:
-// at most this many lines, and no more than about this much text.
+// Input is taken in blocks: at most this many lines, and no more than about
+// this much text.  While the workers check one block the main thread reads
+// the next, and writes the one before.
 constexpr size_t kBlockLines = 16384;
 constexpr size_t kBlockBytes = size_t{4} << 20;
 // The lines a worker takes at a time.
 constexpr size_t kChunkLines = 64;
+static_assert(kBlockLines / kChunkLines >= kMaxBatchThreads, "a full block keeps every worker busy");
 
 struct PendingLine {
   LineRead got;
   std::string text;
 };
 
+struct Block {
+  long first = 1;  // the number of its first line
+  std::vector<PendingLine> lines;
+  bool failed = false;  // the read after its last line failed
+  std::vector<LineOutcome> outcomes;
+  std::atomic<size_t> next{0};  // the first line no worker has taken yet
+  std::atomic<bool> stop{false};
+};
+
+// Reads the next block, its lines numbered on from *lines; false when the
+// input ended or failed after it.
+bool readBlock(BatchInput &in, long *lines, Block *block) {
+  block->first = *lines + 1;
+  block->lines.clear();
+  block->failed = false;
+  size_t bytes = 0;
+  std::string line;
+  while (block->lines.size() < kBlockLines && bytes < kBlockBytes) {
+    const LineRead got = in.read(&line);
+    if (got == LineRead::End || got == LineRead::Error) {
+      block->failed = got == LineRead::Error;
+      return false;
+    }
+    bytes += line.size();
+    block->lines.push_back({got, std::move(line)});
+    ++*lines;
+  }
+  return true;
+}
+
 // The session of each worker slot, opened when the slot first validates.
-// A slot is used by one thread at a time: the threads of one block are
-// joined before the next block starts.
+// A slot belongs to one thread for the whole batch.
 class SlotSessions {
  public:
   SlotSessions(std::string folder, size_t slots) : folder_(std::move(folder)), sessions_(slots, nullptr) {}
@@ -230,78 +263,128 @@ class SlotSessions {
   std::vector<qev_session *> sessions_;
 };
 
-// Checks the lines of `block` (the first numbered `first`) into *outcomes.
-// The calling thread and as many more as there are slots and chunks take
-// chunks of lines in order; once a line finds no data set no further chunk
+// Worker threads on slots 1 to workers - 1; the main thread works slot 0
+// once it has read ahead.  Workers take the lines of the block handed to
+// them in chunks, in order; once a line finds no data set no further chunk
 // is taken, so every line before the first such line has its outcome.
-void checkBlock(const Output &out, const Messages &messages, long first, std::vector<PendingLine> &block,
-                SlotSessions &sessions, std::vector<LineOutcome> *outcomes) {
-  outcomes->assign(block.size(), LineOutcome{});
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
-  auto work = [&](size_t slot) {
-    while (!stop.load(std::memory_order_relaxed)) {
-      const size_t begin = next.fetch_add(kChunkLines);
-      if (begin >= block.size()) return;
-      const size_t end = std::min(begin + kChunkLines, block.size());
+class CheckPool {
+ public:
+  CheckPool(const Output &out, const Messages &messages, SlotSessions &sessions, size_t workers)
+      : out_(out), messages_(messages), sessions_(sessions) {
+    for (size_t slot = 1; slot < std::min(workers, sessions.slots()); ++slot) {
+      try {
+        threads_.emplace_back([this, slot] { serve(slot); });
+      } catch (const std::system_error &) {
+        break;  // no more threads to be had: fewer workers take the chunks
+      }
+    }
+  }
+  ~CheckPool() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      quit_ = true;
+      if (block_) block_->stop = true;
+    }
+    handed_.notify_all();
+    for (std::thread &t : threads_) t.join();
+  }
+  CheckPool(const CheckPool &) = delete;
+  CheckPool &operator=(const CheckPool &) = delete;
+
+  // Hands `block` to the workers; the one handed before must be finished.
+  void start(Block *block) {
+    block->outcomes.assign(block->lines.size(), LineOutcome{});
+    block->next = 0;
+    block->stop = false;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      block_ = block;
+      ++round_;
+      working_ = threads_.size();
+    }
+    handed_.notify_all();
+  }
+
+  // The main thread's share of the block handed, then the wait for the rest.
+  void finish() {
+    check(*block_, 0);
+    std::unique_lock<std::mutex> hold(lock_);
+    done_.wait(hold, [this] { return working_ == 0; });
+  }
+
+ private:
+  void serve(size_t slot) {
+    unsigned long seen = 0;
+    for (;;) {
+      Block *block;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        handed_.wait(hold, [&] { return quit_ || round_ != seen; });
+        if (quit_) return;
+        seen = round_;
+        block = block_;
+      }
+      check(*block, slot);
+      std::lock_guard<std::mutex> hold(lock_);
+      if (--working_ == 0) done_.notify_one();
+    }
+  }
+
+  void check(Block &b, size_t slot) {
+    while (!b.stop.load(std::memory_order_relaxed)) {
+      const size_t begin = b.next.fetch_add(kChunkLines);
+      if (begin >= b.lines.size()) return;
+      const size_t end = std::min(begin + kChunkLines, b.lines.size());
       for (size_t i = begin; i < end; ++i) {
-        LineOutcome &o = (*outcomes)[i];
-        o = checkLine(out, messages, first + static_cast<long>(i), block[i].got, block[i].text,
-                      [&](const AccountRequest &r) { return validateOne(r, sessions.of(slot)); });
+        LineOutcome &o = b.outcomes[i];
+        o = checkLine(out_, messages_, b.first + static_cast<long>(i), b.lines[i].got, b.lines[i].text,
+                      [&](const AccountRequest &r) { return validateOne(r, sessions_.of(slot)); });
         if (o.kind == LineKind::NoDataSet) {
-          stop.store(true, std::memory_order_relaxed);
+          b.stop.store(true, std::memory_order_relaxed);
           return;
         }
       }
     }
-  };
-  const size_t chunks = (block.size() + kChunkLines - 1) / kChunkLines;
-  const size_t workers = std::min(sessions.slots(), chunks);
-  std::vector<std::thread> helpers;
-  for (size_t slot = 1; slot < workers; ++slot) {
-    try {
-      helpers.emplace_back(work, slot);
-    } catch (const std::system_error &) {
-      break;  // no more threads to be had: fewer workers take the chunks
-    }
   }
-  work(0);
-  for (std::thread &t : helpers) t.join();
-}
 
-// Blocks of lines read, checked by `threads` workers, and written in order.
+  const Output &out_;
+  const Messages &messages_;
+  SlotSessions &sessions_;
+  std::vector<std::thread> threads_;
+  std::mutex lock_;
+  std::condition_variable handed_, done_;
+  Block *block_ = nullptr;
+  unsigned long round_ = 0;
+  size_t working_ = 0;
+  bool quit_ = false;
+};
+
+// Blocks of lines read, checked by `threads` workers (at most
+// kMaxBatchThreads), and written in order.
 int validateInParallel(const Output &out, BatchInput &in, unsigned threads, const std::string &dataFolder) {
   const Messages messages;
-  // More slots than one block has chunks would never work.
-  SlotSessions sessions(dataFolder, std::min<size_t>(threads, (kBlockLines + kChunkLines - 1) / kChunkLines));
+  SlotSessions sessions(dataFolder, std::min(threads, kMaxBatchThreads));
   Tally tally;
-  std::vector<PendingLine> block;
-  std::vector<LineOutcome> outcomes;
-  std::string line;
-  bool more = true;
-  while (more) {
-    block.clear();
-    size_t bytes = 0;
-    bool failed = false;
-    while (block.size() < kBlockLines && bytes < kBlockBytes) {
-      const LineRead got = in.read(&line);
-      if (got == LineRead::End || got == LineRead::Error) {
-        more = false;
-        failed = got == LineRead::Error;
-        break;
-      }
-      bytes += line.size();
-      block.push_back({got, std::move(line)});
-    }
-    const long first = tally.lines + 1;
-    tally.lines += static_cast<long>(block.size());
-    checkBlock(out, messages, first, block, sessions, &outcomes);
-    for (const LineOutcome &o : outcomes)
+  Block blocks[2];
+  Block *checking = &blocks[0], *reading = &blocks[1];
+  bool more = readBlock(in, &tally.lines, checking);
+  // Input of one block or less needs no more workers than it has chunks.
+  const size_t chunks = (checking->lines.size() + kChunkLines - 1) / kChunkLines;
+  CheckPool pool(out, messages, sessions, more ? sessions.slots() : std::max<size_t>(chunks, 1));
+  pool.start(checking);
+  for (;;) {
+    const bool ahead = more;
+    if (ahead) more = readBlock(in, &tally.lines, reading);
+    pool.finish();
+    if (ahead && !checking->stop) pool.start(reading);  // while this block is written
+    for (const LineOutcome &o : checking->outcomes)
       if (!tally.take(o)) return kFailure;
-    if (failed) {
+    if (checking->failed) {
       in.complainOfError();
       return kFailure;
     }
+    if (!ahead) break;
+    std::swap(checking, reading);
   }
   return tally.finish(out);
 }

@@ -32,6 +32,7 @@ struct BatchRequest {
   unsigned threads = 1;
   std::string dataFolder;  // where the sessions open the data set
 };
+constexpr unsigned kMaxBatchThreads = 256;
 
 int lookup(const Output &out, const LookupRequest &request);
 int validateAccount(const Output &out, const AccountRequest &request);

@@ -48,7 +48,7 @@ int main(int argc, char **argv) {
   validate->add_flag("--irish", account.irishOnly, "Irish branches only")->excludes(vuk);
   validate->add_option("--batch", batch.path, "File of sortcode,account[,roll] lines; - for standard input");
   validate->add_option("--threads", batch.threads, "Threads validating a --batch; the number of cores by default")
-      ->check(CLI::Range(1u, 1024u))
+      ->check(CLI::Range(1u, qevcli::kMaxBatchThreads))
       ->capture_default_str();
 
   std::string ibanText;
