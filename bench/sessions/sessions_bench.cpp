@@ -35,7 +35,16 @@ struct Pair {
   long expected;  // ValidateAcc3's result
 };
 
+// The data set in a folder of its own, removed at exit, and the batch.
 struct Fixture {
+  Fixture();
+  ~Fixture() {
+    for (const char *name : {"bacs.qev", "bacsi.qev", "branches.csv"}) std::remove((dir + name).c_str());
+    rmdir(dir.c_str());
+  }
+  Fixture(const Fixture &) = delete;
+  Fixture &operator=(const Fixture &) = delete;
+
   std::string dir;
   std::vector<Pair> pairs;
 };
@@ -93,15 +102,14 @@ std::vector<int> writeBranches(const std::string &from, const std::string &to) {
   return added;
 }
 
-Fixture build() {
-  Fixture f;
+Fixture::Fixture() {
   char tmpl[] = "/tmp/qevsessionbench.XXXXXX";
   if (!mkdtemp(tmpl)) std::abort();
-  f.dir = std::string(tmpl) + "/";
+  dir = std::string(tmpl) + "/";
   const std::string root = std::string(QEV_SOURCE_DIR) + "/";
-  const std::vector<int> added = writeBranches(root + "data/sample/branches.csv", f.dir + "branches.csv");
+  const std::vector<int> added = writeBranches(root + "data/sample/branches.csv", dir + "branches.csv");
   qevbuild::CompileInputs in;
-  in.branches = f.dir + "branches.csv";
+  in.branches = dir + "branches.csv";
   in.cards = root + "data/reference/cards/ranges.csv";
   in.aliases = root + "data/sample/postcode_aliases.csv";
   in.redirects = root + "data/sample/redirects.csv";
@@ -109,12 +117,12 @@ Fixture build() {
   qevbuild::DatasetImage image;
   std::vector<std::string> errors;
   std::string error;
-  if (!qevbuild::compileDataSet(in, &image, &errors) || !qevbuild::writeDataset(image, f.dir, &error)) {
+  if (!qevbuild::compileDataSet(in, &image, &errors) || !qevbuild::writeDataset(image, dir, &error)) {
     for (const std::string &e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     std::fprintf(stderr, "%s\n", error.c_str());
     std::abort();
   }
-  std::remove((f.dir + "branches.csv").c_str());
+  std::remove((dir + "branches.csv").c_str());
 
   // A quarter accounts known to be valid, the rest random accounts at the
   // published sort codes, at generated branches and at a few sort codes
@@ -125,29 +133,28 @@ Fixture build() {
                                    "827101", "134020", "118765", "200915", "938063", "772798", "086090",
                                    "309070", "203099", "074456", "070116", "180002", "123456"};
   std::mt19937 rng(7);
-  f.pairs.reserve(kPairs);
+  pairs.reserve(kPairs);
   for (size_t i = 0; i < kPairs; ++i) {
     char acc[16], sc[16];
     std::snprintf(acc, sizeof acc, "%08u", static_cast<unsigned>(rng() % 100000000u));
     const unsigned kind = rng() % 4;
     if (kind == 0) {
-      f.pairs.push_back(valid[rng() % 4]);
+      pairs.push_back(valid[rng() % 4]);
     } else if (kind == 1) {
-      f.pairs.push_back({published[rng() % 20], acc, "", 0});
+      pairs.push_back({published[rng() % 20], acc, "", 0});
     } else {
       std::snprintf(sc, sizeof sc, "%06d", added[rng() % added.size()]);
-      f.pairs.push_back({sc, acc, "", 0});
+      pairs.push_back({sc, acc, "", 0});
     }
   }
   qev::resetEngineState();
-  SetDataPath(f.dir.c_str());
+  SetDataPath(dir.c_str());
   Texts t;
-  for (Pair &p : f.pairs) p.expected = validateShared(p, &t);
-  return f;
+  for (Pair &p : pairs) p.expected = validateShared(p, &t);
 }
 
 const Fixture &fixture() {
-  static const Fixture f = build();
+  static const Fixture f;
   return f;
 }
 

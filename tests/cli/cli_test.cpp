@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"validate 089999", 2, "validate needs SORTCODE and ACCOUNT, or --batch FILE", kErr},
         CliCase{"validate --batch /dev/null --threads 0", 2, "--threads: Value 0 not in range", kErr},
         CliCase{"validate --batch /dev/null --threads -1", 2, "--threads: Value -1 not in range", kErr},
+        CliCase{"validate --batch /dev/null --threads 257", 2, "--threads: Value 257 not in range", kErr},
         CliCase{"iban DE89370400440532013000", 0, "Germany"},
         CliCase{"iban DE89370400440532013001", 1, "Invalid IBAN Supplied (-22)"},
         CliCase{"--json iban GB63VXDB08999966374958", 0, "\"valid\":true"},
