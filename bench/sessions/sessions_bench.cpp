@@ -3,7 +3,9 @@
 // threads together; beside them the same batch through ValidateAcc3 (one
 // process-wide state under one lock).  The data set is the sample directory
 // and its reference tables with 20,000 generated branches more, about the
-// size of the national directory.
+// size of the national directory.  On a shared machine interleave the runs:
+//   bench_sessions --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//                  --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
