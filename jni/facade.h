@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "caller_state.h"
 #include "qevbank.h"
 
 namespace qevjni {
@@ -28,13 +29,9 @@ class FacadeLock {
   std::lock_guard<std::recursive_mutex> hold_;
 };
 
-// Zero-filled at load; shared by every caller of the process.
-extern SearchRec internalSearchRec;
-extern BankRec internalBankRecord;
-extern BACSRec internalBACSRecord;
-extern CHAPSRec internalCHAPSRecord;
-extern CCCCRec internalCCCCRecord;
-extern FPSRec internalFPSRecord;
+// The Engine's search request, presented records and validation results:
+// zero-filled at load, shared by every caller of the process.
+extern CallerState engineState;
 
 // Copies the bytes of `str` into `field`: at most `len` bytes, NUL bytes
 // after a shorter value, no terminator when the value fills the field.  A
@@ -53,8 +50,8 @@ jstring internalGetParam(JNIEnv *env, const char *field, long len);
 // toModifiedUtf8).
 jstring newString(JNIEnv *env, const char *bytes, size_t n);
 
-// Presents the current record into the five records, in the order branch,
-// BACS, CHAPS, CCCC, FPS.
+// Presents the engine's current record into the five records of
+// engineState, in the order branch, BACS, CHAPS, CCCC, FPS.
 void refreshRecords();
 
 }  // namespace qevjni

@@ -12,7 +12,7 @@ using namespace qevjni;
 QEV_NATIVE(jint, bankGetFirst)(JNIEnv *, jobject, jint flags) {
   FacadeLock lock;
   long searchFlags = flags;
-  const long result = BankGetFirst(&internalSearchRec, &searchFlags);
+  const long result = BankGetFirst(&engineState.search, &searchFlags);
   if (result == QEV_OK) refreshRecords();
   return static_cast<jint>(result);
 }

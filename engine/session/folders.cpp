@@ -5,6 +5,7 @@
 
 #include "../dataset/datafiles.h"
 #include "../dataset/update.h"
+#include "../lock.h"
 
 namespace qev {
 
@@ -72,6 +73,10 @@ void leaveFolder(Folder *folder) {
 }
 
 bool newestSnapshot(Folder *folder, SnapshotRef *snapshot, uint64_t *generation) {
+  // Opening waits for an install in progress (installs hold the engine
+  // lock), so that it never maps one file of the old data set and one of the
+  // new.  Locks are taken in the order engine, folder list, folder.
+  EngineLock engine;
   std::lock_guard<std::mutex> hold(folder->lock);
   if (!folder->current) {
     finishInterruptedInstall(folder->path);  // an update that committed but was cut short

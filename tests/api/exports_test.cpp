@@ -36,15 +36,22 @@ std::set<std::string> declaredNames() {
   return names;
 }
 
-// The native methods Engine.java declares, under their exported names.
+// The native methods Engine.java and Session.java declare, under their
+// exported names.
 std::set<std::string> javaNativeNames() {
-  std::ifstream java(QEV_ENGINE_JAVA);
   std::set<std::string> names;
-  std::string line;
-  while (std::getline(java, line)) {
-    if (line.find(" native ") == std::string::npos) continue;
-    const std::string name = declaredName(line);
-    if (!name.empty()) names.insert("Java_qev_vq_Engine_" + name);
+  const std::pair<const char *, const char *> classes[] = {{QEV_ENGINE_JAVA, "Java_qev_vq_Engine_"},
+                                                           {QEV_SESSION_JAVA, "Java_qev_vq_Session_"}};
+  for (const auto &[path, prefix] : classes) {
+    std::ifstream java(path);
+    std::string line;
+    while (std::getline(java, line)) {
+      const size_t text = line.find_first_not_of(' ');
+      if (text == std::string::npos || line[text] == '*' || line[text] == '/') continue;  // a comment
+      if (line.find(" native ") == std::string::npos) continue;
+      const std::string name = declaredName(line);
+      if (!name.empty()) names.insert(prefix + name);
+    }
   }
   return names;
 }
@@ -105,13 +112,20 @@ TEST(Exports, ExactlyThePublicApi) {
   ASSERT_TRUE(declared.count("qev_open"));
   const std::set<std::string> natives = javaNativeNames();
   ASSERT_TRUE(natives.count("Java_qev_vq_Engine_getBankSortCode"));
+  ASSERT_TRUE(natives.count("Java_qev_vq_Session_getBankSortCode"));
   const std::set<std::string> exported = exportedNames();
   for (const std::string &name : declared) EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
   for (const std::string &name : exported) {
     if (name.rfind("Java_", 0) == 0)
-      EXPECT_TRUE(natives.count(name)) << "no native method of Engine.java: " << name;
+      EXPECT_TRUE(natives.count(name)) << "no native method of Engine.java or Session.java: " << name;
     else
       EXPECT_TRUE(declared.count(name)) << "exported but not public: " << name;
+  }
+  // Built with the native methods (a JDK or the NDK at hand), the library
+  // has every one the Java classes declare: a missing one fails only when
+  // an app first calls it.
+  if (exported.count("Java_qev_vq_Engine_getBankSortCode")) {
+    for (const std::string &name : natives) EXPECT_TRUE(exported.count(name)) << "not in the library: " << name;
   }
 }
 
@@ -130,14 +144,15 @@ std::set<std::pair<std::string, std::string>> quotedIncludes(const std::string &
   return found;
 }
 
-// The layers: the native methods use the public header and their own files
+// The layers: the native methods use the public headers and their own files
 // only, and the text helpers do not reach into the data-set layer (which
 // builds on them).
 TEST(Layers, IncludesStayWithinTheirLayer) {
   const auto jni = quotedIncludes("jni");
   ASSERT_FALSE(jni.empty());
   for (const auto &[file, header] : jni)
-    EXPECT_TRUE(header == "qevbank.h" || std::filesystem::exists(std::string(QEV_SOURCE_DIR) + "/jni/" + header))
+    EXPECT_TRUE(header == "qevbank.h" || header == "qevbank_session.h" ||
+                std::filesystem::exists(std::string(QEV_SOURCE_DIR) + "/jni/" + header))
         << "jni/" << file << " includes " << header;
   for (const auto &[file, header] : quotedIncludes("engine/text"))
     EXPECT_EQ(header.find("dataset/"), std::string::npos) << "engine/text/" << file << " includes " << header;
