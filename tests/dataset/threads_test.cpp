@@ -459,22 +459,22 @@ TEST_F(Threads, SessionsOpeningDuringAnInstallLeaveItWhole) {
     const int next = i % 2 == 0 ? 1 : 0;  // the data set the install brings
     qevtest::writeBytes(live.file("update.tmp"), packages[i % 2]);
     std::atomic<bool> installing{true};
-    std::atomic<int> opens{0};
     std::thread opener([&] {
-      while (installing.load()) {
+      do {
         sesstest::Session s(live.path());
-        if (!s.get()) continue;  // between the renames of an install
-        ++opens;
+        if (!s.get()) {
+          faults.note("no data set to open during install " + std::to_string(i));
+          continue;
+        }
         std::vector<std::string> got;
         for (size_t u : probes) got.push_back(work[u].run(s.caller(), false));
-        if (got != answers[0] && got != answers[1]) faults.note("a session on half an install " + std::to_string(i));
-      }
+        if (got != answers[0] && got != answers[1]) faults.note("a session on half of install " + std::to_string(i));
+      } while (installing.load());
     });
     const long r = qev_apply_update(live.path().c_str());
     installing = false;
     opener.join();
     EXPECT_EQ(r, QEV_UPDATE_INSTALLED) << i;
-    EXPECT_GT(opens.load(), 0) << i;
     const qevbuild::DatasetImage &im = sesstest::image(next == 1 ? other : sesstest::Changes{});
     EXPECT_TRUE(qevtest::readFile(live.file("bacs.qev")) == im.bacs) << i;
     EXPECT_TRUE(qevtest::readFile(live.file("bacsi.qev")) == im.bacsi) << i;
