@@ -5,6 +5,7 @@
 
 #include "../dataset/datafiles.h"
 #include "../dataset/update.h"
+#include "../lock.h"
 
 namespace qev {
 
@@ -72,6 +73,18 @@ void leaveFolder(Folder *folder) {
 }
 
 bool newestSnapshot(Folder *folder, SnapshotRef *snapshot, uint64_t *generation) {
+  {
+    std::lock_guard<std::mutex> hold(folder->lock);
+    if (folder->current) {
+      *snapshot = folder->current;
+      *generation = folder->generation.load(std::memory_order_relaxed);
+      return true;
+    }
+  }
+  // Opening reads the folder, which installs rewrite under the engine lock:
+  // the open waits for a running install, so that it neither finishes that
+  // install as an interrupted one nor reads the files of half of it.
+  EngineLock engine;
   std::lock_guard<std::mutex> hold(folder->lock);
   if (!folder->current) {
     finishInterruptedInstall(folder->path);  // an update that committed but was cut short
