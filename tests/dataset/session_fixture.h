@@ -280,8 +280,24 @@ class Session {
 inline std::string bytes(const void *p, size_t n) { return std::string(static_cast<const char *>(p), n); }
 inline std::string num(long v) { return std::to_string(v); }
 
+// How much of a unit its transcript keeps.
+enum class Detail {
+  Everything,  // every record presented in full: a difference shows where it is
+  Digests,     // every record presented as a digest of its bytes: the same
+               // answers with little memory to write, for many threads
+  FirstCall,   // the outcome of the unit's first call alone: what the
+               // specified functions guarantee under contention
+};
+
+// FNV-1a, 64 bits.
+inline std::string digest(const std::string &b) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : b) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return std::to_string(h);
+}
+
 // The current record as every presentation function presents it.
-inline std::string presented(Caller &c) {
+inline std::string presented(Caller &c, Detail detail = Detail::Everything) {
   BankRec b;
   BACSRec bacs;
   CHAPSRec chaps;
@@ -294,9 +310,10 @@ inline std::string presented(Caller &c) {
   std::memset(&fps, 0, sizeof fps);
   std::string out = "{" + num(c.bank(&b)) + num(c.bacs(&bacs)) + num(c.chaps(&chaps)) + num(c.cccc(&cccc)) +
                     num(c.fps(&fps)) + "#" + num(b.RecNo) + "|";
-  out += bytes(&b, sizeof b) + bytes(&bacs, sizeof bacs) + bytes(&chaps, sizeof chaps) + bytes(&cccc, sizeof cccc) +
-         bytes(&fps, sizeof fps) + "}";
-  return out;
+  const std::string shown =
+      bytes(&b, sizeof b) + bytes(&bacs, sizeof bacs) + bytes(&chaps, sizeof chaps) + bytes(&cccc, sizeof cccc) +
+      bytes(&fps, sizeof fps);
+  return out + (detail == Detail::Digests ? digest(shown) : shown) + "}";
 }
 
 // A search request: a lookup string, or fields.
@@ -310,9 +327,9 @@ struct SearchSpec {
 // result, every record found presented, until the search ends.
 class SearchWalk {
  public:
-  // Without `present` the walk's first call alone counts: the search, its
-  // result and the request written back.
-  explicit SearchWalk(const SearchSpec &spec, bool present = true) : spec_(spec), present_(present) {}
+  // With Detail::FirstCall the walk's first call alone counts: the search,
+  // its result and the request written back.
+  explicit SearchWalk(const SearchSpec &spec, Detail detail = Detail::Everything) : spec_(spec), detail_(detail) {}
   // One step; false once the search has ended.
   bool step(Caller &c) {
     if (done_) return false;
@@ -330,11 +347,11 @@ class SearchWalk {
       r = c.next();
       out_ += " next " + num(r);
     }
-    if (!present_) {
+    if (detail_ == Detail::FirstCall) {
       done_ = true;
       return false;
     }
-    if (r == QEV_OK) out_ += presented(c);
+    if (r == QEV_OK) out_ += presented(c, detail_);
     if ((r != QEV_OK && r != QEV_SEARCH_MORE) || ++steps_ > kMaxSteps) done_ = true;
     return !done_;
   }
@@ -344,28 +361,28 @@ class SearchWalk {
 
  private:
   SearchSpec spec_;
-  bool present_;
+  Detail detail_;
   bool started_ = false, done_ = false;
   int steps_ = 0;
   std::string out_;
 };
 
-inline std::string walk(Caller &c, const SearchSpec &spec, bool firstCallOnly) {
-  SearchWalk w(spec, !firstCallOnly);
+inline std::string walk(Caller &c, const SearchSpec &spec, Detail detail) {
+  SearchWalk w(spec, detail);
   while (w.step(c)) {
   }
   return w.transcript();
 }
 
-inline std::string jumpTo(Caller &c, long key, bool firstCallOnly) {
+inline std::string jumpTo(Caller &c, long key, Detail detail) {
   const long r = c.jump(key);
-  return "jump " + num(r) + (r == QEV_OK && !firstCallOnly ? presented(c) : "");
+  return "jump " + num(r) + (r == QEV_OK && detail != Detail::FirstCall ? presented(c, detail) : "");
 }
 
 // A validation with every text it writes back; the branch it makes current
 // presented when the sort code's branches were found.
 inline std::string validate(Caller &c, const char *sort, const char *acc, const char *ibanText, long inFlags,
-                            bool firstCallOnly) {
+                            Detail detail) {
   char sortCode[QEV_TEXT_SIZE] = {}, account[QEV_TEXT_SIZE] = {}, roll[QEV_TEXT_SIZE] = {},
        iban[QEV_TEXT_SIZE] = {}, country[QEV_TEXT_SIZE] = {};
   std::strcpy(sortCode, sort);
@@ -376,15 +393,15 @@ inline std::string validate(Caller &c, const char *sort, const char *acc, const 
   std::string out = "acc " + num(r) + "|" + num(flags) + "|" + num(type) + "|" + num(need) + "|" + sortCode + "|" +
                     account + "|" + iban + "|" + country;
   const bool branchFound = r == QEV_OK || r == QEV_CANNOT_TEST || r == QEV_ERR_ACCOUNT || r == QEV_ERR_ROLL_NUMBER;
-  if (branchFound && !*ibanText && !firstCallOnly) out += presented(c);
+  if (branchFound && !*ibanText && detail != Detail::FirstCall) out += presented(c, detail);
   return out;
 }
 
-inline std::string redirects(Caller &c, const char *sortCode, bool firstCallOnly) {
+inline std::string redirects(Caller &c, const char *sortCode, Detail detail) {
   char to[16] = {};
   long r = c.firstRedirect(sortCode, to);
   std::string out = "redirect " + num(r) + "|" + to;
-  for (int i = 0; r == QEV_OK && i < 20 && !firstCallOnly; ++i) {
+  for (int i = 0; r == QEV_OK && i < 20 && detail != Detail::FirstCall; ++i) {
     r = c.nextRedirect(to);
     out += " next " + num(r) + "|" + to;
   }
@@ -396,18 +413,17 @@ inline std::string cardType(Caller &c, long revision, const char *number, const 
 }
 
 // A unit of work: from its search, jump or validation to its last presented
-// result.  With firstCallOnly only the outcome of its first call counts
-// (what the specified functions guarantee under contention).
+// result, kept in its transcript as `detail` says.
 struct Unit {
   std::string name;
-  std::function<std::string(Caller &, bool firstCallOnly)> run;
+  std::function<std::string(Caller &, Detail)> run;
 };
 
 inline std::vector<Unit> units() {
   const Probe p = tables().probe;
   std::vector<Unit> u;
   auto search = [&u](const char *name, SearchSpec spec) {
-    u.push_back({name, [spec](Caller &c, bool once) { return walk(c, spec, once); }});
+    u.push_back({name, [spec](Caller &c, Detail detail) { return walk(c, spec, detail); }});
   };
   search("sort code", {"400001", 0, nullptr});
   search("sort code with dashes", {"40-00-17", 0, nullptr});
@@ -421,7 +437,7 @@ inline std::vector<Unit> units() {
   search("no match", {"999999", 0, nullptr});
   search("star", {"*", 0, nullptr});
   auto jump = [&u](const char *name, long key) {
-    u.push_back({name, [key](Caller &c, bool once) { return jumpTo(c, key, once); }});
+    u.push_back({name, [key](Caller &c, Detail detail) { return jumpTo(c, key, detail); }});
   };
   jump("jump", 5);
   // Keys count the records in sort-code order from 2; the probe's branch
@@ -432,8 +448,8 @@ inline std::vector<Unit> units() {
   jump("jump past the end", kRecords + 5);
   jump("jump to a test branch", 200005);
   auto account = [&u](const char *name, std::string sc, std::string acc, std::string iban, long flags) {
-    u.push_back({name, [sc, acc, iban, flags](Caller &c, bool once) {
-                   return validate(c, sc.c_str(), acc.c_str(), iban.c_str(), flags, once);
+    u.push_back({name, [sc, acc, iban, flags](Caller &c, Detail detail) {
+                   return validate(c, sc.c_str(), acc.c_str(), iban.c_str(), flags, detail);
                  }});
   };
   account("account the weight row decides", p.sortCode, p.account, "", 0);
@@ -446,14 +462,14 @@ inline std::vector<Unit> units() {
   account("foreign IBAN", "", "", "DE89370400440532013000", 0);
   account("UK IBAN", "", "", "GB82WEST12345698765432", 0);
   auto redirect = [&u](const char *name, const char *sortCode) {
-    u.push_back({name, [sortCode](Caller &c, bool once) { return redirects(c, sortCode, once); }});
+    u.push_back({name, [sortCode](Caller &c, Detail detail) { return redirects(c, sortCode, detail); }});
   };
   redirect("two redirects", "400001");
   redirect("one redirect", "40-00-05");
   redirect("no redirect", "400002");
   redirect("not a sort code", "4000");
   auto card = [&u](const char *name, long revision, std::string number, std::string expiry) {
-    u.push_back({name, [revision, number, expiry](Caller &c, bool) {
+    u.push_back({name, [revision, number, expiry](Caller &c, Detail) {
                    return cardType(c, revision, number.c_str(), expiry.c_str());
                  }});
   };
@@ -466,9 +482,10 @@ inline std::vector<Unit> units() {
   return u;
 }
 
-inline std::vector<std::string> transcripts(Caller &c, const std::vector<Unit> &work, bool firstCallOnly = false) {
+inline std::vector<std::string> transcripts(Caller &c, const std::vector<Unit> &work,
+                                            Detail detail = Detail::Everything) {
   std::vector<std::string> out;
-  for (const Unit &u : work) out.push_back(u.run(c, firstCallOnly));
+  for (const Unit &u : work) out.push_back(u.run(c, detail));
   return out;
 }
 

@@ -78,8 +78,8 @@ TEST_F(Sessions, AnswerAsTheSpecifiedFunctionsDo) {
     // What lives between units (the current record after a search that found
     // nothing, a failed jump or a validation) is the same too.
     for (size_t i = 0; i < work.size(); ++i) {
-      const std::string mine = work[i].run(s.caller(), false) + presented(s.caller());
-      const std::string theirs = work[i].run(d, false) + presented(d);
+      const std::string mine = work[i].run(s.caller(), Detail::Everything) + presented(s.caller());
+      const std::string theirs = work[i].run(d, Detail::Everything) + presented(d);
       EXPECT_EQ(mine, theirs) << work[i].name << ", then the current record: " << firstDifference(mine, theirs);
     }
   }
@@ -176,7 +176,7 @@ TEST_F(Sessions, InterleavedSearchesDoNotDisturbEachOther) {
   std::vector<std::string> alone;
   {
     DefaultCaller d;
-    for (const SearchSpec &spec : specs) alone.push_back(walk(d, spec, false));
+    for (const SearchSpec &spec : specs) alone.push_back(walk(d, spec, Detail::Everything));
   }
   std::unique_ptr<Session> one = std::make_unique<Session>(dir_.path()), two = std::make_unique<Session>(dir_.path());
   ASSERT_NE(one->get(), nullptr);
@@ -222,7 +222,7 @@ TEST_F(Sessions, SessionFinishesItsSearchOnItsSnapshotAndMovesAtTheNextStart) {
 
   SetDataPath(dir_.path().c_str());
   DefaultCaller d;
-  ASSERT_EQ(walk(d, spec, false), answersA[u]) << "the process-wide state reads the folder";
+  ASSERT_EQ(walk(d, spec, Detail::Everything), answersA[u]) << "the process-wide state reads the folder";
   {
     Session s(dir_.path());
     ASSERT_NE(s.get(), nullptr);
@@ -237,18 +237,18 @@ TEST_F(Sessions, SessionFinishesItsSearchOnItsSnapshotAndMovesAtTheNextStart) {
     const std::string oldRecord = presented(s.caller());
     EXPECT_NE(answersA[u].find(oldRecord), std::string::npos) << "the old current record, presented";
     char to[16];
-    EXPECT_EQ(redirects(s.caller(), "400001", false), answersA[unitNamed("two redirects")]) << "redirects stay";
+    EXPECT_EQ(redirects(s.caller(), "400001", Detail::Everything), answersA[unitNamed("two redirects")]) << "redirects stay";
 
     {
       Session newer(dir_.path());
       ASSERT_NE(newer.get(), nullptr);
-      EXPECT_EQ(walk(newer.caller(), spec, false), answersB[u]) << "a new session opens the new data set";
+      EXPECT_EQ(walk(newer.caller(), spec, Detail::Everything), answersB[u]) << "a new session opens the new data set";
       EXPECT_EQ(qev::liveSnapshots(), snapshotsAtStart_ + 2)
           << "the old snapshot and the new one; the install closed the process-wide state's";
     }
-    EXPECT_EQ(walk(d, spec, false), answersB[u]) << "the process-wide state reopened the folder";
+    EXPECT_EQ(walk(d, spec, Detail::Everything), answersB[u]) << "the process-wide state reopened the folder";
 
-    EXPECT_EQ(walk(s.caller(), spec, false), answersB[u]) << "the next search moves";
+    EXPECT_EQ(walk(s.caller(), spec, Detail::Everything), answersB[u]) << "the next search moves";
     s.caller().firstRedirect("400001", to);
     EXPECT_EQ(qev::liveSnapshots(), snapshotsAtStart_ + 2) << "the old snapshot went with its last holder";
   }
@@ -268,11 +268,11 @@ TEST_F(Sessions, EveryKindOfStartMovesToTheNewestDataSet) {
     ASSERT_NE(answersA[u], answersB[u]) << start << " tells the data sets apart";
     Session s(dir_.path());
     ASSERT_NE(s.get(), nullptr);
-    EXPECT_EQ(work[u].run(s.caller(), false), answersA[u]) << start;
+    EXPECT_EQ(work[u].run(s.caller(), Detail::Everything), answersA[u]) << start;
     install(dir_, other);
-    EXPECT_EQ(work[u].run(s.caller(), false), answersB[u]) << start << ", after the install";
+    EXPECT_EQ(work[u].run(s.caller(), Detail::Everything), answersB[u]) << start << ", after the install";
     install(dir_, {});
-    EXPECT_EQ(work[u].run(s.caller(), false), answersA[u]) << start << ", after the install back";
+    EXPECT_EQ(work[u].run(s.caller(), Detail::Everything), answersA[u]) << start << ", after the install back";
   }
   expectNothingHeld();
 }
@@ -311,7 +311,7 @@ TEST_F(Sessions, NoSnapshotOutlivesItsHolders) {
       open.push_back(std::make_unique<Session>(dir_.path()));
       ASSERT_NE(open.back()->get(), nullptr);
       transcripts(open.back()->caller(), work);
-      transcripts(d, work, true);
+      transcripts(d, work, Detail::FirstCall);
       if (round % 2 == 0) install(dir_, round % 4 == 0 ? Changes{true, true, true} : Changes{});
       if (round == 3) open.erase(open.begin());  // one leaves while holding an old snapshot
     }

@@ -245,7 +245,7 @@ size_t unitOf(int t, int round, size_t n) { return static_cast<size_t>(t * 7 + r
 }  // namespace
 
 TEST_F(Threads, SessionsAnswerAsOneThreadAloneBesideTheSpecifiedFunctions) {
-  constexpr int kRounds = 300;  // units per thread
+  constexpr int kRounds = 800;  // units per thread
   qevtest::TempDir dir, alone;
   qevtest::writeImage(sesstest::image({}), dir);
   qevtest::writeImage(sesstest::image({}), alone);
@@ -258,12 +258,12 @@ TEST_F(Threads, SessionsAnswerAsOneThreadAloneBesideTheSpecifiedFunctions) {
   {
     sesstest::Session s(alone.path());
     ASSERT_NE(s.get(), nullptr);
-    expected = sesstest::transcripts(s.caller(), work);
+    expected = sesstest::transcripts(s.caller(), work, sesstest::Detail::Digests);
   }
   const std::map<long, std::string> records = sesstest::bankRecords(alone.path());
   SetDataPath(dir.path().c_str());
   sesstest::DefaultCaller d;
-  const std::vector<std::string> expectedWhole = sesstest::transcripts(d, work, true);
+  const std::vector<std::string> expectedWhole = sesstest::transcripts(d, work, sesstest::Detail::FirstCall);
   ASSERT_EQ(JumpToRecord(2), QEV_OK);  // a record is current from the start
 
   Faults faults, torn;
@@ -277,7 +277,7 @@ TEST_F(Threads, SessionsAnswerAsOneThreadAloneBesideTheSpecifiedFunctions) {
       if (!s.get()) return;
       for (int round = 0; round < kRounds; ++round) {
         const size_t u = unitOf(t, round, n);
-        if (work[u].run(s.caller(), false) != expected[u]) faults.note(at(work, u, t));
+        if (work[u].run(s.caller(), sesstest::Detail::Digests) != expected[u]) faults.note(at(work, u, t));
       }
     });
   }
@@ -287,7 +287,7 @@ TEST_F(Threads, SessionsAnswerAsOneThreadAloneBesideTheSpecifiedFunctions) {
       gate.arriveAndWait();
       for (int round = 0; round < kRounds; ++round) {
         const size_t u = unitOf(t, round, n);
-        if (work[u].run(caller, true) != expectedWhole[u]) faults.note(at(work, u, -1 - t));
+        if (work[u].run(caller, sesstest::Detail::FirstCall) != expectedWhole[u]) faults.note(at(work, u, -1 - t));
         BankRec b;
         std::memset(&b, 0, sizeof b);
         GetBankRecord(&b);
@@ -322,8 +322,8 @@ TEST_F(Threads, SessionsAnswerFromOneWholeDataSetWhileUpdatesInstall) {
     sesstest::Session a(plainDir.path()), b(otherDir.path());
     ASSERT_NE(a.get(), nullptr);
     ASSERT_NE(b.get(), nullptr);
-    answersA = sesstest::transcripts(a.caller(), work);
-    answersB = sesstest::transcripts(b.caller(), work);
+    answersA = sesstest::transcripts(a.caller(), work, sesstest::Detail::Digests);
+    answersB = sesstest::transcripts(b.caller(), work, sesstest::Detail::Digests);
   }
   size_t differing = 0;
   for (size_t u = 0; u < n; ++u) differing += answersA[u] != answersB[u];
@@ -331,10 +331,10 @@ TEST_F(Threads, SessionsAnswerFromOneWholeDataSetWhileUpdatesInstall) {
   sesstest::DefaultCaller d;
   std::vector<std::string> wholeA, wholeB;
   SetDataPath(plainDir.path().c_str());
-  wholeA = sesstest::transcripts(d, work, true);
+  wholeA = sesstest::transcripts(d, work, sesstest::Detail::FirstCall);
   closeData();
   SetDataPath(otherDir.path().c_str());
-  wholeB = sesstest::transcripts(d, work, true);
+  wholeB = sesstest::transcripts(d, work, sesstest::Detail::FirstCall);
   closeData();
   const std::map<long, std::string> recordsA = sesstest::bankRecords(plainDir.path()),
                                     recordsB = sesstest::bankRecords(otherDir.path());
@@ -347,13 +347,13 @@ TEST_F(Threads, SessionsAnswerFromOneWholeDataSetWhileUpdatesInstall) {
   Faults mixed, stale, torn;
   std::vector<std::thread> threads;
   // Runs units until every unit has run once after the last install.
-  auto runUnits = [&](int t, sesstest::Caller &caller, bool firstCallOnly, const std::vector<std::string> &a,
+  auto runUnits = [&](int t, sesstest::Caller &caller, sesstest::Detail detail, const std::vector<std::string> &a,
                       const std::vector<std::string> &b) {
     int roundsAfter = 0;
     for (int round = 0; round < kMaxRounds && roundsAfter < static_cast<int>(n); ++round) {
       const bool afterInstalls = installsDone.load();
       const size_t u = unitOf(t, round, n);
-      const std::string got = work[u].run(caller, firstCallOnly);
+      const std::string got = work[u].run(caller, detail);
       if (got == a[u]) {
         if (a[u] != b[u]) ++seenA;
       } else if (got == b[u]) {
@@ -366,7 +366,7 @@ TEST_F(Threads, SessionsAnswerFromOneWholeDataSetWhileUpdatesInstall) {
         if (got != b[u]) stale.note(at(work, u, t) + " after the last install");
       }
       if (round + 1 == static_cast<int>(n)) ++warmedUp;
-      if (firstCallOnly) {
+      if (detail == sesstest::Detail::FirstCall) {
         BankRec rec;
         std::memset(&rec, 0, sizeof rec);
         GetBankRecord(&rec);
@@ -385,13 +385,13 @@ TEST_F(Threads, SessionsAnswerFromOneWholeDataSetWhileUpdatesInstall) {
         ++warmedUp;
         return;
       }
-      runUnits(t, s.caller(), false, answersA, answersB);
+      runUnits(t, s.caller(), sesstest::Detail::Digests, answersA, answersB);
     });
   }
   for (int t = 0; t < kDefaultThreads; ++t) {
     threads.emplace_back([&, t] {
       sesstest::DefaultCaller caller;
-      runUnits(-1 - t, caller, true, wholeA, wholeB);
+      runUnits(-1 - t, caller, sesstest::Detail::FirstCall, wholeA, wholeB);
     });
   }
   // The installs start once every thread has run every unit once.
@@ -428,7 +428,7 @@ TEST_F(Threads, SessionsOpeningDuringAnInstallLeaveItWhole) {
   qevtest::TempDir live;
   qevtest::writeImage(sesstest::image({}), live);
   // A large file in the package, so that the install takes a while.
-  std::vector<uint8_t> filler(6u << 20);
+  std::vector<uint8_t> filler(2u << 20);
   uint32_t x = 12345;
   for (uint8_t &b : filler) {
     x = x * 1103515245u + 12345u;
@@ -451,7 +451,7 @@ TEST_F(Threads, SessionsOpeningDuringAnInstallLeaveItWhole) {
     qevtest::writeImage(sesstest::image(v == 0 ? sesstest::Changes{} : other), d);
     sesstest::Session s(d.path());
     ASSERT_NE(s.get(), nullptr);
-    for (size_t u : probes) answers[v].push_back(work[u].run(s.caller(), false));
+    for (size_t u : probes) answers[v].push_back(work[u].run(s.caller(), sesstest::Detail::Everything));
   }
 
   Faults faults;
@@ -467,7 +467,7 @@ TEST_F(Threads, SessionsOpeningDuringAnInstallLeaveItWhole) {
           continue;
         }
         std::vector<std::string> got;
-        for (size_t u : probes) got.push_back(work[u].run(s.caller(), false));
+        for (size_t u : probes) got.push_back(work[u].run(s.caller(), sesstest::Detail::Everything));
         if (got != answers[0] && got != answers[1]) faults.note("a session on half of install " + std::to_string(i));
       } while (installing.load());
     });
@@ -483,7 +483,7 @@ TEST_F(Threads, SessionsOpeningDuringAnInstallLeaveItWhole) {
     sesstest::Session after(live.path());
     ASSERT_NE(after.get(), nullptr);
     std::vector<std::string> got;
-    for (size_t u : probes) got.push_back(work[u].run(after.caller(), false));
+    for (size_t u : probes) got.push_back(work[u].run(after.caller(), sesstest::Detail::Everything));
     EXPECT_EQ(got, answers[next]) << i;
   }
   EXPECT_EQ(faults.count(), 0) << faults.first();
