@@ -376,13 +376,24 @@ TEST_P(StaleTables, AfterAResetAndANewDataPath) {
   EXPECT_EQ(defaultAnswer(changed_.path()), changedAnswer());
   qev::resetEngineState();
   EXPECT_EQ(defaultAnswer(plain_.path()), plainAnswer());
-  // The files of one folder rewritten in place.
-  qev::resetEngineState();
-  qevtest::writeImage(image(GetParam().changes), plain_);
-  EXPECT_EQ(defaultAnswer(plain_.path()), changedAnswer()) << "rewritten";
-  qev::resetEngineState();
-  qevtest::writeImage(image({}), plain_);
-  EXPECT_EQ(defaultAnswer(plain_.path()), plainAnswer()) << "rewritten back";
+  // The files of one folder replaced, while the engine has them open or
+  // after it let them go, and the engine reset and reopened between one
+  // and three times: whatever memory the reopened files land in, the
+  // tables are the new files'.
+  for (int round = 0; round < 6; ++round) {
+    const bool changed = round % 2 == 0;
+    const bool whileOpen = round % 4 < 2;
+    if (!whileOpen) qev::resetEngineState();
+    qevtest::writeImage(image(changed ? GetParam().changes : Changes{}), plain_);
+    for (int reopen = 0; reopen < round / 2; ++reopen) {
+      qev::resetEngineState();
+      SetDataPath(plain_.path().c_str());
+      EXPECT_EQ(JumpToRecord(2), QEV_OK);
+    }
+    qev::resetEngineState();
+    EXPECT_EQ(defaultAnswer(plain_.path()), changed ? changedAnswer() : plainAnswer())
+        << "round " << round << (whileOpen ? ", replaced while open" : ", replaced while closed");
+  }
 }
 
 TEST_P(StaleTables, AfterTheDataPathGoesToTheOtherFolderAndBack) {
@@ -392,6 +403,22 @@ TEST_P(StaleTables, AfterTheDataPathGoesToTheOtherFolderAndBack) {
     EXPECT_EQ(defaultAnswer(changed_.path()), changedAnswer()) << round;
     closeData();
     EXPECT_EQ(defaultAnswer(plain_.path()), plainAnswer()) << round;
+  }
+  // The first folder's files replaced while the engine reads the other.
+  for (int round = 0; round < 2; ++round) {
+    const bool changed = round == 0;
+    closeData();
+    EXPECT_EQ(defaultAnswer(changed_.path()), changedAnswer()) << round;
+    qevtest::writeImage(image(changed ? GetParam().changes : Changes{}), plain_);
+    closeData();
+    EXPECT_EQ(defaultAnswer(plain_.path()), changed ? changedAnswer() : plainAnswer()) << "replaced while away " << round;
+  }
+  // And in place, closed and reopened.
+  for (int round = 0; round < 2; ++round) {
+    const bool changed = round == 0;
+    qevtest::writeImage(image(changed ? GetParam().changes : Changes{}), plain_);
+    closeData();
+    EXPECT_EQ(defaultAnswer(plain_.path()), changed ? changedAnswer() : plainAnswer()) << "replaced in place " << round;
   }
 }
 
