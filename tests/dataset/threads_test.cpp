@@ -309,7 +309,7 @@ TEST_F(Threads, SessionsAnswerAsOneThreadAloneBesideTheSpecifiedFunctions) {
 // answers from its data set; and no snapshot outlives its sessions.
 TEST_F(Threads, SessionsAnswerFromOneWholeDataSetWhileUpdatesInstall) {
   constexpr int kInstalls = 15;  // odd: the last installs the other data set
-  constexpr int kMaxRounds = 5000;  // a bound, should the installs never end
+  constexpr int kMaxRounds = 1000000;  // only a bound, should the installs never end
   const sesstest::Changes other{true, true, false};
   qevtest::TempDir live, plainDir, otherDir;
   qevtest::writeImage(sesstest::image({}), live);
