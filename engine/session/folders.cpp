@@ -73,9 +73,17 @@ void leaveFolder(Folder *folder) {
 }
 
 bool newestSnapshot(Folder *folder, SnapshotRef *snapshot, uint64_t *generation) {
-  // Opening waits for an install in progress (installs hold the engine
-  // lock), so that it never maps one file of the old data set and one of the
-  // new.  Locks are taken in the order engine, folder list, folder.
+  {
+    std::lock_guard<std::mutex> hold(folder->lock);
+    if (folder->current) {
+      *snapshot = folder->current;
+      *generation = folder->generation.load(std::memory_order_relaxed);
+      return true;
+    }
+  }
+  // Opening reads the folder, which installs rewrite under the engine lock:
+  // the open waits for a running install, so that it neither finishes that
+  // install as an interrupted one nor reads the files of half of it.
   EngineLock engine;
   std::lock_guard<std::mutex> hold(folder->lock);
   if (!folder->current) {

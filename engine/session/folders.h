@@ -6,8 +6,8 @@
 // snapshot and counts a new generation, and each session, at the start of
 // its next search, jump or validation, sees the new generation and takes the
 // newest snapshot, opened by the first session that asks.  Checking the
-// generation is one atomic read; the folder's lock (and the engine lock,
-// which installs hold) is taken only to change snapshot.
+// generation is one atomic read; the folder's lock is taken only to change
+// snapshot, and the engine lock (which installs hold) only to open one.
 #ifndef QEV_SESSION_FOLDERS_H
 #define QEV_SESSION_FOLDERS_H
 
