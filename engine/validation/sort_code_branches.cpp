@@ -6,6 +6,7 @@
 // it leaves is the one the search would have left.
 #include "sort_code_branches.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "../dataset/codec.h"
@@ -59,9 +60,27 @@ bool searchedBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds
 struct Walk {
   const datasetType *set;
   long records;
+  long target;          // the sort code as a number
   LikePattern pattern;  // the six digits, as the match filter compares them
   char block[5];        // the first four: the block the search stays in
 };
+
+// Whether the rendered sort code (zero-padded to six digits) starts with
+// the six digits, and whether its first four are the block's.  A stored
+// value of six digits or less renders as exactly six: it matches when
+// equal and lies in the block when its hundreds are the block's; any other
+// value is rendered and compared as the match filter does.
+void compare(const Walk &w, long sortCode, bool *matches, bool *inBlock) {
+  if (sortCode >= 0 && sortCode <= 999999) {
+    *matches = sortCode == w.target;
+    *inBlock = sortCode / 100 == w.target / 100;
+    return;
+  }
+  char text[kDecimalText];
+  formatDecimal(sortCode, 6, text);
+  *matches = likeMatch(w.pattern, text) != 0;
+  *inBlock = std::strncmp(text, w.block, 4) == 0;
+}
 
 enum class Step { Matched, Exhausted, BudgetSpent };
 
@@ -76,15 +95,15 @@ Step matchFrom(const Walk &w, bool withBudget, long *pos, const uint8_t **stored
     if (!rec) return Step::Exhausted;
     const long sortCode = le32(rec + kSortCodeAt);
     if (sortCode == kEndMarkerSortCode) return Step::Exhausted;
-    char text[kDecimalText];
-    formatDecimal(sortCode, 6, text);
-    if (likeMatch(w.pattern, text)) {
+    bool matches = false, inBlock = false;
+    compare(w, sortCode, &matches, &inBlock);
+    if (matches) {
       *stored = rec;
       return Step::Matched;
     }
     ++*pos;
     if (++failed > kCandidateBudget && withBudget) return Step::BudgetSpent;
-    if (std::strncmp(text, w.block, 4) != 0) return Step::Exhausted;
+    if (!inBlock) return Step::Exhausted;
     if (*pos > w.records) return Step::Exhausted;
   }
 }
@@ -104,7 +123,7 @@ bool sortCodeBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds
   const datasetType *set = currentDataset(S);
   if (validateBySearch || !set) return searchedBranches(six, backToFirst, S, kinds);
 
-  Walk w{set, recordCount(set), {}, {}};
+  Walk w{set, recordCount(set), std::atol(six), {}, {}};
   compileLike(six, &w.pattern);
   std::memcpy(w.block, six, 4);
   w.block[4] = '\0';
