@@ -6,7 +6,6 @@
 // it leaves is the one the search would have left.
 #include "sort_code_branches.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "../dataset/codec.h"
@@ -60,9 +59,8 @@ bool searchedBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds
 struct Walk {
   const datasetType *set;
   long records;
-  long target;          // the sort code as a number
-  LikePattern pattern;  // the six digits, as the match filter compares them
-  char block[5];        // the first four: the block the search stays in
+  const char *six;  // the sort code's digits
+  long target;      // and as a number
 };
 
 // Whether the rendered sort code (zero-padded to six digits) starts with
@@ -78,8 +76,10 @@ void compare(const Walk &w, long sortCode, bool *matches, bool *inBlock) {
   }
   char text[kDecimalText];
   formatDecimal(sortCode, 6, text);
-  *matches = likeMatch(w.pattern, text) != 0;
-  *inBlock = std::strncmp(text, w.block, 4) == 0;
+  LikePattern pattern;
+  compileLike(w.six, &pattern);
+  *matches = likeMatch(pattern, text) != 0;
+  *inBlock = std::strncmp(text, w.six, 4) == 0;
 }
 
 enum class Step { Matched, Exhausted, BudgetSpent };
@@ -123,10 +123,9 @@ bool sortCodeBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds
   const datasetType *set = currentDataset(S);
   if (validateBySearch || !set) return searchedBranches(six, backToFirst, S, kinds);
 
-  Walk w{set, recordCount(set), std::atol(six), {}, {}};
-  compileLike(six, &w.pattern);
-  std::memcpy(w.block, six, 4);
-  w.block[4] = '\0';
+  long target = 0;
+  for (int i = 0; i < 6; ++i) target = target * 10 + (six[i] - '0');
+  const Walk w{set, recordCount(set), six, target};
 
   // The first step: nothing found here means the search goes on to read the
   // lookup as other things.
