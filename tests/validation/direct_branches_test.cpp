@@ -18,7 +18,9 @@
 #include "dataset/registry.h"
 #include "dataset/test_branches.h"
 #include "qevbank.h"
+#include "qevbank_session.h"
 #include "search_indexes.h"
+#include "session/session.h"
 #include "support/test_support.h"
 #include "validation/iban.h"
 #include "validation/sort_code_branches.h"
@@ -47,7 +49,12 @@ struct Shown {
   void add(const std::string &what, long v) { add(what, &v, sizeof v); }
 };
 
+// The session the calls go to; null: the process-wide state of the
+// specified functions.
+qev_session *session = nullptr;
+
 tlsType *engineState() {
+  if (session) return &session->state;
   tlsType *S = nullptr;
   qev::getTls(&S);
   return S;
@@ -60,11 +67,11 @@ void showPresented(const std::string &when, Shown *out) {
   std::memset(&bank, '#', sizeof bank);
   std::memset(&bacs, '#', sizeof bacs);
   std::memset(&fps, '#', sizeof fps);
-  out->add(when + " GetBankRecord", GetBankRecord(&bank));
+  out->add(when + " GetBankRecord", session ? qev_bank_record(session, &bank) : GetBankRecord(&bank));
   out->add(when + " BankRec", &bank, sizeof bank);
-  out->add(when + " GetBACSRecord", GetBACSRecord(&bacs));
+  out->add(when + " GetBACSRecord", session ? qev_bacs_record(session, &bacs) : GetBACSRecord(&bacs));
   out->add(when + " BACSRec", &bacs, sizeof bacs);
-  out->add(when + " GetFPSRecord", GetFPSRecord(&fps));
+  out->add(when + " GetFPSRecord", session ? qev_fps_record(session, &fps) : GetFPSRecord(&fps));
   out->add(when + " FPSRec", &fps, sizeof fps);
 }
 
@@ -78,10 +85,14 @@ Shown run(const Input &in, bool bySearch) {
   std::snprintf(roll, sizeof roll, "%s", in.roll.c_str());
   std::snprintf(iban, sizeof iban, "%s", in.iban.c_str());
   long r = 0;
-  switch (in.api) {
-    case Api::Acc3: r = ValidateAcc3(&flags, sortCode, accountNo, &type, roll, &need, iban, country); break;
-    case Api::Acc2: r = ValidateAcc2(&flags, sortCode, accountNo, &type, roll, &need); break;
-    case Api::Account: r = ValidateAccount(sortCode, accountNo, &type); break;
+  if (session) {
+    r = qev_validate_account(session, &flags, sortCode, accountNo, &type, roll, &need, iban, country);
+  } else {
+    switch (in.api) {
+      case Api::Acc3: r = ValidateAcc3(&flags, sortCode, accountNo, &type, roll, &need, iban, country); break;
+      case Api::Acc2: r = ValidateAcc2(&flags, sortCode, accountNo, &type, roll, &need); break;
+      case Api::Account: r = ValidateAccount(sortCode, accountNo, &type); break;
+    }
   }
   qev::validateBySearch = false;
 
@@ -99,7 +110,7 @@ Shown run(const Input &in, bool bySearch) {
   showPresented("after", &out);
   for (int step = 1; step <= 3; ++step) {
     const std::string when = "step " + std::to_string(step);
-    out.add(when + " BankGetNext", BankGetNext());
+    out.add(when + " BankGetNext", session ? qev_search_next(session) : BankGetNext());
     out.add(when + " state", engineState(), sizeof(tlsType));
     showPresented(when, &out);
   }
@@ -260,6 +271,18 @@ TEST_F(DirectBranches, GeneratedDirectory) {
   const std::vector<std::string> sortCodes = sortCodesOf(image.bacs);
   ASSERT_GT(sortCodes.size(), 50u);
   expectSamePaths(inputsFor(sortCodes), "generated");
+}
+
+// A session's state, on the validation of the session functions.
+TEST_F(DirectBranches, Session) {
+  const qevbuild::DatasetImage image = qevtest::build(directorySource());
+  open(image);
+  long rc = 0;
+  session = qev_open(dir_.path().c_str(), &rc);
+  ASSERT_NE(session, nullptr) << rc;
+  expectSamePaths(inputsFor(sortCodesOf(image.bacs)), "session");
+  qev_close(session);
+  session = nullptr;
 }
 
 // The engine options change the state a validation starts from and what it
