@@ -9,9 +9,11 @@
 #include <string>
 
 #include "lock.h"
+#include "dataset/registry.h"
 #include "fuzz_support.h"
 #include "qevbank.h"
 #include "validation/iban.h"
+#include "validation/sort_code_branches.h"
 
 namespace {
 
@@ -75,6 +77,46 @@ void validateAccounts(const Texts &t) {
   ValidateAcc3(&flags, sortCode.get(), account.get(), &type, roll.get(), &need, nullptr, country.get());
 }
 
+// One ValidateAcc3 and three search steps after it, from the engine state
+// `start`: every output and the engine state after each call, as bytes.
+std::string validateFrom(const tlsType &start, const Texts &t, bool bySearch) {
+  tlsType *S = nullptr;
+  {
+    qev::EngineLock lock;
+    qev::getTls(&S);
+    std::memcpy(S, &start, sizeof start);
+  }
+  auto sortCode = buffer(t.sortCode), account = buffer(t.account), roll = buffer(t.roll), iban = buffer(t.iban);
+  auto country = buffer("");
+  long out[4] = {t.flags, 0, 0, 0};
+  qev::validateBySearch = bySearch;
+  out[3] = ValidateAcc3(&out[0], sortCode.get(), account.get(), &out[1], roll.get(), &out[2], iban.get(),
+                        country.get());
+  qev::validateBySearch = false;
+  std::string shown(reinterpret_cast<const char *>(out), sizeof out);
+  for (const auto *b : {&sortCode, &account, &roll, &iban, &country}) shown.append(b->get(), kBuffer);
+  shown.append(reinterpret_cast<const char *>(S), sizeof *S);
+  for (int step = 0; step < 3; ++step) {
+    const long r = BankGetNext();
+    shown.append(reinterpret_cast<const char *>(&r), sizeof r);
+    shown.append(reinterpret_cast<const char *>(S), sizeof *S);
+  }
+  return shown;
+}
+
+// The validation's direct walk of the branch records and the search it
+// stands in for leave the same answers and the same engine state.
+void bothPaths(const Texts &t) {
+  tlsType *S = nullptr;
+  auto start = std::make_unique<tlsType>();
+  {
+    qev::EngineLock lock;
+    qev::getTls(&S);
+    std::memcpy(start.get(), S, sizeof *S);
+  }
+  if (validateFrom(*start, t, false) != validateFrom(*start, t, true)) __builtin_trap();
+}
+
 void validateCards(const Texts &t) {
   const auto card = exact(t.card), expiry = exact(t.expiry);
   for (long revision : {2L, 130L, 0L}) ValidateCard(revision, card.get(), expiry.get());
@@ -109,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   validateCards(t);
   validateAccounts(t);
   ibanArithmetic(t);
+  bothPaths(t);
   // Again on the tables decoded by the first calls.
   validateAccounts(t);
   validateCards(t);

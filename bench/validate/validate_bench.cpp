@@ -1,6 +1,9 @@
 // Account validation on the sample data set: single UK accounts with and
 // without an IBAN, a building-society account with its roll number, a
-// foreign IBAN, and a batch of mixed sort codes and account numbers.
+// foreign IBAN, a batch of mixed sort codes and account numbers, and a
+// batch over every branch of the sample.  The batches run a second time
+// with the branch records found by the search machinery (a hook of the
+// testing build), the way the validation found them before its direct walk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "dataset_writer.h"
 #include "qevbank.h"
 #include "validation/iban.h"
+#include "validation/sort_code_branches.h"
 
 namespace {
 
@@ -133,6 +137,28 @@ BENCHMARK(BM_UkInvalidWithIban);
 BENCHMARK(BM_BuildingSocietyWithRoll);
 BENCHMARK(BM_ForeignIban);
 
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// Each pair validated once per iteration; the argument 1 finds the branch
+// records through the search.
+void runBatch(benchmark::State &state, const Pairs &pairs) {
+  qev::validateBySearch = state.range(0) == 1;
+  Texts t;
+  long valid = 0;
+  for (auto _ : state) {
+    for (const auto &p : pairs) valid += validate(p.first.c_str(), p.second.c_str(), "", "", &t) == 0;
+  }
+  qev::validateBySearch = false;
+  benchmark::DoNotOptimize(valid);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pairs.size()));
+}
+
+std::string randomAccount(std::mt19937 &rng) {
+  char acc[16];
+  std::snprintf(acc, sizeof acc, "%08u", static_cast<unsigned>(rng() % 100000000u));
+  return acc;
+}
+
 // 100,000 pairs: the published sort codes with their own accounts and with
 // random ones, and a few sort codes without branches.
 void BM_Batch(benchmark::State &state) {
@@ -141,22 +167,37 @@ void BM_Batch(benchmark::State &state) {
                                    "827101", "134020", "118765", "200915", "938063", "772798", "086090",
                                    "309070", "203099", "074456", "070116", "180002", "123456"};
   std::mt19937 rng(7);
-  std::vector<std::pair<std::string, std::string>> pairs;
+  Pairs pairs;
   pairs.reserve(100000);
   for (int i = 0; i < 100000; ++i) {
-    char acc[16];
-    std::snprintf(acc, sizeof acc, "%08u", static_cast<unsigned>(rng() % 100000000u));
-    pairs.emplace_back(sortCodes[rng() % (sizeof sortCodes / sizeof sortCodes[0])], acc);
+    std::string acc = randomAccount(rng);
+    pairs.emplace_back(sortCodes[rng() % (sizeof sortCodes / sizeof sortCodes[0])], std::move(acc));
   }
-  Texts t;
-  long valid = 0;
-  for (auto _ : state) {
-    for (const auto &p : pairs) valid += validate(p.first.c_str(), p.second.c_str(), "", "", &t) == 0;
-  }
-  benchmark::DoNotOptimize(valid);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pairs.size()));
+  runBatch(state, pairs);
 }
-BENCHMARK(BM_Batch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Batch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 100,000 pairs: the sort code of a random branch of the sample's directory
+// and a random account.
+void BM_DirectoryBranches(benchmark::State &state) {
+  openSample();
+  std::vector<std::string> sortCodes;
+  for (long rec = 2; JumpToRecord(rec) == 0; ++rec) {
+    BankRec b;
+    GetBankRecord(&b);
+    sortCodes.emplace_back(b.SortCode, 6);
+  }
+  if (!sortCodes.empty()) sortCodes.pop_back();  // the record that ends the file
+  std::mt19937 rng(11);
+  Pairs pairs;
+  pairs.reserve(100000);
+  for (int i = 0; i < 100000 && !sortCodes.empty(); ++i) {
+    std::string acc = randomAccount(rng);
+    pairs.emplace_back(sortCodes[rng() % sortCodes.size()], std::move(acc));
+  }
+  runBatch(state, pairs);
+}
+BENCHMARK(BM_DirectoryBranches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../dataset/codec.h"
 #include "../dataset/frame.h"
 #include "../dataset/registry.h"
-#include "../search/search.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"
 #include "account_rules.h"
 #include "building_society.h"
+#include "sort_code_branches.h"
 
 namespace qev {
 
@@ -55,21 +54,6 @@ bool isListedAccount(const BuildingSocietyRec &bs, const char *accNo) {
   for (int i = 0; i < kListedAccounts; ++i)
     if (sameIgnoringCase(accNo, bs.accountNumber[i], 8)) return true;
   return false;
-}
-
-// Runs the sort-code search; 0 when the first record is current.
-long searchSortCode(const char *six) {
-  SearchRec request;
-  std::memset(&request, 0, sizeof request);
-  putField(request.lookup, sizeof request.lookup, six);
-  const long noFlags = 0;
-  return bankGetFirst(&request, &noFlags);
-}
-
-bool isIrishRecord(const tlsType *S) {
-  char status[kUncrushMax];
-  uncrush(reinterpret_cast<const unsigned char *>(S->crushed.bacsStatus), status, sizeof S->crushed.bacsStatus);
-  return status[0] == 'I';
 }
 
 // Writes `text` (n characters) over the start of the caller's `dest`,
@@ -118,23 +102,15 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   trimmedCopy(rollNumber, kRollNumberChars, rollNo);
   if (!sortCodeDigits(sortCode, kSortCodeChars, fromSortCode)) return QEV_ERR_SORT_CODE;
 
-  // Every branch record of the sort code, classified UK or Irish.
-  if (searchSortCode(fromSortCode) != QEV_OK) return QEV_ERR_NO_MATCH;
-  bool foundUK = false, foundIrish = false;
-  for (;;) {
-    (isIrishRecord(S) ? foundIrish : foundUK) = true;
-    const long next = bankGetNext();
-    // A failure other than "no more" cannot move the search on either.
-    if (next != QEV_OK && next != QEV_SEARCH_MORE) break;
-  }
-
-  // The kind of branch asked for must be there; the flags then report the
-  // kinds found, and with both the search goes back to the first record.
+  // Every branch record of the sort code, classified UK or Irish.  The kind
+  // of branch asked for must be there; the flags then report the kinds
+  // found, and with both the search goes back to the first record.
   const long f = *flags;
-  if (f == kUkOnly && !foundUK) return QEV_ERR_NO_MATCH;
-  if (f == kIrishOnly && !foundIrish) return QEV_ERR_NO_MATCH;
-  *flags = foundUK && foundIrish ? kBoth : (foundUK ? kUkOnly : kIrishOnly);
-  if (*flags == kBoth && f != kIrishOnly) searchSortCode(fromSortCode);
+  BranchKinds found;
+  if (!sortCodeBranches(fromSortCode, f != kIrishOnly, S, &found)) return QEV_ERR_NO_MATCH;
+  if (f == kUkOnly && !found.uk) return QEV_ERR_NO_MATCH;
+  if (f == kIrishOnly && !found.irish) return QEV_ERR_NO_MATCH;
+  *flags = found.uk && found.irish ? kBoth : (found.uk ? kUkOnly : kIrishOnly);
 
   // A building society's row; a roll number given without an account number
   // takes the society's only listed account.

@@ -128,9 +128,19 @@ struct BuildingRows : Derived, DecodedRows<BuildingRow> {
   }
 };
 
-const DecodedRows<BuildingRow> *decoded(const datasetType *set, int64_t first, int64_t last) {
+// The rows of `set`'s table, their bounds taken from the snapshot's decoded
+// table when it has one (they depend on the files alone; a table without
+// rows keeps 0 and 0, which hold none either), and that table, or null when
+// it must be read from the file.
+const DecodedRows<BuildingRow> *decoded(const datasetType *set, int64_t *first, int64_t *last) {
   const BuildingRows *t = derivedPart<BuildingRows>(set, DerivedPart::BuildingSocietyTable);
-  return t ? t->keptFor(first, last) : nullptr;
+  if (!t) {
+    tableRows(*set, first, last);
+    return nullptr;
+  }
+  *first = t->first;
+  *last = t->last;
+  return t->keptFor(*first, *last);
 }
 
 }  // namespace
@@ -148,9 +158,9 @@ long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
 
   if (set) {
     int64_t first = 0, last = 0;
-    tableRows(*set, &first, &last);
+    const DecodedRows<BuildingRow> *table = decoded(set, &first, &last);
     if (first >= 1 && first <= last) {
-      if (const DecodedRows<BuildingRow> *table = decoded(set, first, last)) {
+      if (table) {
         const int64_t i = table->index.first(value, 0);
         if (i >= 0) {
           hit = &table->rows[static_cast<size_t>(i)].stored;

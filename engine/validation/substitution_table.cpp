@@ -49,9 +49,18 @@ struct SubstitutionRows : Derived, DecodedRows<ValidationRedirect> {
   }
 };
 
-const DecodedRows<ValidationRedirect> *decoded(const datasetType *set, int64_t first, int64_t last) {
+// The rows of `set`'s table, their bounds taken from the snapshot's decoded
+// table when it has one (they depend on the files alone), and that table,
+// or null when it must be read from the file.
+const DecodedRows<ValidationRedirect> *decoded(const datasetType *set, int64_t *first, int64_t *last) {
   const SubstitutionRows *t = derivedPart<SubstitutionRows>(set, DerivedPart::SubstitutionTable);
-  return t ? t->keptFor(first, last) : nullptr;
+  if (!t) {
+    tableRows(*set, first, last);
+    return nullptr;
+  }
+  *first = t->first;
+  *last = t->last;
+  return t->keptFor(*first, *last);
 }
 
 // "000000" followed by the substitute as "%i" writes it; its last six
@@ -78,10 +87,9 @@ long subsituteSortcode(char *sortCode, const tlsType *tls) {
   if (!set || !sortCode) return 0;
   const int64_t value = leadingNumber(sortCode);
   int64_t first = 0, last = 0;
-  tableRows(*set, &first, &last);
+  const DecodedRows<ValidationRedirect> *table = decoded(set, &first, &last);
   if (first < 1 || first > last) return 0;
 
-  const DecodedRows<ValidationRedirect> *table = decoded(set, first, last);
   if (table) {
     auto it = std::lower_bound(
         table->rows.begin(), table->rows.end(), value,

@@ -51,10 +51,18 @@ struct WeightRows : Derived, DecodedRows<Validation> {
   }
 };
 
-// The decoded table of `set`, or null when it must be read from the file.
-const DecodedRows<Validation> *decoded(const datasetType *set, int64_t first, int64_t last) {
+// The rows of `set`'s table, their bounds taken from the snapshot's decoded
+// table when it has one (they depend on the files alone), and that table,
+// or null when it must be read from the file.
+const DecodedRows<Validation> *decoded(const datasetType *set, int64_t *first, int64_t *last) {
   const WeightRows *t = derivedPart<WeightRows>(set, DerivedPart::WeightTable);
-  return t ? t->keptFor(first, last) : nullptr;
+  if (!t) {
+    tableRows(*set, first, last);
+    return nullptr;
+  }
+  *first = t->first;
+  *last = t->last;
+  return t->keptFor(*first, *last);
 }
 
 long found(const Validation &row, int64_t n, long *algorithm, int32_t weights[kWeightCount], long *exceptionCode) {
@@ -73,11 +81,10 @@ long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t 
   if (!set) return QEV_ERR_NO_MATCH;
   const int64_t value = leadingNumber(sortCode);
   int64_t first = 0, last = 0;
-  tableRows(*set, &first, &last);
+  const DecodedRows<Validation> *table = decoded(set, &first, &last);
   int64_t n = startPos ? static_cast<int64_t>(startPos) : first;
   if (n > last || n < 1) return QEV_ERR_NO_MATCH;
 
-  const DecodedRows<Validation> *table = decoded(set, first, last);
   if (table) {
     // Rows before the table's start are reached only by an explicit startPos.
     Validation row;
