@@ -190,6 +190,7 @@ BENCHMARK(BM_EngineValidateDirectory);
 // with repetitions the median.
 class Collector : public benchmark::ConsoleReporter {
  public:
+  Collector() : ConsoleReporter(OO_None) {}  // plain text: run.sh keeps it in a file
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs) {
       if (r.error_occurred) continue;
