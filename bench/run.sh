@@ -41,7 +41,7 @@ QEV_PEERS_DIR="$work" QEV_NODE_FIGURES="$node_figures" "$peers/bench_peers" --be
 
 # The median of a list of numbers, one a line.
 median() { sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
-mb() { awk -v k="$1" 'BEGIN {print k / 1024}'; }
+mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 
 echo
 echo "== cold: a fresh process each (median of $runs), the files in the page cache"
@@ -90,19 +90,20 @@ if [ "$have_node" = 1 ]; then
   printf 'node loop                %.2f\n' "${batch[node]}"
 fi
 
+num() { awk -v v="$1" 'BEGIN {if (v + 0 > 0) printf "%.2f", v; else print "-"}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "%.3g", a / b; else print "-"}'; }
 echo
 echo "== summary (engine / peer)"
 sed -n '/^Operation/,$p' "$warm"
-printf '%-40s %12s %24s %12s %10s\n' "validate --batch, 1M lines, one thread" "${batch[1]} s" "node loop" \
-  "${batch[node]} s" "$(ratio "${batch[1]}" "${batch[node]}")"
-printf '%-40s %12s %24s %12s %10s\n' "validate --batch, 1M lines, 8 threads" "${batch[8]} s" "node loop" \
-  "${batch[node]} s" "$(ratio "${batch[8]}" "${batch[node]}")"
-printf '%-40s %12s %24s %12s %10s\n' "First free-text query, fresh process" "${cold[engine freetext ms]} ms" \
-  "SQLite open + LIKE scan" "${cold[sqlite freetext-like ms]} ms" \
+printf '%-40s %12s %24s %12s %10s\n' "validate --batch, 1M lines, one thread" "$(num "${batch[1]}") s" "node loop" \
+  "$(num "${batch[node]}") s" "$(ratio "${batch[1]}" "${batch[node]}")"
+printf '%-40s %12s %24s %12s %10s\n' "validate --batch, 1M lines, 8 threads" "$(num "${batch[8]}") s" "node loop" \
+  "$(num "${batch[node]}") s" "$(ratio "${batch[8]}" "${batch[node]}")"
+printf '%-40s %12s %24s %12s %10s\n' "First free-text query, fresh process" \
+  "$(num "${cold[engine freetext ms]}") ms" "SQLite open + LIKE scan" "$(num "${cold[sqlite freetext-like ms]}") ms" \
   "$(ratio "${cold[engine freetext ms]}" "${cold[sqlite freetext-like ms]}")"
-printf '%-40s %12s\n' "First postcode query, fresh process" "${cold[engine postcode ms]} ms"
-printf '%-40s %12s\n' "First bank-name query, fresh process" "${cold[engine bankname ms]} ms"
+printf '%-40s %12s\n' "First postcode query, fresh process" "$(num "${cold[engine postcode ms]}") ms"
+printf '%-40s %12s\n' "First bank-name query, fresh process" "$(num "${cold[engine bankname ms]}") ms"
 printf '%-40s %12s\n' "Heap in use after every kind of search" "$(mb "${cold[engine all heap_kb]}") MB"
 printf '%-40s %12s\n' "Private memory after every kind" "$(mb "${cold[engine all private_kb]}") MB"
 printf '%-40s %12s\n' "Resident after the first postcode search" "$(mb "${cold[engine postcode rss_kb]}") MB"
