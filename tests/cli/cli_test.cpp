@@ -248,6 +248,48 @@ TEST(Cli, BatchAnswersTheSameOnAnyNumberOfThreads) {
   }
 }
 
+// The JSON lines of a batch, byte for byte: plain texts as they are; quotes,
+// backslashes and control characters escaped, non-ASCII kept and invalid
+// UTF-8 replaced; on any number of threads.
+TEST(Cli, BatchJsonLinesByteForByte) {
+  qevclitest::ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  qevclitest::writeText(dir / "batch.csv",
+                        "08\"99,1\n089999,66\\374958\n089999,6637\xff" "4958\n089999,66374958,r\xc3\xa9\n"
+                        "089999,66374958,\t\n089999,66374958\n070133,21034567,123456789X\n");
+  const std::string uk = "\"country\":\"United Kingdom\",\"iban\":\"GB63 VXDB 0899 9966 3749 58\",";
+  const std::string expected =
+      "{\"accountNo\":\"1\",\"accountType\":0,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":\"1\","
+      "\"rollNumber\":\"\",\"sortCode\":\"08\\\"99\"},\"line\":1,\"message\":\"Invalid Sortcode\",\"result\":-13,"
+      "\"rollNumber\":\"not involved\",\"sortCode\":\"08\\\"99\",\"valid\":false}\n"
+      "{\"accountNo\":\"66\\\\374958\",\"accountType\":0,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":"
+      "\"66\\\\374958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":2,\"message\":\"Invalid Account "
+      "Number\",\"result\":-14,\"rollNumber\":\"not involved\",\"sortCode\":\"089999\",\"valid\":false}\n"
+      "{\"accountNo\":\"6637\xef\xbf\xbd" "4958\",\"accountType\":0,\"country\":\"\",\"iban\":\"\",\"input\":"
+      "{\"accountNo\":\"6637\xef\xbf\xbd" "4958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":3,"
+      "\"message\":\"Invalid Account Number\",\"result\":-14,\"rollNumber\":\"not involved\",\"sortCode\":"
+      "\"089999\",\"valid\":false}\n"
+      "{\"accountNo\":\"66374958\",\"accountType\":0," + uk + "\"input\":{\"accountNo\":\"66374958\","
+      "\"rollNumber\":\"r\xc3\xa9\",\"sortCode\":\"089999\"},\"line\":4,\"message\":\"Valid\",\"result\":0,"
+      "\"rollNumber\":\"given but not used\",\"sortCode\":\"089999\",\"valid\":true}\n"
+      "{\"accountNo\":\"66374958\",\"accountType\":0," + uk + "\"input\":{\"accountNo\":\"66374958\","
+      "\"rollNumber\":\"\\t\",\"sortCode\":\"089999\"},\"line\":5,\"message\":\"Valid\",\"result\":0,"
+      "\"rollNumber\":\"given but not used\",\"sortCode\":\"089999\",\"valid\":true}\n"
+      "{\"accountNo\":\"66374958\",\"accountType\":0," + uk + "\"input\":{\"accountNo\":\"66374958\","
+      "\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":6,\"message\":\"Valid\",\"result\":0,"
+      "\"rollNumber\":\"not involved\",\"sortCode\":\"089999\",\"valid\":true}\n"
+      "{\"accountNo\":\"21034567\",\"accountType\":0,\"country\":\"United Kingdom\",\"iban\":\"GB09 MXEB 0701 "
+      "3321 0345 67\",\"input\":{\"accountNo\":\"21034567\",\"rollNumber\":\"123456789X\",\"sortCode\":"
+      "\"070133\"},\"line\":7,\"message\":\"Valid\",\"result\":0,\"rollNumber\":\"used\",\"sortCode\":"
+      "\"070133\",\"valid\":true}\n"
+      "{\"summary\":{\"invalid\":3,\"lines\":7,\"malformed\":0,\"valid\":4}}\n";
+  for (const char *threads : {"1", "2"}) {
+    const CliRun r = run(std::string("--json validate --threads ") + threads + " --batch " + dir / "batch.csv");
+    EXPECT_EQ(r.status, 1) << threads;
+    EXPECT_EQ(r.out, expected) << threads;
+  }
+}
+
 // Without a data set a batch stops at its first account, having answered
 // the malformed lines before it, on any number of threads.
 TEST(Cli, BatchWithoutDataSetStopsAtItsFirstAccount) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 #include "commands.h"
 #include "qevbank_session.h"
@@ -20,16 +21,26 @@ struct Validation {
   long flags, type, needRoll;
 };
 
+// A request's texts where the caller keeps them (a batch line's fields),
+// and the flags of its --uk and --irish options.
+struct AccountTexts {
+  std::string_view sortCode, accountNo, rollNumber, iban;
+  long flags = 0;
+};
+
 // ValidateAcc3 on the process-wide engine state.
 Validation validateOne(const AccountRequest &r);
+Validation validateOne(const AccountTexts &t);
 // The same on a session (null gives QEV_ERR_OPENING_FILES).
 Validation validateOne(const AccountRequest &r, qev_session *session);
+Validation validateOne(const AccountTexts &t, qev_session *session);
 
 // The engine's message, with words for the two results that have none.
 const char *accountMessage(long code);
 const char *needRollText(long need);
 // `s` without its leading and trailing spaces.
 std::string trimmed(const char *s);
+std::string_view trimmedView(const char *s);
 // The request and its validation as one JSON result, `message` the
 // result's (accountMessage(v.result)).
 nlohmann::json accountJson(const AccountRequest &r, const Validation &v, const char *message);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -26,21 +28,23 @@ namespace {
 // fields of at most 254 characters; a longer line is reported as malformed
 // and the rest of it is read past without being kept.
 constexpr size_t kMaxBatchLine = 4096;
+constexpr char kTooLong[] = "longer than 4096 characters";
+static_assert(kMaxBatchLine == 4096, "kTooLong names the limit");
 
 enum class LineRead { Line, TooLong, End, Error };
 
-// Reads the next line of `in` into *line, without its newline and cut at
-// kMaxBatchLine characters.  End: nothing was left; Error: the read failed
-// (errno tells why).
-LineRead readBatchLine(std::FILE *in, std::string *line) {
-  line->clear();
+// Reads the next line of `in` onto the end of *text, without its newline and
+// cut at kMaxBatchLine characters.  End: nothing was left; Error: the read
+// failed (errno tells why).
+LineRead readBatchLine(std::FILE *in, std::string *text) {
+  const size_t limit = text->size() + kMaxBatchLine;
   bool any = false, tooLong = false;
   int c;
   while ((c = getc_unlocked(in)) != EOF) {
     any = true;
     if (c == '\n') break;
-    if (line->size() < kMaxBatchLine)
-      line->push_back(static_cast<char>(c));
+    if (text->size() < limit)
+      text->push_back(static_cast<char>(c));
     else
       tooLong = true;
   }
@@ -67,57 +71,129 @@ class Messages {
 
 enum class LineKind { Valid, Invalid, Malformed, NoDataSet };
 
-// What a line comes to: its output (with the newline) and how it counts.
-// NoDataSet has no output: the batch stops there.
-struct LineOutcome {
-  LineKind kind = LineKind::NoDataSet;
-  std::string text;
-};
+void appendNumber(std::string *text, long n) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+  text->append(digits, r.ptr);
+}
 
-// Line `number`, as readBatchLine gave it (Line or TooLong); `validate`
-// runs the validation of an AccountRequest.
-template <class Validate>
-LineOutcome checkLine(const Output &out, const Messages &messages, long number, LineRead got, std::string &line,
-                      Validate validate) {
-  LineOutcome o;
-  if (got == LineRead::TooLong) {
-    o.kind = LineKind::Malformed;
-    const std::string reason = "longer than " + std::to_string(kMaxBatchLine) + " characters";
-    o.text = out.json ? out.jsonLine({{"line", number}, {"malformed", true}, {"reason", reason}})
-                      : std::to_string(number) + ",malformed," + reason + "\n";
-    return o;
+// True when `s` goes into a JSON string as it is: printable ASCII without
+// quote or backslash.  Anything else is left to the JSON library, which
+// escapes it (and replaces invalid UTF-8).
+bool plainJson(std::string_view s) {
+  for (char c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u > 0x7e || c == '"' || c == '\\') return false;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void appendJsonField(std::string *text, const char *key, std::string_view value) {
+  text->append(key);
+  text->push_back('"');
+  text->append(value);
+  text->push_back('"');
+}
+
+// The JSON line of a validated line, its newline included, as
+// Output::jsonLine writes accountJson (keys in the library's order).
+void appendAccountJson(std::string *text, const Output &out, long number, const AccountTexts &in, const Validation &v,
+                       const char *message) {
+  const std::string_view sortCode = trimmedView(v.sortCode), accountNo = trimmedView(v.accountNo),
+                         iban = trimmedView(v.iban), country = trimmedView(v.country);
+  const char *roll = needRollText(v.needRoll);
+  const std::string_view texts[] = {in.sortCode, in.accountNo, in.rollNumber, sortCode, accountNo, iban, country,
+                                    message, roll};
+  if (!std::all_of(std::begin(texts), std::end(texts), plainJson)) {
+    AccountRequest r;
+    r.sortCode = std::string(in.sortCode);
+    r.accountNo = std::string(in.accountNo);
+    r.rollNumber = std::string(in.rollNumber);
+    nlohmann::json j = accountJson(r, v, message);
+    j["line"] = number;
+    text->append(out.jsonLine(j));
+    return;
+  }
+  appendJsonField(text, "{\"accountNo\":", accountNo);
+  text->append(",\"accountType\":");
+  appendNumber(text, v.type);
+  appendJsonField(text, ",\"country\":", country);
+  appendJsonField(text, ",\"iban\":", iban);
+  appendJsonField(text, ",\"input\":{\"accountNo\":", in.accountNo);
+  appendJsonField(text, ",\"rollNumber\":", in.rollNumber);
+  appendJsonField(text, ",\"sortCode\":", in.sortCode);
+  text->append("},\"line\":");
+  appendNumber(text, number);
+  appendJsonField(text, ",\"message\":", message);
+  text->append(",\"result\":");
+  appendNumber(text, v.result);
+  appendJsonField(text, ",\"rollNumber\":", roll);
+  appendJsonField(text, ",\"sortCode\":", sortCode);
+  text->append(v.result == QEV_OK ? ",\"valid\":true}\n" : ",\"valid\":false}\n");
+}
+
+void appendMalformed(std::string *text, const Output &out, long number, bool tooLong) {
+  if (out.json) {
+    text->append("{\"line\":");
+    appendNumber(text, number);
+    text->append(",\"malformed\":true");
+    if (tooLong) appendJsonField(text, ",\"reason\":", kTooLong);
+    text->append("}\n");
+  } else {
+    appendNumber(text, number);
+    text->append(",malformed,");
+    text->append(tooLong ? kTooLong : "expected sortcode,account[,roll]");
+    text->push_back('\n');
+  }
+}
+
+// Line `number`, as readBatchLine gave it (Line or TooLong): its output (with
+// the newline) appended to *text, and how it counts.  NoDataSet appends
+// nothing: the batch stops there.  `validate` runs the validation of an
+// AccountTexts.
+template <class Validate>
+LineKind checkLine(const Output &out, const Messages &messages, long number, LineRead got, std::string_view line,
+                   Validate validate, std::string *text) {
+  if (got == LineRead::TooLong) {
+    appendMalformed(text, out, number, true);
+    return LineKind::Malformed;
+  }
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   // sortcode,account[,roll]
-  AccountRequest r;
+  AccountTexts r;
   const size_t c1 = line.find(',');
-  const size_t c2 = c1 == std::string::npos ? std::string::npos : line.find(',', c1 + 1);
-  const bool wellFormed = c1 != std::string::npos && line.find(',', c2 == std::string::npos ? c1 + 1 : c2 + 1) == std::string::npos;
+  const size_t c2 = c1 == std::string_view::npos ? std::string_view::npos : line.find(',', c1 + 1);
+  const bool wellFormed =
+      c1 != std::string_view::npos &&
+      line.find(',', c2 == std::string_view::npos ? c1 + 1 : c2 + 1) == std::string_view::npos;
   if (wellFormed) {
     r.sortCode = line.substr(0, c1);
-    r.accountNo = c2 == std::string::npos ? line.substr(c1 + 1) : line.substr(c1 + 1, c2 - c1 - 1);
-    if (c2 != std::string::npos) r.rollNumber = line.substr(c2 + 1);
+    r.accountNo = c2 == std::string_view::npos ? line.substr(c1 + 1) : line.substr(c1 + 1, c2 - c1 - 1);
+    if (c2 != std::string_view::npos) r.rollNumber = line.substr(c2 + 1);
   }
   if (!wellFormed || r.sortCode.empty() || r.accountNo.empty() || r.sortCode.size() > 254 ||
       r.accountNo.size() > 254 || r.rollNumber.size() > 254) {
-    o.kind = LineKind::Malformed;
-    o.text = out.json ? out.jsonLine({{"line", number}, {"malformed", true}})
-                      : std::to_string(number) + ",malformed,expected sortcode,account[,roll]\n";
-    return o;
+    appendMalformed(text, out, number, false);
+    return LineKind::Malformed;
   }
   const Validation v = validate(r);
-  if (v.result == QEV_ERR_OPENING_FILES) return o;
-  o.kind = v.result == QEV_OK ? LineKind::Valid : LineKind::Invalid;
+  if (v.result == QEV_ERR_OPENING_FILES) return LineKind::NoDataSet;
   const char *message = messages.of(v.result);
   if (out.json) {
-    nlohmann::json j = accountJson(r, v, message);
-    j["line"] = number;
-    o.text = out.jsonLine(j);
+    appendAccountJson(text, out, number, r, v, message);
   } else {
-    o.text = std::to_string(number) + "," + std::to_string(v.result) + "," + trimmed(v.sortCode) + "," +
-             trimmed(v.accountNo) + "," + message + "\n";
+    appendNumber(text, number);
+    text->push_back(',');
+    appendNumber(text, v.result);
+    text->push_back(',');
+    text->append(trimmedView(v.sortCode));
+    text->push_back(',');
+    text->append(trimmedView(v.accountNo));
+    text->push_back(',');
+    text->append(message);
+    text->push_back('\n');
   }
-  return o;
+  return v.result == QEV_OK ? LineKind::Valid : LineKind::Invalid;
 }
 
 // The batch file, or standard input for "-".
@@ -133,8 +209,9 @@ class BatchInput {
   BatchInput &operator=(const BatchInput &) = delete;
 
   bool opened() const { return file_ != nullptr; }
-  LineRead read(std::string *line) {
-    const LineRead got = readBatchLine(file_, line);
+  // The next line, onto the end of *text.
+  LineRead read(std::string *text) {
+    const LineRead got = readBatchLine(file_, text);
     if (got == LineRead::Error) error_ = errno;
     return got;
   }
@@ -152,15 +229,14 @@ class BatchInput {
 struct Tally {
   long lines = 0, valid = 0, invalid = 0, malformed = 0;
 
-  // Writes a line's output and counts it; false (after the complaint) for a
-  // line without data set, where the batch stops.
-  bool take(const LineOutcome &o) {
-    if (o.kind == LineKind::NoDataSet) {
+  // Counts a line whose output is written; false (after the complaint) for
+  // a line without data set, where the batch stops.
+  bool count(LineKind kind) {
+    if (kind == LineKind::NoDataSet) {
       complain("no data set can be opened in the data directory");
       return false;
     }
-    (o.kind == LineKind::Valid ? valid : o.kind == LineKind::Invalid ? invalid : malformed)++;
-    std::fwrite(o.text.data(), 1, o.text.size(), stdout);
+    (kind == LineKind::Valid ? valid : kind == LineKind::Invalid ? invalid : malformed)++;
     return true;
   }
 
@@ -174,13 +250,16 @@ struct Tally {
   }
 };
 
+void writeOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
 // Each line validated (on the process-wide engine state) and written as it
-// is read.
+// is read; the line and its output each in a buffer kept for the next.
 int validateInTurn(const Output &out, BatchInput &in) {
   const Messages messages;
   Tally tally;
-  std::string line;
+  std::string line, text;
   for (;;) {
+    line.clear();
     const LineRead got = in.read(&line);
     if (got == LineRead::End) break;
     if (got == LineRead::Error) {
@@ -188,9 +267,11 @@ int validateInTurn(const Output &out, BatchInput &in) {
       in.complainOfError();
       return kFailure;
     }
-    const LineOutcome o =
-        checkLine(out, messages, ++tally.lines, got, line, [](const AccountRequest &r) { return validateOne(r); });
-    if (!tally.take(o)) return kFailure;
+    text.clear();
+    const LineKind kind = checkLine(
+        out, messages, ++tally.lines, got, line, [](const AccountTexts &r) { return validateOne(r); }, &text);
+    if (!tally.count(kind)) return kFailure;
+    writeOut(text);
   }
   return tally.finish(out);
 }
@@ -202,20 +283,35 @@ constexpr size_t kBlockLines = 16384;
 constexpr size_t kBlockBytes = size_t{4} << 20;
 // The lines a worker takes at a time.
 constexpr size_t kChunkLines = 64;
-static_assert(kBlockLines / kChunkLines >= kMaxBatchThreads, "a full block keeps every worker busy");
+constexpr size_t kBlockChunks = kBlockLines / kChunkLines;
+static_assert(kBlockLines % kChunkLines == 0, "a block is whole chunks");
+static_assert(kBlockChunks >= kMaxBatchThreads, "a full block keeps every worker busy");
 
+// A line of a block: where it is in the block's text.
 struct PendingLine {
   LineRead got;
-  std::string text;
+  size_t begin, size;
 };
 
+// How a line counts, and where its output ends in its chunk's text.
+struct Outcome {
+  LineKind kind;
+  size_t end;
+};
+
+// Its buffers are kept from block to block: once they have grown to the
+// size of a block, reading, checking and writing allocate nothing.
 struct Block {
   long first = 1;  // the number of its first line
+  std::string text;  // the lines, one after another
   std::vector<PendingLine> lines;
   bool failed = false;  // the read after its last line failed
-  std::vector<LineOutcome> outcomes;
+  std::vector<Outcome> outcomes;
+  std::string output[kBlockChunks];  // the output of each chunk of lines
   std::atomic<size_t> next{0};  // the first line no worker has taken yet
   std::atomic<bool> stop{false};
+
+  std::string_view line(size_t i) const { return std::string_view(text).substr(lines[i].begin, lines[i].size); }
 };
 
 // Reads the next block, its lines numbered on from *lines; false when the
@@ -223,18 +319,33 @@ struct Block {
 bool readBlock(BatchInput &in, long *lines, Block *block) {
   block->first = *lines + 1;
   block->lines.clear();
+  block->text.clear();
   block->failed = false;
-  size_t bytes = 0;
-  std::string line;
-  while (block->lines.size() < kBlockLines && bytes < kBlockBytes) {
-    const LineRead got = in.read(&line);
+  while (block->lines.size() < kBlockLines && block->text.size() < kBlockBytes) {
+    const size_t begin = block->text.size();
+    const LineRead got = in.read(&block->text);
     if (got == LineRead::End || got == LineRead::Error) {
       block->failed = got == LineRead::Error;
       return false;
     }
-    bytes += line.size();
-    block->lines.push_back({got, std::move(line)});
+    block->lines.push_back({got, begin, block->text.size() - begin});
     ++*lines;
+  }
+  return true;
+}
+
+// Writes the output of a checked block and counts its lines; false where a
+// line found no data set (the output before it written).
+bool writeBlock(const Block &b, Tally *tally) {
+  for (size_t chunk = 0; chunk * kChunkLines < b.lines.size(); ++chunk) {
+    const size_t begin = chunk * kChunkLines, end = std::min(begin + kChunkLines, b.lines.size());
+    for (size_t i = begin; i < end; ++i) {
+      if (!tally->count(b.outcomes[i].kind)) {
+        writeOut(std::string_view(b.output[chunk]).substr(0, i == begin ? 0 : b.outcomes[i - 1].end));
+        return false;
+      }
+    }
+    writeOut(b.output[chunk]);
   }
   return true;
 }
@@ -293,7 +404,7 @@ class CheckPool {
 
   // Hands `block` to the workers; the one handed before must be finished.
   void start(Block *block) {
-    block->outcomes.assign(block->lines.size(), LineOutcome{});
+    block->outcomes.assign(block->lines.size(), Outcome{LineKind::NoDataSet, 0});
     block->next = 0;
     block->stop = false;
     {
@@ -335,10 +446,14 @@ class CheckPool {
       const size_t begin = b.next.fetch_add(kChunkLines);
       if (begin >= b.lines.size()) return;
       const size_t end = std::min(begin + kChunkLines, b.lines.size());
+      std::string &text = b.output[begin / kChunkLines];
+      text.clear();
       for (size_t i = begin; i < end; ++i) {
-        LineOutcome &o = b.outcomes[i];
-        o = checkLine(out_, messages_, b.first + static_cast<long>(i), b.lines[i].got, b.lines[i].text,
-                      [&](const AccountRequest &r) { return validateOne(r, sessions_.of(slot)); });
+        Outcome &o = b.outcomes[i];
+        o.kind = checkLine(
+            out_, messages_, b.first + static_cast<long>(i), b.lines[i].got, b.line(i),
+            [&](const AccountTexts &r) { return validateOne(r, sessions_.of(slot)); }, &text);
+        o.end = text.size();
         if (o.kind == LineKind::NoDataSet) {
           b.stop.store(true, std::memory_order_relaxed);
           return;
@@ -377,8 +492,7 @@ int validateInParallel(const Output &out, BatchInput &in, unsigned threads, cons
     if (ahead) more = readBlock(in, &tally.lines, reading);
     pool.finish();
     if (ahead && !checking->stop) pool.start(reading);  // while this block is written
-    for (const LineOutcome &o : checking->outcomes)
-      if (!tally.take(o)) return kFailure;
+    if (!writeBlock(*checking, &tally)) return kFailure;
     if (checking->failed) {
       in.complainOfError();
       return kFailure;
