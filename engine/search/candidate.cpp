@@ -1,15 +1,17 @@
 // Candidate texts, decoded once per snapshot.
 //
 // The first time the filter reads a comparison key of a record of a
-// snapshot, the keys of all text fields of all its records are built into
-// one row per record, so that every later search compares them without
-// decoding.  The rows belong to the snapshot and are freed with it; a
-// record given by value, or one of a data set record without a snapshot, is
-// decoded as it is read.
+// snapshot, the keys of all the record's text fields are built into its row,
+// so that every later search compares them without decoding.  The rows
+// belong to the snapshot and are freed with it; a record given by value, or
+// one of a data set record without a snapshot, is decoded as it is read.
 #include "candidate.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "../dataset/codec.h"
@@ -62,7 +64,8 @@ void joinedPhone(const uint8_t *stored, char *buf) {
   putDecimal(putDecimal(buf + 1, le32(stored + kStdCodeAt)), le32(stored + kPhoneAt));
 }
 
-// The memo of keys while the rows are built.
+// Keys already built by this thread.  A key depends on the field's stored
+// bytes alone, so the memo answers for any data set.
 class KeyMemo {
  public:
   KeyMemo() : slots_(kMemoSlots) {}
@@ -101,49 +104,66 @@ class KeyMemo {
   size_t count_ = 0;
 };
 
-// The rows of every record of a snapshot.
+thread_local std::unique_ptr<KeyMemo> keyMemo;
+
+// The rows of a snapshot's records, each built the first time a search
+// reads a key of its record.  Any number of threads may ask at once: each
+// builds the row it lacks and publishes it with one compare-and-swap, and a
+// thread that loses the race frees its copy and takes the winner's.
 struct CandidateTexts : Derived {
   long records = 0;
-  std::vector<uint32_t> rowAt;  // arena offset + 1 of each record's row; 0 = none
-  std::vector<char> arena;
+  std::unique_ptr<std::atomic<char *>[]> rows;  // by record number; null = not built
 
   explicit CandidateTexts(const datasetType &set) : records(recordCount(&set)) {
     if (records > kMaxCachedRecords) return;
-    rowAt.assign(static_cast<size_t>(records) + 1, 0);
-    KeyMemo memo;
-    for (long rec = 1; rec <= records; ++rec) {
-      const uint8_t *stored =
-          fileSpan(set.bacsHandle, static_cast<int64_t>(rec - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
-      if (stored && !buildRow(stored, rec, memo)) break;
-    }
+    rows.reset(new (std::nothrow) std::atomic<char *>[static_cast<size_t>(records) + 1]);
+    if (!rows) return;
+    for (long rec = 0; rec <= records; ++rec) rows[static_cast<size_t>(rec)].store(nullptr, std::memory_order_relaxed);
+  }
+  ~CandidateTexts() override {
+    if (rows)
+      for (long rec = 0; rec <= records; ++rec) std::free(rows[static_cast<size_t>(rec)].load(std::memory_order_relaxed));
   }
 
-  // Builds the row of a record at the end of the arena; false when the
-  // arena is full.
-  bool buildRow(const uint8_t *stored, long recNo, KeyMemo &memo) {
+  // The row of record recNo (stored: its bytes in the snapshot's file), or
+  // null without memory.
+  const char *rowFor(long recNo, const uint8_t *stored) const {
+    std::atomic<char *> &slot = rows[static_cast<size_t>(recNo)];
+    if (char *row = slot.load(std::memory_order_acquire)) return row;
+    char *built = buildRow(stored);
+    if (!built) return nullptr;
+    char *expected = nullptr;
+    if (slot.compare_exchange_strong(expected, built, std::memory_order_acq_rel, std::memory_order_acquire))
+      return built;
+    std::free(built);
+    return expected;
+  }
+
+ private:
+  // A row: the offset of each slot's text, then the texts.
+  static char *buildRow(const uint8_t *stored) {
+    if (!keyMemo) keyMemo.reset(new (std::nothrow) KeyMemo);
     char texts[kSlots][kCandidateText];
     size_t lens[kSlots], total = 0;
     for (size_t s = 0; s < kSlots; ++s) {
-      if (s < kTextFieldCount)
-        memo.keyOf(stored, s, texts[s]);
-      else
+      if (s >= kTextFieldCount)
         joinedPhone(stored, texts[s]);
+      else if (keyMemo)
+        keyMemo->keyOf(stored, s, texts[s]);
+      else
+        decode(stored, static_cast<TextField>(s), true, texts[s]);
       lens[s] = std::strlen(texts[s]) + 1;
       total += lens[s];
     }
-    const size_t rowSize = kSlots * sizeof(uint16_t) + total;
-    if (arena.size() + rowSize > 0xFFFFFFF0u) return false;
-    const size_t start = arena.size();
-    arena.resize(start + rowSize);
-    char *row = arena.data() + start;
+    char *row = static_cast<char *>(std::malloc(kSlots * sizeof(uint16_t) + total));
+    if (!row) return nullptr;
     uint16_t at = static_cast<uint16_t>(kSlots * sizeof(uint16_t));
     for (size_t s = 0; s < kSlots; ++s) {
       std::memcpy(row + s * sizeof(uint16_t), &at, sizeof at);
       std::memcpy(row + at, texts[s], lens[s]);
       at = static_cast<uint16_t>(at + lens[s]);
     }
-    rowAt[static_cast<size_t>(recNo)] = static_cast<uint32_t>(start + 1);
-    return true;
+    return row;
   }
 };
 
@@ -153,9 +173,9 @@ const char *rowOf(const Candidate &r) {
     r.row = nullptr;
     const CandidateTexts *texts = derivedPart<CandidateTexts>(r.set, DerivedPart::CandidateTexts);
     // The rows describe the records of the snapshot's own file.
-    if (texts && r.set->bacsHandle == r.set->snapshot->set.bacsHandle && r.recNo >= 1 &&
-        r.recNo < static_cast<long>(texts->rowAt.size()) && texts->rowAt[static_cast<size_t>(r.recNo)] != 0)
-      r.row = texts->arena.data() + texts->rowAt[r.recNo] - 1;
+    if (texts && texts->rows && r.set->bacsHandle == r.set->snapshot->set.bacsHandle && r.recNo >= 1 &&
+        r.recNo <= texts->records)
+      r.row = texts->rowFor(r.recNo, r.stored);
   }
   return r.row;
 }
