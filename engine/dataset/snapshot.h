@@ -32,6 +32,7 @@ enum class DerivedPart : int {
   CandidateTexts,
   PostcodeWalk,
   DiallingCodeWalk,
+  DirectoryOrder,
   Count
 };
 constexpr int kDerivedParts = static_cast<int>(DerivedPart::Count);
