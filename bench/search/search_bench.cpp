@@ -34,7 +34,7 @@ const char *const kStreets[] = {"HIGH STREET", "MARKET PLACE", "STATION ROAD", "
                                 "PARK ROAD", "LONDON ROAD", "VICTORIA STREET", "KING STREET", "QUEEN STREET"};
 const char *const kUnits = "ABDEFGHJLNPQRSTUWXYZ";
 
-constexpr int kBranches = 100000;
+constexpr int kBranches = 99990;
 
 // Builds the directory once and opens it.
 void openDirectory() {

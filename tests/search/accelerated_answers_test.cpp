@@ -7,16 +7,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "compile.h"
 #include "dataset/reader.h"
 #include "dataset/registry.h"
 #include "search/index_rows.h"
 #include "search/postcode_jump.h"
+#include "search/search_index.h"
 #include "search_fixture.h"
+#include "search_index_file.h"
 
 namespace qevtest {
 namespace {
@@ -25,6 +29,7 @@ namespace {
 void accelerate(bool on) {
   qev::postcodeJumps = on;
   qev::directoryBisection = on;
+  qev::searchIndexUse = on;
 }
 
 // One step of a search, as text: what a caller sees and where the cursors stand.
@@ -52,11 +57,11 @@ std::string step(long result) {
 
 // The transcript of a lookup string up to the search's end, from a freshly
 // opened data set.
-std::vector<std::string> transcript(const std::string &dir, const char *lookup, long flags, bool on) {
+std::vector<std::string> transcript(const std::string &dir, const SearchRec &request, long flags, bool on) {
   qev::resetEngineState();
   SetDataPath(dir.c_str());
   accelerate(on);
-  SearchRec q = lookupRequest(lookup);
+  SearchRec q = request;
   std::vector<std::string> steps;
   long r = BankGetFirst(&q, &flags);
   steps.push_back(step(r));
@@ -70,15 +75,59 @@ std::vector<std::string> transcript(const std::string &dir, const char *lookup, 
 
 const long kFlags[] = {0, 16, 1, 2, 17};
 
-void expectSameTranscripts(const std::string &dir, const char *lookup) {
+void writeIndex(const qevbuild::DatasetImage &image, const TempDir &dir) {
+  std::string error;
+  ASSERT_TRUE(qevbuild::writeSearchIndex(image.bacs, image.bacsi, dir.path(), &error)) << error;
+}
+
+// Whether the data set in `dir` opens with its search index in use.
+bool indexInUse(const std::string &dir) {
+  qev::resetEngineState();
+  SetDataPath(dir.c_str());
+  SearchRec q = lookupRequest("ZQXJ");
+  long flags = 0;
+  BankGetFirst(&q, &flags);
+  return qev::searchIndexInUse();
+}
+
+void expectSameTranscripts(const std::string &dir, const SearchRec &q, const std::string &what) {
   for (long flags : kFlags) {
-    const std::vector<std::string> plain = transcript(dir, lookup, flags, false);
-    const std::vector<std::string> fast = transcript(dir, lookup, flags, true);
-    ASSERT_EQ(fast.size(), plain.size()) << lookup << " flags " << flags;
+    const std::vector<std::string> plain = transcript(dir, q, flags, false);
+    const std::vector<std::string> fast = transcript(dir, q, flags, true);
+    ASSERT_EQ(fast.size(), plain.size()) << what << " flags " << flags;
     for (size_t i = 0; i < plain.size(); ++i)
-      ASSERT_EQ(fast[i], plain[i]) << lookup << " flags " << flags << " step " << i;
+      ASSERT_EQ(fast[i], plain[i]) << what << " flags " << flags << " step " << i;
   }
 }
+void expectSameTranscripts(const std::string &dir, const char *lookup) {
+  expectSameTranscripts(dir, lookupRequest(lookup), lookup);
+}
+
+// A request given as fields, which spends the candidate budget: free text,
+// and a town, bank name or postcode too short to choose an index.
+struct FieldCase {
+  const char *searchText, *town, *bankName, *postcode;
+};
+SearchRec fields(const FieldCase &c) {
+  SearchRec q = fieldRequest();
+  std::memcpy(q.searchText, c.searchText, strnlen(c.searchText, sizeof q.searchText));
+  std::memcpy(q.town, c.town, strnlen(c.town, sizeof q.town));
+  std::memcpy(q.bankName, c.bankName, strnlen(c.bankName, sizeof q.bankName));
+  std::memcpy(q.postcode, c.postcode, strnlen(c.postcode, sizeof q.postcode));
+  return q;
+}
+std::string describe(const FieldCase &c) {
+  return std::string("fields: text '") + c.searchText + "' town '" + c.town + "' bank '" + c.bankName +
+         "' postcode '" + c.postcode + "'";
+}
+const FieldCase kFieldCases[] = {
+    {"ZQXJ", "", "", ""},          {"LEEDS", "", "", ""},         {"LS1 6HD", "", "", ""},
+    {"HIGH STREET 12", "", "", ""}, {"ISLAND BANK YORK", "", "", ""}, {"0190", "", "", ""},
+    {"NEXBGB2L", "", "", ""},      {"100011", "", "", ""},        {"4003", "", "", ""},
+    {"00", "", "", ""},            {"M", "", "", ""},             {"LEE*", "", "", ""},
+    {"LEEDS", "LE", "", ""},       {"YORK", "", "SO", ""},        {"BRIDGE", "", "", "L"},
+    {"NOWHERE AT ALL", "", "", ""}, {"OXFORD", "", "", ""},        {"ABBEY LANE", "", "", ""},
+};
 
 // The sample data set, compiled from the source tree.
 class SampleAnswers : public EngineTest, public ::testing::WithParamInterface<const char *> {
@@ -90,6 +139,7 @@ class SampleAnswers : public EngineTest, public ::testing::WithParamInterface<co
     std::vector<std::string> errors;
     ASSERT_TRUE(qevbuild::compileDataSet(in, &image, &errors)) << (errors.empty() ? "" : errors[0]);
     writeImage(image, dir_);
+    writeIndex(image, dir_);
   }
   void TearDown() override {
     accelerate(true);
@@ -98,7 +148,16 @@ class SampleAnswers : public EngineTest, public ::testing::WithParamInterface<co
   TempDir dir_;
 };
 
-TEST_P(SampleAnswers, AreThoseOfThePlainWalk) { expectSameTranscripts(dir_.path(), GetParam()); }
+TEST_P(SampleAnswers, AreThoseOfThePlainWalk) {
+  ASSERT_TRUE(indexInUse(dir_.path()));
+  expectSameTranscripts(dir_.path(), GetParam());
+}
+
+TEST_F(SampleAnswers, FieldRequestsAreThoseOfThePlainWalk) {
+  const FieldCase sample[] = {{"DUMFRIES", "", "", ""}, {"QUEEN", "", "", ""}, {"ZQXJ", "", "", ""},
+                              {"01387", "", "", ""},    {"MXSB", "", "", ""},  {"DUMFRIES", "DU", "", ""}};
+  for (const FieldCase &c : sample) expectSameTranscripts(dir_.path(), fields(c), describe(c));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, SampleAnswers,
@@ -107,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Zzzz Bank", "Dumfries", "T=Dumfries", "T=Aaaa", "Dublin", "01387", "0199999",
                       "Dumfries Queen Street", "N=Queen", "N=Zzzz Road", "MXSBGB20", "MXSBGB2", "ZZZZGB2L",
                       "S=040043", "Dumf*", "*ries", "Qu?en", "zzqqxxnothing", "NOWHERE IN PARTICULAR AT ALL",
+                      "DUMFRIES,X=A", "QUEEN,X=A", "ZQXJ,X=A", "01387,X=A", "040043,X=A", "DG2,X=A", "MXSB,X=A",
+                      "DUMF*,X=A", "Dumfries,T=Du",
                       "QUEEN STREET", "STREET", "Dumfries,Queen", "B=Meridian,Dumfries"));
 
 const char *const kTowns[] = {"LEEDS",     "YORK",      "HULL",     "BRADFORD", "HARROGATE", "WAKEFIELD",
@@ -161,6 +222,7 @@ class GeneratedAnswers : public SearchTest, public ::testing::WithParamInterface
   void SetUp() override {
     SearchTest::SetUp();
     open(generated(), {{"LS1 1ZZ", "LS1 6HD"}});
+    writeIndex(image_, dir_);
   }
   void TearDown() override {
     accelerate(true);
@@ -168,7 +230,14 @@ class GeneratedAnswers : public SearchTest, public ::testing::WithParamInterface
   }
 };
 
-TEST_P(GeneratedAnswers, AreThoseOfThePlainWalk) { expectSameTranscripts(dir_.path(), GetParam()); }
+TEST_P(GeneratedAnswers, AreThoseOfThePlainWalk) {
+  ASSERT_TRUE(indexInUse(dir_.path()));
+  expectSameTranscripts(dir_.path(), GetParam());
+}
+
+TEST_F(GeneratedAnswers, FieldRequestsAreThoseOfThePlainWalk) {
+  for (const FieldCase &c : kFieldCases) expectSameTranscripts(dir_.path(), fields(c), describe(c));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, GeneratedAnswers,
@@ -178,7 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "T=Zzzz", "Oxford", "01904", "0113", "0199999", "High Street 12", "N=Queen Street",
                       "N=Abbey", "N=Zzzz Road", "N=Aaaa", "STRUGB21", "COBSGB2C", "NEXB", "ZZZZGB2L", "AAAAGB2L",
                       "S=100011", "Lee*", "*FIELD", "H?LL", "ZQXJ", "NOWHERE IN PARTICULAR AT ALL", "MARKET",
-                      "STATION ROAD", "4003", "Leeds,Market", "B=Island,York", "LS1 6HD,HIGH"));
+                      "STATION ROAD", "4003", "Leeds,Market", "B=Island,York", "LS1 6HD,HIGH", "HIGH STREET 12",
+                      "BRIDGE", "01904 2", "ISLAND BANK YORK", "NEXBGB2L,X=A", "00", "4", "L", "ZQXJ,X=A",
+                      "SOUTHERN TRUST LEEDS", "LEEDS,X=A", "HIGH STREET 12,X=A", "ISLAND BANK YORK,X=A",
+                      "LS1 6HD,X=A", "LS1,X=A", "01904,X=A", "0113,X=A", "NEXBGB2L,X=A", "100011,X=A",
+                      "4003,X=A", "00,X=A", "M,X=A", "LEE*,X=A", "*FIELD,X=A", "H?LL,X=A", "NOWHERE AT ALL,X=A",
+                      "LEEDS,T=Le", "YORK,B=So", "BRIDGE,P=L", "OXFORD,R=XYZ"));
 
 // Directories whose rows are out of key order (their first and last keys
 // swapped): a binary search would stop elsewhere than the walk, so the
@@ -202,6 +276,83 @@ TEST_F(GeneratedAnswers, DirectoriesOutOfOrderAreWalked) {
   for (const char *lookup : {"LS1 6HD", "HU", "YO1", "Southern Trust", "Coastal", "Leeds", "York", "N=Queen Street",
                              "N=Abbey", "Zzzz Bank"})
     expectSameTranscripts(dir_.path(), lookup);
+}
+
+// A damaged, cut or foreign index is never used, and the answers stay
+// those of the plain scan.
+class RefusedIndex : public GeneratedAnswers {
+ protected:
+  std::string indexPath() const { return dir_.path() + "/bacsx.qev"; }
+  std::vector<uint8_t> readIndex() const {
+    std::FILE *f = std::fopen(indexPath().c_str(), "rb");
+    std::vector<uint8_t> bytes;
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return bytes;
+  }
+  void putIndex(const std::vector<uint8_t> &bytes) const {
+    std::FILE *f = std::fopen(indexPath().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  void expectRefused(const std::string &why) {
+    EXPECT_FALSE(indexInUse(dir_.path())) << why;
+    for (const char *lookup : {"LEEDS,X=A", "ZQXJ,X=A"}) expectSameTranscripts(dir_.path(), lookup);
+    expectSameTranscripts(dir_.path(), fields({"OXFORD", "", "", ""}), why);
+    qevbuild::CheckReport report;
+    std::string error;
+    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+    EXPECT_FALSE(report.clean()) << why << ": the checker reports the index";
+  }
+};
+
+TEST_F(RefusedIndex, FlippedBytes) {
+  const std::vector<uint8_t> good = readIndex();
+  ASSERT_GT(good.size(), 1000u);
+  for (size_t at : {size_t{0}, size_t{9}, size_t{17}, size_t{30}, size_t{60}, size_t{90}, size_t{97}, size_t{120},
+                    good.size() / 3, good.size() / 2, good.size() - 2, good.size() - 1}) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= 0x20;
+    putIndex(bad);
+    expectRefused("byte " + std::to_string(at) + " flipped");
+  }
+}
+
+TEST_F(RefusedIndex, Truncated) {
+  const std::vector<uint8_t> good = readIndex();
+  for (size_t size : {size_t{0}, size_t{50}, size_t{96}, size_t{112}, good.size() / 2, good.size() - 1}) {
+    putIndex(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(size)));
+    expectRefused("cut to " + std::to_string(size) + " bytes");
+  }
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+  putIndex(longer);
+  expectRefused("one byte longer");
+}
+
+TEST_F(RefusedIndex, ForeignIndex) {
+  const std::vector<uint8_t> old = readIndex();
+  // The sample's index beside the generated pair.
+  {
+    const qevbuild::CompileInputs in = sampleInputs();
+    qevbuild::DatasetImage sample;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(qevbuild::compileDataSet(in, &sample, &errors));
+    putIndex(qev::buildSearchIndex(sample.bacs.data(), sample.bacs.size(), sample.bacsi.data(), sample.bacsi.size()));
+    expectRefused("the sample's index");
+  }
+  // The pair rewritten with the same sizes after its index was written.
+  std::vector<qevbuild::BranchRecord> changed = generated();
+  for (qevbuild::BranchRecord &b : changed)
+    if (b.town == "LEEDS") b.town = "LEEDZ";
+  open(changed, {{"LS1 1ZZ", "LS1 6HD"}});
+  putIndex(old);
+  std::ifstream bacs(dir_.path() + "/bacs.qev", std::ios::binary | std::ios::ate);
+  ASSERT_EQ(static_cast<uint32_t>(bacs.tellg()), qev::le32(&old[16])) << "the same size";
+  expectRefused("an index of the pair before it changed");
 }
 
 }  // namespace
