@@ -312,6 +312,10 @@ class RefusedIndex : public GeneratedAnswers {
 TEST_F(RefusedIndex, FlippedBytes) {
   const std::vector<uint8_t> good = readIndex();
   ASSERT_GT(good.size(), 1000u);
+  qevbuild::CheckReport report;
+  std::string error;
+  ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+  EXPECT_TRUE(report.clean()) << "the index the records give";
   for (size_t at : {size_t{0}, size_t{9}, size_t{17}, size_t{30}, size_t{60}, size_t{90}, size_t{97}, size_t{120},
                     good.size() / 3, good.size() / 2, good.size() - 2, good.size() - 1}) {
     std::vector<uint8_t> bad = good;

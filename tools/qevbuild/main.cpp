@@ -42,15 +42,15 @@ int compile(const qevbuild::CompileInputs &inputs, const std::string &dir, bool 
     std::fprintf(stderr, "qevbuild: %s: %s\n", dir.c_str(), ec.message().c_str());
     return 1;
   }
-  if (!qevbuild::writeDataset(image, dir, &error)) {
+  if (searchIndex ? !qevbuild::writeDatasetWithIndex(image.bacs, image.bacsi, dir, &error)
+                  : !qevbuild::writeDataset(image, dir, &error)) {
     std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
     return 1;
   }
-  // The index follows the pair; one left from an earlier build names
-  // another pair, so it is removed when none is written.
-  if (searchIndex ? !qevbuild::writeSearchIndex(image.bacs, image.bacsi, dir, &error)
-                  : std::remove((withSeparator(dir) + qev::kSearchIndexFile).c_str()) != 0 && errno != ENOENT) {
-    std::fprintf(stderr, "qevbuild: %s\n", searchIndex ? error.c_str() : std::strerror(errno));
+  // An index left from an earlier build names another pair: it would never
+  // be used, so it goes.
+  if (!searchIndex && std::remove((withSeparator(dir) + qev::kSearchIndexFile).c_str()) != 0 && errno != ENOENT) {
+    std::fprintf(stderr, "qevbuild: %s: %s\n", qev::kSearchIndexFile, std::strerror(errno));
     return 1;
   }
   for (const std::string &note : image.notes) std::fprintf(stderr, "qevbuild: note: %s\n", note.c_str());

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "dataset/datafiles.h"
+#include "dataset/install.h"
 #include "search/search_index.h"
 
 namespace qevbuild {
@@ -20,16 +21,22 @@ std::string inFolder(const std::string &dir, const char *name) {
 bool writeSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi, const std::string &dir,
                       std::string *error) {
   const std::vector<uint8_t> index = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
-  const std::string path = inFolder(dir, qev::kSearchIndexFile), staged = path + ".new";
-  std::FILE *out = std::fopen(staged.c_str(), "wb");
-  bool ok = out && std::fwrite(index.data(), 1, index.size(), out) == index.size();
-  if (out) ok = std::fclose(out) == 0 && ok;
-  ok = ok && std::rename(staged.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    std::remove(staged.c_str());
-    *error = path + ": cannot be written (the pair is written; searches scan without the index)";
-  }
-  return ok;
+  const qev::WholeFile file = {qev::kSearchIndexFile, index.data(), index.size()};
+  if (qev::installWholeFiles(inFolder(dir, "").c_str(), &file, 1) == QEV_UPDATE_INSTALLED) return true;
+  *error = inFolder(dir, qev::kSearchIndexFile) + ": cannot be written";
+  return false;
+}
+
+bool writeDatasetWithIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi,
+                           const std::string &dir, std::string *error) {
+  const std::vector<uint8_t> index = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  // The three in one step, as an update installs them.
+  const qev::WholeFile files[] = {{qev::kBacsName, bacs.data(), bacs.size()},
+                                  {qev::kBacsiName, bacsi.data(), bacsi.size()},
+                                  {qev::kSearchIndexFile, index.data(), index.size()}};
+  if (qev::installWholeFiles(inFolder(dir, "").c_str(), files, 3) == QEV_UPDATE_INSTALLED) return true;
+  *error = inFolder(dir, "") + ": cannot write the data set and its search index; the folder keeps its old files";
+  return false;
 }
 
 std::vector<std::string> checkSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi,

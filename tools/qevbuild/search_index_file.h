@@ -8,6 +8,10 @@
 
 namespace qevbuild {
 
+// Writes the pair and its search index into `dir`, all three in one step.
+bool writeDatasetWithIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi,
+                           const std::string &dir, std::string *error);
+
 // Writes the search index of the pair into `dir` (beside the pair, which
 // must be there already), replacing any index there in one step.
 bool writeSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi, const std::string &dir,
