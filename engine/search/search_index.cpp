@@ -248,6 +248,10 @@ const SearchIndex *indexOf(const datasetType *set) {
 
 }  // namespace
 
+bool hasSearchIndexFile(const datasetType *set) {
+  return searchIndexUse && set && set->snapshot && fileSize(set->snapshot->index) > kIndexHeaderBytes;
+}
+
 bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, long *next) {
   const LikePattern *patterns[] = {&t.byKey, &t.byText, &t.byNumber};
   for (const LikePattern *p : patterns)

@@ -63,6 +63,10 @@ struct FreeText;
 // many candidates); *next is then untouched.
 bool nextIndexedCandidate(const datasetType *set, const FreeText &text, long from, long *next);
 
+// Whether the snapshot of `set` has an index file beside its pair, not yet
+// checked: enough to choose how to keep texts, which never changes an answer.
+bool hasSearchIndexFile(const datasetType *set);
+
 #ifdef QEV_TESTING
 // Test hook (../testing.h): set to false to ignore every search index.
 extern bool searchIndexUse;
