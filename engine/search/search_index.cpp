@@ -3,8 +3,10 @@
 #include "search_index.h"
 
 #include <sodium.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +39,9 @@ constexpr int kSampledRecords = 64;
 constexpr uint32_t kMaxTextsPerQuery = 256;
 
 uint32_t u32(const uint8_t *p) { return static_cast<uint32_t>(le32(p)); }
+uint32_t blockCrc(const uint8_t *p, size_t n) {
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
+}
 void put32(std::vector<uint8_t> &out, size_t at, uint32_t v) { putLe32(out.data() + at, static_cast<int32_t>(v)); }
 
 void hashSpan(crypto_generichash_state *h, const uint8_t *base, size_t size, size_t at, size_t n) {
@@ -113,11 +118,28 @@ std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, cons
     count += p.second.size();
   }
   const size_t S = postings.size();
-  const size_t entriesAt = kIndexHeaderBytes + kIndexCountsBytes;
-  const size_t postingsAt = entriesAt + (S + 1) * 8;
-  const size_t stopsAt = postingsAt + count * 4;
-  const size_t poolAt = stopsAt + stops.size() * 4;
-  std::vector<uint8_t> out(poolAt + pool, 0);
+  // The data: entries, postings, stops and pool, from offset 0 of the data.
+  const size_t postingsAt = (S + 1) * 8, stopsAt = postingsAt + count * 4, poolAt = stopsAt + stops.size() * 4;
+  std::vector<uint8_t> data(poolAt + pool, 0);
+  size_t e = 0, p = postingsAt, t = poolAt;
+  for (const auto &kv : postings) {
+    put32(data, e, static_cast<uint32_t>(t - poolAt));
+    put32(data, e + 4, static_cast<uint32_t>((p - postingsAt) / 4));
+    e += 8;
+    for (uint32_t rec : kv.second) {
+      put32(data, p, rec);
+      p += 4;
+    }
+    std::memcpy(data.data() + t, kv.first.c_str(), kv.first.size() + 1);
+    t += kv.first.size() + 1;
+  }
+  put32(data, e, static_cast<uint32_t>(pool));
+  put32(data, e + 4, static_cast<uint32_t>(count));
+  for (size_t i = 0; i < stops.size(); ++i) put32(data, stopsAt + i * 4, stops[i]);
+
+  const size_t blocks = (data.size() + kIndexBlockBytes - 1) / kIndexBlockBytes;
+  const size_t dataAt = kIndexHeaderBytes + kIndexCountsBytes + blocks * 4;
+  std::vector<uint8_t> out(dataAt + data.size(), 0);
   std::memcpy(out.data(), kMagic, sizeof kMagic);
   put32(out, 8, kIndexFormat);
   put32(out, 12, kIndexHeaderBytes);
@@ -125,47 +147,45 @@ std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, cons
   put32(out, 20, static_cast<uint32_t>(bacsiSize));
   identityOf(bacs, bacsSize, bacsi, bacsiSize, out.data() + 24);
   put32(out, 88, static_cast<uint32_t>(records));
-  put32(out, 96, static_cast<uint32_t>(S));
-  put32(out, 100, static_cast<uint32_t>(count));
-  put32(out, 104, static_cast<uint32_t>(pool));
-  put32(out, 108, static_cast<uint32_t>(stops.size()));
-  size_t e = entriesAt, p = postingsAt, t = poolAt;
-  for (const auto &kv : postings) {
-    put32(out, e, static_cast<uint32_t>(t - poolAt));
-    put32(out, e + 4, static_cast<uint32_t>((p - postingsAt) / 4));
-    e += 8;
-    for (uint32_t rec : kv.second) {
-      put32(out, p, rec);
-      p += 4;
-    }
-    std::memcpy(out.data() + t, kv.first.c_str(), kv.first.size() + 1);
-    t += kv.first.size() + 1;
+  const uint32_t counts[] = {static_cast<uint32_t>(S), static_cast<uint32_t>(count), static_cast<uint32_t>(pool),
+                             static_cast<uint32_t>(stops.size()), static_cast<uint32_t>(kIndexBlockBytes),
+                             static_cast<uint32_t>(blocks)};
+  for (size_t i = 0; i < 6; ++i) put32(out, kIndexHeaderBytes + i * 4, counts[i]);
+  for (size_t b = 0; b < blocks; ++b) {
+    const size_t at = b * kIndexBlockBytes, n = std::min(kIndexBlockBytes, data.size() - at);
+    put32(out, kIndexHeaderBytes + kIndexCountsBytes + b * 4, blockCrc(data.data() + at, n));
   }
-  put32(out, e, static_cast<uint32_t>(pool));
-  put32(out, e + 4, static_cast<uint32_t>(count));
-  for (size_t i = 0; i < stops.size(); ++i) put32(out, stopsAt + i * 4, stops[i]);
-  crypto_generichash(out.data() + 56, kIdentityBytes, out.data() + kIndexHeaderBytes, out.size() - kIndexHeaderBytes,
+  std::memcpy(out.data() + dataAt, data.data(), data.size());
+  crypto_generichash(out.data() + 56, kIdentityBytes, out.data() + kIndexHeaderBytes, dataAt - kIndexHeaderBytes,
                      nullptr, 0);
   return out;
 }
 
 namespace {
 
-// The index of a snapshot, checked on first use: it is used only when it
-// names the snapshot's pair and its bytes are those its writer hashed.
+// The index of a snapshot.  On first use its header is checked: it must
+// name the snapshot's pair, and its counts and block table must be those
+// its writer hashed.  Each block of the data is checked against its CRC the
+// first time a search reads it; a block that fails marks the whole index
+// damaged, and no search uses it from then on (a search step either reads
+// only checked blocks or does not use the index at all).
 struct SearchIndex : Derived {
-  const uint8_t *base = nullptr;
-  size_t size = 0;
+  static constexpr size_t kMaxBlocks = size_t{1} << 16;
+
+  const uint8_t *data = nullptr;  // entries, postings, stops, pool
+  size_t dataSize = 0;
+  const uint8_t *crcs = nullptr;
   uint32_t texts = 0, postings = 0, pool = 0, stops = 0;
-  const uint8_t *entries = nullptr, *posting = nullptr, *stop = nullptr;
-  const char *poolText = nullptr;
+  size_t postingsAt = 0, stopsAt = 0, poolAt = 0, blocks = 0;
   bool usable = false;
+  mutable std::atomic<bool> damaged{false};
+  mutable std::atomic<uint8_t> blockState[kMaxBlocks] = {};  // 0 unread, 1 good, 2 bad
 
   explicit SearchIndex(const datasetType &set) {
     const qevDataFile *file = set.snapshot ? set.snapshot->index : nullptr;
-    size = fileSize(file);
-    if (size < kIndexHeaderBytes + kIndexCountsBytes + 8) return;
-    base = fileSpan(file, 0, size);
+    const size_t size = fileSize(file);
+    if (size < kIndexHeaderBytes + kIndexCountsBytes) return;
+    const uint8_t *base = fileSpan(file, 0, kIndexHeaderBytes + kIndexCountsBytes);
     if (!base || std::memcmp(base, kMagic, sizeof kMagic) != 0 || u32(base + 8) != kIndexFormat ||
         u32(base + 12) != kIndexHeaderBytes)
       return;
@@ -173,77 +193,122 @@ struct SearchIndex : Derived {
     if (u32(base + 16) != bacsSize || u32(base + 20) != bacsiSize ||
         u32(base + 88) != static_cast<uint32_t>(recordCount(&set)))
       return;
-    uint8_t identity[kIdentityBytes];
-    identityOf(fileSpan(set.bacsHandle, 0, bacsSize), bacsSize, fileSpan(set.bacsiHandle, 0, bacsiSize), bacsiSize,
-               identity);
-    if (std::memcmp(identity, base + 24, kIdentityBytes) != 0) return;
-    uint8_t body[kIdentityBytes];
-    crypto_generichash(body, sizeof body, base + kIndexHeaderBytes, size - kIndexHeaderBytes, nullptr, 0);
-    if (std::memcmp(body, base + 56, kIdentityBytes) != 0) return;
     texts = u32(base + 96);
     postings = u32(base + 100);
     pool = u32(base + 104);
     stops = u32(base + 108);
-    const uint64_t need = kIndexHeaderBytes + kIndexCountsBytes + (static_cast<uint64_t>(texts) + 1) * 8 +
-                          static_cast<uint64_t>(postings) * 4 + static_cast<uint64_t>(stops) * 4 + pool;
-    if (need != size || pool == 0 || base[size - 1] != '\0') return;
-    entries = base + kIndexHeaderBytes + kIndexCountsBytes;
-    posting = entries + (static_cast<size_t>(texts) + 1) * 8;
-    stop = posting + static_cast<size_t>(postings) * 4;
-    poolText = reinterpret_cast<const char *>(stop + static_cast<size_t>(stops) * 4);
-    if (u32(entries + static_cast<size_t>(texts) * 8 + 4) != postings) return;
-    usable = true;
+    blocks = u32(base + 116);
+    if (u32(base + 112) != kIndexBlockBytes || blocks > kMaxBlocks) return;
+    const uint64_t tableEnd = kIndexHeaderBytes + kIndexCountsBytes + static_cast<uint64_t>(blocks) * 4;
+    const uint64_t need = (static_cast<uint64_t>(texts) + 1) * 8 + static_cast<uint64_t>(postings) * 4 +
+                          static_cast<uint64_t>(stops) * 4 + pool;
+    if (tableEnd + need != size || pool == 0 ||
+        blocks != (need + kIndexBlockBytes - 1) / kIndexBlockBytes)
+      return;
+    const uint8_t *head = fileSpan(file, 0, static_cast<size_t>(tableEnd));
+    if (!head) return;
+    uint8_t hash[kIdentityBytes];
+    crypto_generichash(hash, sizeof hash, head + kIndexHeaderBytes, static_cast<size_t>(tableEnd) - kIndexHeaderBytes,
+                       nullptr, 0);
+    if (std::memcmp(hash, head + 56, kIdentityBytes) != 0) return;
+    uint8_t identity[kIdentityBytes];
+    identityOf(fileSpan(set.bacsHandle, 0, bacsSize), bacsSize, fileSpan(set.bacsiHandle, 0, bacsiSize), bacsiSize,
+               identity);
+    if (std::memcmp(identity, head + 24, kIdentityBytes) != 0) return;
+    crcs = head + kIndexHeaderBytes + kIndexCountsBytes;
+    dataSize = static_cast<size_t>(need);
+    data = fileSpan(file, static_cast<int64_t>(tableEnd), dataSize);
+    postingsAt = (static_cast<size_t>(texts) + 1) * 8;
+    stopsAt = postingsAt + static_cast<size_t>(postings) * 4;
+    poolAt = stopsAt + static_cast<size_t>(stops) * 4;
+    usable = data != nullptr;
   }
 
-  // Text i; every offset is checked, and the pool ends with a terminator.
-  const char *text(uint32_t i) const {
-    const uint32_t at = u32(entries + static_cast<size_t>(i) * 8);
-    return at < pool ? poolText + at : "";
+  // Whether bytes [at, at + n) of the data lie in it, in good blocks.
+  bool good(size_t at, size_t n) const {
+    if (at > dataSize || n > dataSize - at || n == 0) return false;
+    for (size_t b = at / kIndexBlockBytes; b <= (at + n - 1) / kIndexBlockBytes; ++b) {
+      const uint8_t state = blockState[b].load(std::memory_order_acquire);
+      if (state == 1) continue;
+      if (state == 0) {
+        const size_t from = b * kIndexBlockBytes, len = std::min(kIndexBlockBytes, dataSize - from);
+        const bool ok = blockCrc(data + from, len) == u32(crcs + b * 4);
+        blockState[b].store(ok ? 1 : 2, std::memory_order_release);
+        if (ok) continue;
+      }
+      damaged.store(true, std::memory_order_relaxed);
+      return false;
+    }
+    return true;
+  }
+  bool word(size_t at, uint32_t *v) const {
+    if (!good(at, 4)) return false;
+    *v = u32(data + at);
+    return true;
+  }
+
+  // Text i, checked as far as a comparison with `len` characters reads it.
+  bool text(uint32_t i, size_t len, const char **out) const {
+    uint32_t at = 0;
+    if (!word(static_cast<size_t>(i) * 8, &at)) return false;
+    if (at >= pool) {
+      *out = "";
+      return true;
+    }
+    if (!good(poolAt + at, std::min<size_t>(len + 1, pool - at))) return false;
+    *out = reinterpret_cast<const char *>(data + poolAt + at);
+    return true;
   }
   // The postings of text i, clipped to the postings.
-  void range(uint32_t i, uint32_t *from, uint32_t *to) const {
-    *from = std::min(u32(entries + static_cast<size_t>(i) * 8 + 4), postings);
-    *to = std::max(*from, std::min(u32(entries + static_cast<size_t>(i) * 8 + 12), postings));
+  bool range(uint32_t i, uint32_t *from, uint32_t *to) const {
+    uint32_t a = 0, b = 0;
+    if (!word(static_cast<size_t>(i) * 8 + 4, &a) || !word(static_cast<size_t>(i) * 8 + 12, &b)) return false;
+    *from = std::min(a, postings);
+    *to = std::max(*from, std::min(b, postings));
+    return true;
   }
   // The texts that begin with the `len` characters of `p`.
-  void prefix(const char *p, size_t len, uint32_t *from, uint32_t *to) const {
-    uint32_t lo = 0, hi = texts;
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (std::strncmp(text(mid), p, len) < 0)
-        lo = mid + 1;
-      else
-        hi = mid;
+  bool prefix(const char *p, size_t len, uint32_t *from, uint32_t *to) const {
+    for (int edge = 0; edge < 2; ++edge) {
+      uint32_t lo = edge ? *from : 0, hi = texts;
+      while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        const char *t = nullptr;
+        if (!text(mid, len, &t)) return false;
+        const int order = std::strncmp(t, p, len);
+        if (edge ? order <= 0 : order < 0)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      *(edge ? to : from) = lo;
     }
-    *from = lo;
-    hi = texts;
-    while (lo < hi) {
-      const uint32_t mid = lo + (hi - lo) / 2;
-      if (std::strncmp(text(mid), p, len) <= 0)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    *to = lo;
+    return true;
   }
-  // The first of `n` ascending u32 at `at` that is `from` or more; UINT32_MAX for none.
-  static uint32_t firstFrom(const uint8_t *at, uint32_t n, long from) {
-    uint32_t lo = 0, hi = n;
+  // The first of `n` ascending record numbers from data offset `at` that
+  // is `from` or more (UINT32_MAX for none).
+  bool firstFrom(size_t at, uint32_t n, long from, uint32_t *out) const {
+    uint32_t lo = 0, hi = n, v = 0;
     while (lo < hi) {
       const uint32_t mid = lo + (hi - lo) / 2;
-      if (static_cast<long>(u32(at + static_cast<size_t>(mid) * 4)) < from)
+      if (!word(at + static_cast<size_t>(mid) * 4, &v)) return false;
+      if (static_cast<long>(v) < from)
         lo = mid + 1;
       else
         hi = mid;
     }
-    return lo < n ? u32(at + static_cast<size_t>(lo) * 4) : UINT32_MAX;
+    if (lo == n) {
+      *out = UINT32_MAX;
+      return true;
+    }
+    return word(at + static_cast<size_t>(lo) * 4, out);
   }
 };
 
 const SearchIndex *indexOf(const datasetType *set) {
   if (!searchIndexUse || !set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle) return nullptr;
   const SearchIndex *x = derivedPart<SearchIndex>(set, DerivedPart::SearchIndex);
-  return x && x->usable ? x : nullptr;
+  return x && x->usable && !x->damaged.load(std::memory_order_relaxed) ? x : nullptr;
 }
 
 }  // namespace
@@ -261,16 +326,18 @@ bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, 
   uint32_t ranges[3][2];
   uint32_t spread = 0;
   for (int i = 0; i < 3; ++i) {
-    x->prefix(patterns[i]->text, patterns[i]->len, &ranges[i][0], &ranges[i][1]);
+    if (!x->prefix(patterns[i]->text, patterns[i]->len, &ranges[i][0], &ranges[i][1])) return false;
     spread += ranges[i][1] - ranges[i][0];
     if (spread > kMaxTextsPerQuery) return false;
   }
-  uint32_t best = SearchIndex::firstFrom(x->stop, x->stops, from);
+  uint32_t best = 0;
+  if (!x->firstFrom(x->stopsAt, x->stops, from, &best)) return false;
   for (const auto &r : ranges)
     for (uint32_t i = r[0]; i < r[1]; ++i) {
-      uint32_t a = 0, b = 0;
-      x->range(i, &a, &b);
-      best = std::min(best, SearchIndex::firstFrom(x->posting + static_cast<size_t>(a) * 4, b - a, from));
+      uint32_t a = 0, b = 0, first = 0;
+      if (!x->range(i, &a, &b) || !x->firstFrom(x->postingsAt + static_cast<size_t>(a) * 4, b - a, from, &first))
+        return false;
+      best = std::min(best, first);
     }
   *next = best == UINT32_MAX ? LONG_MAX : static_cast<long>(best);
   return true;
@@ -278,6 +345,10 @@ bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, 
 
 #ifdef QEV_TESTING
 bool searchIndexInUse() { return indexOf(currentDataset(&UNIXtls)) != nullptr; }
+bool searchIndexWhole() {
+  const SearchIndex *x = indexOf(currentDataset(&UNIXtls));
+  return x && x->good(0, x->dataSize);
+}
 #endif
 
 }  // namespace qev

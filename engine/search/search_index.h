@@ -13,14 +13,18 @@
 //   8   u32 format (1)      12  u32 header bytes (96)
 //   16  u32 size of "bacs.qev"     20  u32 size of "bacsi.qev"
 //   24  32 bytes: identity of the pair (identityOf)
-//   56  32 bytes: BLAKE2b-256 of every byte from 96 on
+//   56  32 bytes: BLAKE2b-256 of the counts and the block table
 //   88  u32 records of "bacs.qev"   92  u32 0
-//   96  u32 texts S, postings P, pool bytes B, stops T
-//   112 S + 1 entries of (u32 text offset in the pool, u32 first posting);
-//       entry S is (B, P)
-//   then P u32 record numbers, T u32 stops (records a scan must test itself:
-//   the version record and end markers), B bytes of NUL-terminated texts.
-// The file ends there.
+//   96  u32 texts S, postings P, pool bytes B, stops T, block size (4096),
+//       blocks N
+//   120 N u32: the CRC-32 of each block of the data that follows
+//   then the data: S + 1 entries of (u32 text offset in the pool, u32 first
+//   posting), entry S being (B, P); P u32 record numbers; T u32 stops
+//   (records a scan must test itself: the version record and end markers);
+//   B bytes of NUL-terminated texts.  The file ends there.
+// Opening checks the header, the hash and the identity; each block is
+// checked when a search first reads it, so a first search reads only the
+// few blocks it needs.
 //
 // The identity binds the index to the pair it was built from without
 // reading either file whole: both sizes, the header directory and direct
@@ -39,7 +43,8 @@
 namespace qev {
 
 constexpr size_t kIndexHeaderBytes = 96;
-constexpr size_t kIndexCountsBytes = 16;
+constexpr size_t kIndexCountsBytes = 24;
+constexpr size_t kIndexBlockBytes = 4096;
 constexpr size_t kIdentityBytes = 32;
 
 // The identity of a file pair given as bytes.
@@ -70,8 +75,11 @@ bool hasSearchIndexFile(const datasetType *set);
 #ifdef QEV_TESTING
 // Test hook (../testing.h): set to false to ignore every search index.
 extern bool searchIndexUse;
-// Test hook: whether the current data set's index is in use.
+// Test hooks: whether the current data set's index is in use (not found
+// damaged so far), and a check of every block of it, as a search that read
+// them all would make.
 bool searchIndexInUse();
+bool searchIndexWhole();
 #endif
 
 }  // namespace qev

@@ -5,6 +5,7 @@
 // with all of them off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -316,13 +317,50 @@ TEST_F(RefusedIndex, FlippedBytes) {
   std::string error;
   ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
   EXPECT_TRUE(report.clean()) << "the index the records give";
-  for (size_t at : {size_t{0}, size_t{9}, size_t{17}, size_t{30}, size_t{60}, size_t{90}, size_t{97}, size_t{120},
-                    good.size() / 3, good.size() / 2, good.size() - 2, good.size() - 1}) {
+  const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[116]);
+  // The header, identity, counts and block table: refused when opened.
+  for (size_t at : {size_t{0}, size_t{9}, size_t{17}, size_t{30}, size_t{60}, size_t{90}, size_t{97}, size_t{117},
+                    size_t{121}, dataAt - 1}) {
     std::vector<uint8_t> bad = good;
     bad[at] ^= 0x20;
     putIndex(bad);
     expectRefused("byte " + std::to_string(at) + " flipped");
   }
+}
+
+// A byte of the data is found when a search first reads its block: the
+// search that reads it does not use the index, nor does any after it, and
+// every answer stays that of the plain scan.
+TEST_F(RefusedIndex, FlippedDataBytes) {
+  const std::vector<uint8_t> good = readIndex();
+  const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[116]);
+  for (size_t at : {dataAt, dataAt + 5, (dataAt + good.size()) / 2, good.size() - 2, good.size() - 1}) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= 0x20;
+    putIndex(bad);
+    for (const char *lookup : {"LEEDS,X=A", "ZQXJ,X=A"}) expectSameTranscripts(dir_.path(), lookup);
+    EXPECT_TRUE(indexInUse(dir_.path()) ? !qev::searchIndexWhole() : true) << "byte " << at;
+    EXPECT_FALSE(qev::searchIndexInUse()) << "byte " << at << ": once found, the index is not used";
+    qevbuild::CheckReport report;
+    std::string error;
+    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+    EXPECT_FALSE(report.clean()) << "byte " << at;
+  }
+  // The text a search reads: its block is checked by that search.
+  const std::string leeds("\0LEDS\0", 6);  // the text LEEDS in key form, the town's
+
+  const auto found = std::search(good.begin() + static_cast<long>(dataAt), good.end(), leeds.begin(), leeds.end());
+  ASSERT_NE(found, good.end());
+  std::vector<uint8_t> bad = good;
+  bad[static_cast<size_t>(found - good.begin()) + 3] ^= 0x01;
+  putIndex(bad);
+  expectSameTranscripts(dir_.path(), "LEEDS,X=A");
+  qev::resetEngineState();
+  SetDataPath(dir_.path().c_str());
+  SearchRec q = lookupRequest("LEEDS,X=A");
+  long flags = 0;
+  EXPECT_EQ(BankGetFirst(&q, &flags), QEV_OK);
+  EXPECT_FALSE(qev::searchIndexInUse()) << "the search that read the damaged text";
 }
 
 TEST_F(RefusedIndex, Truncated) {
