@@ -313,14 +313,21 @@ const SearchIndex *indexOf(const datasetType *set) {
 
 }  // namespace
 
+bool hasSearchIndex(const datasetType *set) { return indexOf(set) != nullptr; }
+
 bool hasSearchIndexFile(const datasetType *set) {
   return searchIndexUse && set && set->snapshot && fileSize(set->snapshot->index) > kIndexHeaderBytes;
 }
 
+bool indexableFreeText(const FreeText &t) {
+  for (const LikePattern *p : {&t.byKey, &t.byText, &t.byNumber})
+    if (!p->plain || p->len == 0) return false;
+  return true;
+}
+
 bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, long *next) {
   const LikePattern *patterns[] = {&t.byKey, &t.byText, &t.byNumber};
-  for (const LikePattern *p : patterns)
-    if (!p->plain || p->len == 0) return false;
+  if (!indexableFreeText(t)) return false;
   const SearchIndex *x = indexOf(set);
   if (!x) return false;
   uint32_t ranges[3][2];

@@ -68,9 +68,14 @@ struct FreeText;
 // many candidates); *next is then untouched.
 bool nextIndexedCandidate(const datasetType *set, const FreeText &text, long from, long *next);
 
-// Whether the snapshot of `set` has an index file beside its pair, not yet
-// checked: enough to choose how to keep texts, which never changes an answer.
+// Whether the snapshot of `set` has a usable index (its header checked on
+// first ask), and whether it has an index file at all (not checked: enough
+// to choose how to keep texts, which never changes an answer).
+bool hasSearchIndex(const datasetType *set);
 bool hasSearchIndexFile(const datasetType *set);
+// Whether the free text can be looked up in an index: all its patterns
+// plain and not empty.
+bool indexableFreeText(const FreeText &text);
 
 #ifdef QEV_TESTING
 // Test hook (../testing.h): set to false to ignore every search index.
