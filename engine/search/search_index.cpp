@@ -136,7 +136,14 @@ std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, cons
   put32(data, e, static_cast<uint32_t>(pool));
   put32(data, e + 4, static_cast<uint32_t>(count));
   for (size_t i = 0; i < stops.size(); ++i) put32(data, stopsAt + i * 4, stops[i]);
+  const uint32_t counts[4] = {static_cast<uint32_t>(S), static_cast<uint32_t>(count), static_cast<uint32_t>(pool),
+                              static_cast<uint32_t>(stops.size())};
+  return packSearchIndex(bacs, bacsSize, bacsi, bacsiSize, counts, data);
+}
 
+std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
+                                     const uint32_t counts[4], const std::vector<uint8_t> &data) {
+  const size_t records = bacsSize / kRecordSize;
   const size_t blocks = (data.size() + kIndexBlockBytes - 1) / kIndexBlockBytes;
   const size_t dataAt = kIndexHeaderBytes + kIndexCountsBytes + blocks * 4;
   std::vector<uint8_t> out(dataAt + data.size(), 0);
@@ -147,10 +154,9 @@ std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, cons
   put32(out, 20, static_cast<uint32_t>(bacsiSize));
   identityOf(bacs, bacsSize, bacsi, bacsiSize, out.data() + 24);
   put32(out, 88, static_cast<uint32_t>(records));
-  const uint32_t counts[] = {static_cast<uint32_t>(S), static_cast<uint32_t>(count), static_cast<uint32_t>(pool),
-                             static_cast<uint32_t>(stops.size()), static_cast<uint32_t>(kIndexBlockBytes),
-                             static_cast<uint32_t>(blocks)};
-  for (size_t i = 0; i < 6; ++i) put32(out, kIndexHeaderBytes + i * 4, counts[i]);
+  for (size_t i = 0; i < 4; ++i) put32(out, kIndexHeaderBytes + i * 4, counts[i]);
+  put32(out, kIndexHeaderBytes + 16, static_cast<uint32_t>(kIndexBlockBytes));
+  put32(out, kIndexHeaderBytes + 20, static_cast<uint32_t>(blocks));
   for (size_t b = 0; b < blocks; ++b) {
     const size_t at = b * kIndexBlockBytes, n = std::min(kIndexBlockBytes, data.size() - at);
     put32(out, kIndexHeaderBytes + kIndexCountsBytes + b * 4, blockCrc(data.data() + at, n));
@@ -221,7 +227,9 @@ struct SearchIndex : Derived {
     postingsAt = (static_cast<size_t>(texts) + 1) * 8;
     stopsAt = postingsAt + static_cast<size_t>(postings) * 4;
     poolAt = stopsAt + static_cast<size_t>(stops) * 4;
-    usable = data != nullptr;
+    // The pool ends with a terminator, so that no comparison reads past it
+    // even in a block not checked yet.
+    usable = data != nullptr && data[dataSize - 1] == 0;
   }
 
   // Whether bytes [at, at + n) of the data lie in it, in good blocks.

@@ -58,6 +58,12 @@ std::vector<std::string> indexTextsOf(const uint8_t *stored);
 // The index of the pair, built from their bytes (the compiler writes it,
 // the checker compares the file with it).
 std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize);
+// The file of given data (entries, postings, stops, pool) and its counts
+// (texts, postings, pool bytes, stops) for the pair: header, identity,
+// block table and hash, whatever the data holds (the fuzzer's way to a
+// well-formed file of hostile content).
+std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
+                                     const uint32_t counts[4], const std::vector<uint8_t> &data);
 
 struct FreeText;
 
