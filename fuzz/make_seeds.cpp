@@ -16,6 +16,8 @@
 #include "branch_csv.h"
 #include "compile.h"
 #include "dataset_writer.h"
+#include "dataset/reader.h"
+#include "search/search_index.h"
 #include "fuzz_support.h"
 #include "packer.h"
 #include "search_indexes.h"
@@ -382,6 +384,25 @@ int main(int argc, char **argv) {
   writeSeed(corpus + "dataset/few", qevfuzz::joinDataset(few.bacs, few.bacsi));
   writeSeed(corpus + "dataset/format1000", qevfuzz::joinDataset(oldImage.bacs, oldImage.bacsi));
   writeSeed(corpus + "dataset/empty", {});
+  for (const bool terminated : {true, false}) {
+    // The index of the few branches as the search-index target reads it.
+    const std::vector<uint8_t> index = qev::buildSearchIndex(few.bacs.data(), few.bacs.size(), few.bacsi.data(),
+                                                             few.bacsi.size());
+    const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * static_cast<size_t>(qev::le32(&index[116]));
+    std::vector<uint8_t> seed;
+    auto put = [&seed](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) seed.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(static_cast<uint32_t>(qev::le32(&index[96])), 2);
+    put(static_cast<uint32_t>(qev::le32(&index[100])), 2);
+    put(static_cast<uint32_t>(qev::le32(&index[108])), 1);
+    put(terminated ? 1 : 6, 1);
+    put(static_cast<uint32_t>(index.size() - dataAt), 2);
+    seed.insert(seed.end(), index.begin() + static_cast<long>(dataAt), index.end());
+    const std::vector<uint8_t> pair = qevfuzz::joinDataset(few.bacs, few.bacsi);
+    seed.insert(seed.end(), pair.begin(), pair.end());
+    writeSeed(corpus + (terminated ? "search_index/few" : "search_index/few_unterminated"), seed);
+  }
 
   writeSeed(corpus + "validate/uk_account",
             validateSeed({"4111111111111111", "12/30", "040071", "12345678", "", ""}, 0, sample));

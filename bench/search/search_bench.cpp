@@ -11,6 +11,7 @@
 #include "dataset/registry.h"
 #include "dataset_writer.h"
 #include "qevbank.h"
+#include "search_index_file.h"
 #include "search_indexes.h"
 
 namespace {
@@ -34,7 +35,7 @@ const char *const kStreets[] = {"HIGH STREET", "MARKET PLACE", "STATION ROAD", "
                                 "PARK ROAD", "LONDON ROAD", "VICTORIA STREET", "KING STREET", "QUEEN STREET"};
 const char *const kUnits = "ABDEFGHJLNPQRSTUWXYZ";
 
-constexpr int kBranches = 100000;
+constexpr int kBranches = 99990;
 
 // Builds the directory once and opens it.
 void openDirectory() {
@@ -69,7 +70,9 @@ void openDirectory() {
   std::string error;
   qevbuild::DatasetImage image;
   if (!qevbuild::addSearchTables(s, {{"LS1 1ZZ", "LS1 6HD"}}, {{300006, 400000}}, &error) ||
-      !qevbuild::buildDataset(s, &image, &error) || !qevbuild::writeDataset(image, dir, &error)) {
+      !qevbuild::buildDataset(s, &image, &error) || !qevbuild::writeDataset(image, dir, &error) ||
+      // QEV_BENCH_NO_INDEX=1: the pair alone, as another tool writes it.
+      (!std::getenv("QEV_BENCH_NO_INDEX") && !qevbuild::writeSearchIndex(image.bacs, image.bacsi, dir, &error))) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::abort();
   }

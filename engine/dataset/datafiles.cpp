@@ -88,6 +88,9 @@ bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long
   set->bacsHandle = bacs;
   set->bacsiHandle = bacsi;
   if (!adoptIntoSnapshot(set)) return false;
+  // The search index beside the pair is only mapped here; the first search
+  // that could use it checks that it belongs to the pair.
+  if (joinPath(path, sizeof path, folder, kSearchIndexFile)) set->snapshot->index = openDataFile(path);
   *bacsSize = static_cast<long>(fileSize(bacs));
   *bacsiSize = static_cast<long>(isize);
   return true;

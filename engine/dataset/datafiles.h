@@ -11,6 +11,8 @@ namespace qev {
 
 constexpr char kBacsName[] = "bacs.qev";
 constexpr char kBacsiName[] = "bacsi.qev";
+// The search index beside them (../search/search_index.h); optional.
+constexpr char kSearchIndexFile[] = "bacsx.qev";
 
 // The header directory, tail, signature and format versions: format.h.
 

@@ -43,6 +43,7 @@ void releaseSnapshot(qevSnapshot *s) {
   for (Derived *part : s->parts) delete part;
   closeDataFile(s->set.bacsHandle);
   closeDataFile(s->set.bacsiHandle);
+  closeDataFile(s->index);
   delete s;
   countSnapshot(-1);
 }

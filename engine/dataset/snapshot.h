@@ -32,6 +32,8 @@ enum class DerivedPart : int {
   CandidateTexts,
   PostcodeWalk,
   DiallingCodeWalk,
+  DirectoryOrder,
+  SearchIndex,
   Count
 };
 constexpr int kDerivedParts = static_cast<int>(DerivedPart::Count);
@@ -49,6 +51,7 @@ struct qevSnapshot {
   std::atomic<long> refs{1};
   std::once_flag built[qev::kDerivedParts];
   qev::Derived *parts[qev::kDerivedParts] = {};
+  qevDataFile *index = nullptr;  // the search index beside the pair, if any; checked on first use
 };
 
 namespace qev {

@@ -2,6 +2,7 @@
 // against every present field of the request, and stops at the first that
 // passes.  A failed candidate moves the cursor on by the route that produced
 // it: the next record of the file, or the next candidate of an index.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "postcode_jump.h"
 #include "route.h"
 #include "search.h"
+#include "search_index.h"
 
 namespace qev {
 
@@ -152,6 +154,17 @@ const PreparedSearch &prepare(const SearchRec &q) {
   return prepared;
 }
 
+// Keeps the sort code of record `recNo` as the last one walked (first-only
+// searches pass over a record with the sort code of the one before).
+void rememberSortCode(const datasetType *set, long recNo, tlsType *tls) {
+  const uint8_t *last = fileSpan(set->bacsHandle, static_cast<int64_t>(recNo - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
+  char rendered[kDecimalText];
+  formatDecimal(last ? static_cast<long>(le32(last + kSortCodeAt)) : 0L, 0, rendered);
+  const size_t n = strnlen(rendered, sizeof tls->lastSortCode - 1);
+  std::memcpy(tls->lastSortCode, rendered, n);
+  tls->lastSortCode[n] = '\0';
+}
+
 }  // namespace
 
 MatchStatus getNextMatching(long noSkip, tlsType *tls) {
@@ -170,6 +183,12 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls) {
   const bool postcodeJump =
       v.route == SearchRoute::Postcode && v.postcode.present && v.postcode.pattern.plain && !hopeless;
   const bool stdJump = v.route == SearchRoute::DiallingCode && hopeless;
+  // A free-text scan of the whole file tests only the records the search
+  // index names.
+  const bool indexedScan = v.route == SearchRoute::WholeFile && freeText && !hopeless;
+  const bool decodeOnly = v.route != SearchRoute::WholeFile
+                              ? hasSearchIndexFile(set)
+                              : indexedScan && indexableFreeText(*freeText) && hasSearchIndex(set);
   long failed = 0;
   for (;;) {
     if (postcodeJump || stdJump) {
@@ -181,21 +200,30 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls) {
               : passDiallingCodeCandidates(set, tls, limit, &lastPassed);
       if (passed > 0) {
         failed += passed;
-        if (tls->firstOnly == 1) {
-          const uint8_t *last =
-              fileSpan(set->bacsHandle, static_cast<int64_t>(lastPassed - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
-          char rendered[kDecimalText];
-          formatDecimal(last ? static_cast<long>(le32(last + kSortCodeAt)) : 0L, 0, rendered);
-          const size_t n = strnlen(rendered, sizeof tls->lastSortCode - 1);
-          std::memcpy(tls->lastSortCode, rendered, n);
-          tls->lastSortCode[n] = '\0';
-        }
+        if (tls->firstOnly == 1) rememberSortCode(set, lastPassed, tls);
+      }
+    }
+    long next = 0;
+    if (indexedScan && nextIndexedCandidate(set, *freeText, tls->lastRecPos, &next)) {
+      // The records before the next candidate fail the free text: they are
+      // passed over as the scan would, up to the budget; the last record is
+      // left to the scan, which ends there.
+      long passed = std::min(next, records) - tls->lastRecPos;
+      if (noSkip != kWithoutBudget) passed = std::min(passed, kCandidateBudget - failed);
+      if (passed > 0) {
+        failed += passed;
+        tls->lastRecPos += passed;
+        if (tls->firstOnly == 1) rememberSortCode(set, tls->lastRecPos - 1, tls);
       }
     }
     const uint8_t *stored =
         fileSpan(set->bacsHandle, static_cast<int64_t>(tls->lastRecPos - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
     if (!stored) return MatchStatus::Exhausted;
     const Candidate candidate{set, tls->lastRecPos, stored};
+    // The kept texts of every record pay for themselves on scans of the
+    // whole file; with an index, a search through a directory or through
+    // the index decodes its few candidates instead of building them.
+    if (decodeOnly) candidate.looked = true;
     const long sortCode = candidate.number(kSortCodeAt);
     if (sortCode == kEndMarkerSortCode) return MatchStatus::Exhausted;
 

@@ -35,6 +35,7 @@ namespace qev {
 bool postcodeJumps = true;
 #else
 constexpr bool postcodeJumps = true;
+constexpr bool directoryBisection = true;
 #endif
 
 namespace {
@@ -60,6 +61,7 @@ struct Row {
   int64_t len = 0;
   std::vector<int64_t> stops;                   // ascending
   std::vector<std::array<char, kKeyWidth>> keys;  // by position; postcode rows only
+  std::vector<uint32_t> byKey;                    // positions in key order, then position order
 };
 
 struct RowSlot {
@@ -172,6 +174,13 @@ bool Walk::readRow(long i, Row &w) const {
       }
     }
   }
+  if (withKeys && pos <= static_cast<int64_t>(UINT32_MAX)) {
+    w.byKey.resize(static_cast<size_t>(pos));
+    for (size_t p = 0; p < w.byKey.size(); ++p) w.byKey[p] = static_cast<uint32_t>(p);
+    std::stable_sort(w.byKey.begin(), w.byKey.end(), [&w](uint32_t a, uint32_t b) {
+      return std::memcmp(w.keys[a].data(), w.keys[b].data(), kKeyWidth) < 0;
+    });
+  }
   return true;
 }
 
@@ -220,13 +229,26 @@ const Matches *prepareValue(const Walk &m, long fileIndex, const Row &w, const c
     const char *key = w.keys[static_cast<size_t>(p)].data();
     return key[0] == text[0] && std::memcmp(key, text, len) == 0;
   };
-  long count = 0;
-  for (int64_t p = 0; p < w.len; ++p) count += matches(p);
-  v.tooMany = count > kMaxMatches;
-  if (!v.tooMany) {
-    v.positions.reserve(static_cast<size_t>(count));
-    for (int64_t p = 0; p < w.len; ++p)
-      if (matches(p)) v.positions.push_back(p);
+  if (directoryBisection && static_cast<int64_t>(w.byKey.size()) == w.len) {
+    // The keys that begin with the value are one stretch of the key order.
+    auto before = [&](uint32_t p, int) { return std::memcmp(w.keys[p].data(), text, len) < 0; };
+    auto after = [&](int, uint32_t p) { return std::memcmp(w.keys[p].data(), text, len) > 0; };
+    const auto from = std::lower_bound(w.byKey.begin(), w.byKey.end(), 0, before);
+    const auto to = std::upper_bound(from, w.byKey.end(), 0, after);
+    v.tooMany = to - from > kMaxMatches;
+    if (!v.tooMany) {
+      v.positions.assign(from, to);
+      std::sort(v.positions.begin(), v.positions.end());
+    }
+  } else {
+    long count = 0;
+    for (int64_t p = 0; p < w.len; ++p) count += matches(p);
+    v.tooMany = count > kMaxMatches;
+    if (!v.tooMany) {
+      v.positions.reserve(static_cast<size_t>(count));
+      for (int64_t p = 0; p < w.len; ++p)
+        if (matches(p)) v.positions.push_back(p);
+    }
   }
   v.serial = serial;
   v.walk = &m;

@@ -1,17 +1,26 @@
 // The sorted prefix directories: postcode, branch name, bank name, town and
 // bank BIC.  A directory row holds a short key and the first run slot of the
 // records under it; its runs end where the next row's begin.
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "../dataset/codec.h"
 #include "../dataset/reader.h"
 #include "../dataset/registry.h"
+#include "../dataset/snapshot.h"
 #include "../text/names.h"
 #include "../text/primitives.h"
 #include "index_rows.h"
 #include "search.h"
 
 namespace qev {
+
+#ifdef QEV_TESTING
+bool directoryBisection = true;
+#else
+constexpr bool directoryBisection = true;
+#endif
 
 namespace {
 
@@ -66,6 +75,71 @@ bool readDirectoryRow(const datasetType *set, IndexKind kind, long slot, char ke
   return true;
 }
 
+constexpr int kIndexKinds = static_cast<int>(IndexKind::BIC) + 1;
+
+// Whether the readable rows of each directory of a snapshot are in
+// ascending key order, found once per directory on first use.  Only then
+// does a binary search stop where the walk would: the test "key from row s
+// on, cut to the length of K, is at or after K" is monotone over rows in
+// key order, so the first row that passes it is the row the walk stops at.
+struct DirectoryOrder : Derived {
+  struct Order {
+    std::once_flag once;
+    Directory dir{0, 0, 0};
+    long lastRead = 0;  // last row both bounded by the directory and inside the file
+    bool sorted = false;
+  };
+  const datasetType &set;
+  mutable Order kinds[kIndexKinds];
+
+  explicit DirectoryOrder(const datasetType &s) : set(s) {}
+
+  const Order &of(IndexKind kind) const {
+    Order &o = kinds[static_cast<int>(kind)];
+    std::call_once(o.once, [&] {
+      o.dir = directoryOf(&set, kind);
+      const int64_t inFile = static_cast<int64_t>(fileSize(set.bacsiHandle)) / o.dir.rowSize;
+      o.lastRead = static_cast<long>(std::min<int64_t>(o.dir.last, inFile));
+      if (o.dir.first < 1 || o.lastRead < o.dir.first) return;
+      char before[16] = "", key[16];
+      long pointer = 0;
+      for (long s = o.dir.first; s <= o.lastRead; ++s) {
+        if (!readDirectoryRow(&set, kind, s, key, &pointer)) return;
+        if (s > o.dir.first && std::strcmp(before, key) > 0) return;
+        std::memcpy(before, key, sizeof before);
+      }
+      o.sorted = true;
+    });
+    return o;
+  }
+};
+
+// The row at which the walk of the directory from row `s` for K would stop,
+// found by binary search; false when the directory is not known to be in
+// order or `s` lies outside its readable rows, and the walk is needed.
+bool bisect(const datasetType *set, IndexKind kind, const Directory &dir, long s, const char *K, size_t klen,
+            long *stop) {
+  if (!directoryBisection || !set->snapshot) return false;
+  const DirectoryOrder *order = derivedPart<DirectoryOrder>(set, DerivedPart::DirectoryOrder);
+  if (!order || order->set.bacsiHandle != set->bacsiHandle) return false;
+  const DirectoryOrder::Order &o = order->of(kind);
+  if (!o.sorted || o.dir.first != dir.first || o.dir.last != dir.last || s < dir.first || s > o.lastRead)
+    return false;
+  long lo = s, hi = o.lastRead + 1;
+  while (lo < hi) {
+    const long mid = lo + (hi - lo) / 2;
+    char key[16];
+    long pointer = 0;
+    if (!readDirectoryRow(set, kind, mid, key, &pointer)) return false;
+    if (std::strncmp(key, K, klen) >= 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  *stop = lo;
+  return true;
+}
+
 // Opens the next directory row, from fileIndex on, whose key begins with K.
 long openPrefix(IndexKind kind, const char *K, tlsType *tls) {
   const datasetType *set = currentDataset(tls);
@@ -75,6 +149,16 @@ long openPrefix(IndexKind kind, const char *K, tlsType *tls) {
   long s = tls->fileIndex == 0 ? dir.first : tls->fileIndex + 1;
   tls->fileIndex = s;
   if (s > dir.last) return 0;
+  long stop = 0;
+  if (bisect(set, kind, dir, s, K, klen, &stop)) {
+    // Past the last readable row, the walk ends with the cursor after it.
+    if (stop > dir.last || stop > static_cast<long>(fileSize(set->bacsiHandle) / dir.rowSize)) {
+      tls->fileIndex = stop;
+      return 0;
+    }
+    s = stop;
+    tls->fileIndex = s;
+  }
   for (;;) {
     char key[16];
     long pointer = 0;

@@ -160,6 +160,32 @@ TEST_F(QevpackTest, SigningWithAnythingButASecretKeyWritesNothing) {
   }
 }
 
+// The search index beside "bacs.qev" travels with the pair, unless it is
+// listed already or left out on purpose.
+TEST_F(QevpackTest, PacksTheSearchIndexBesideThePair) {
+  const std::vector<uint8_t> index = {'x', 'y'};
+  writeBytes(dir_ / "bacsx.qev", index);
+  std::vector<uint8_t> withIndex;
+  std::string error;
+  ASSERT_TRUE(qevpack::buildPackage(4, {{"bacs.qev", bacs_, ""}, {"bacsi.qev", bacsi_, ""}, {"bacsx.qev", index, ""}},
+                                    qevpack::kDefaultChunkSize, &withIndex, &error))
+      << error;
+  struct Case {
+    std::string args;
+    std::vector<uint8_t> package;
+  };
+  const Case cases[] = {{files(), withIndex},
+                        {files() + " " + dir_ / "bacsx.qev", withIndex},
+                        {"--no-search-index " + files(), expected(4)}};
+  for (const Case &c : cases) {
+    const auto r = qevpack("--release 4 -o " + dir_ / "update.tmp" + " " + c.args);
+    ASSERT_EQ(r.status, 0) << c.args << ": " << r.out;
+    EXPECT_EQ(readBytes(dir_ / "update.tmp"), c.package) << c.args;
+  }
+  const std::vector<std::string> other = {dir_ / "bacsi.qev", dir_ / "pack.pub"};
+  EXPECT_EQ(qevpack::withSearchIndex(other), other) << "without bacs.qev, no index";
+}
+
 TEST(Qevpack, PackingNeedsAReleaseAndFiles) {
   ScratchDir dir;
   writeText(dir / "a", "a");

@@ -2,9 +2,11 @@
 // and installs interrupted at every step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "search/search_index.h"
 #include "update_fixture.h"
 
 namespace {
@@ -67,6 +69,41 @@ TEST_F(UpdateTest, InstallsANewDataSetThatTheNextCallAnswersFrom) {
   EXPECT_EQ(nativeApplyUpdate(), 1);
   EXPECT_EQ(readFile(dir_.file("bacs.qev")), before);
   EXPECT_EQ(recordedRelease(), 7);
+}
+
+// The search index travels in the package beside its pair and is installed
+// with it; a package of the pair alone leaves the old index, which names
+// another pair and so is never used.
+TEST_F(UpdateTest, TheSearchIndexIsInstalledWithItsPair) {
+  auto indexOf = [](const qevbuild::DatasetImage &im) {
+    return qev::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
+  };
+  auto indexUsed = [] {
+    SearchRec q;
+    std::memset(&q, 0, sizeof q);
+    std::strcpy(q.lookup, "HIGH,X=A");
+    long flags = 0;
+    BankGetFirst(&q, &flags);
+    return qev::searchIndexInUse();
+  };
+  const qevbuild::DatasetImage old = dataset(kOldSortCode);
+  writeImage(old, dir_);
+  writeBytes(dir_.file("bacsx.qev"), indexOf(old));
+  ASSERT_EQ(answeringSortCode(), kOldSortCode);
+  EXPECT_TRUE(indexUsed());
+
+  const qevbuild::DatasetImage next = dataset(kNewSortCode);
+  offer(package(kNewRelease, {{"bacs.qev", next.bacs, ""}, {"bacsi.qev", next.bacsi, ""}, {"bacsx.qev", indexOf(next), ""}}));
+  EXPECT_EQ(nativeApplyUpdate(), 1);
+  EXPECT_EQ(answeringSortCode(), kNewSortCode);
+  EXPECT_EQ(readFile(dir_.file("bacsx.qev")), indexOf(next));
+  EXPECT_TRUE(indexUsed());
+
+  offer(package(kNewRelease + 1, datasetEntries(kOldSortCode + 1)));
+  EXPECT_EQ(nativeApplyUpdate(), 1);
+  EXPECT_EQ(answeringSortCode(), kOldSortCode + 1);
+  EXPECT_EQ(readFile(dir_.file("bacsx.qev")), indexOf(next));
+  EXPECT_FALSE(indexUsed()) << "an index of the pair before";
 }
 
 TEST_F(UpdateTest, ExactBytesWhateverTheChunkRoom) {

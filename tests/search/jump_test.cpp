@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataset/reader.h"
+#include "search/index_rows.h"
 #include "search/postcode_jump.h"
 #include "search_fixture.h"
 
@@ -56,9 +57,10 @@ struct Step {
   long stdStart, stdEnd, stdCurrent, stdRecs;
   std::string lastSortCode;
   long sortCode;
+  std::vector<long> nameCursors;  // branch, bank, town and BIC: start, end, current, recs
 
   bool operator==(const Step &o) const {
-    return result == o.result && returnPos == o.returnPos && lastRecPos == o.lastRecPos && fileIndex == o.fileIndex &&
+    return nameCursors == o.nameCursors && result == o.result && returnPos == o.returnPos && lastRecPos == o.lastRecPos && fileIndex == o.fileIndex &&
            pCodeLookup == o.pCodeLookup && pcodeStart == o.pcodeStart && pcodeEnd == o.pcodeEnd &&
            pcodeCurrent == o.pcodeCurrent && pcodeRecs == o.pcodeRecs && stdStart == o.stdStart && stdEnd == o.stdEnd &&
            stdCurrent == o.stdCurrent && stdRecs == o.stdRecs && lastSortCode == o.lastSortCode && sortCode == o.sortCode;
@@ -69,7 +71,9 @@ void PrintTo(const Step &s, std::ostream *os) {
   *os << "{result " << s.result << ", returnPos " << s.returnPos << ", lastRecPos " << s.lastRecPos << ", fileIndex "
       << s.fileIndex << ", pCodeLookup " << s.pCodeLookup << ", pcode " << s.pcodeStart << "/" << s.pcodeEnd << "/"
       << s.pcodeCurrent << "/" << s.pcodeRecs << ", std " << s.stdStart << "/" << s.stdEnd << "/" << s.stdCurrent << "/"
-      << s.stdRecs << ", lastSortCode " << s.lastSortCode << ", sortCode " << s.sortCode << "}";
+      << s.stdRecs << ", lastSortCode " << s.lastSortCode << ", sortCode " << s.sortCode << ", names";
+  for (long n : s.nameCursors) *os << " " << n;
+  *os << "}";
 }
 
 Step snapshot(long result) {
@@ -88,7 +92,10 @@ Step snapshot(long result) {
           t.STDCurrent,
           t.STDRecs,
           std::string(t.lastSortCode, strnlen(t.lastSortCode, sizeof t.lastSortCode)),
-          result == QEV_OK ? t.crushed.sortCode : 0};
+          result == QEV_OK ? t.crushed.sortCode : 0,
+          {t.branchStartIndex, t.branchEndIndex, t.branchCurrent, t.branchRecs, t.bankStartIndex, t.bankEndIndex,
+           t.bankCurrent, t.bankRecs, t.townStartIndex, t.townEndIndex, t.townCurrent, t.townRecs, t.BICStartIndex,
+           t.BICEndIndex, t.BICCurrent, t.BICRecs}};
 }
 
 struct JumpCase {
@@ -109,14 +116,16 @@ class JumpTest : public SearchTest, public ::testing::WithParamInterface<JumpCas
   }
   void TearDown() override {
     qev::postcodeJumps = true;
+    qev::directoryBisection = true;
     SearchTest::TearDown();
   }
 
   // Every step of a search up to its end, from a freshly opened data set.
-  std::vector<Step> trace(const JumpCase &c, bool jumps) {
+  std::vector<Step> trace(const JumpCase &c, bool jumps, bool bisection) {
     qev::resetEngineState();
     SetDataPath(dir_.path().c_str());
     qev::postcodeJumps = jumps;
+    qev::directoryBisection = bisection;
     SearchRec q = c.lookup ? lookupRequest(c.lookup) : fieldRequest();
     if (!c.lookup) {
       if (c.postcode) std::memcpy(q.postcode, c.postcode, strnlen(c.postcode, sizeof q.postcode));
@@ -136,10 +145,14 @@ class JumpTest : public SearchTest, public ::testing::WithParamInterface<JumpCas
 
 TEST_P(JumpTest, StepsAndStateAreThoseOfTheFullWalk) {
   const JumpCase &c = GetParam();
-  const std::vector<Step> walked = trace(c, false);
-  const std::vector<Step> jumped = trace(c, true);
-  ASSERT_EQ(jumped.size(), walked.size()) << c.why;
-  for (size_t i = 0; i < walked.size(); ++i) EXPECT_EQ(jumped[i], walked[i]) << c.why << ", step " << i;
+  const std::vector<Step> walked = trace(c, false, false);
+  // Jumps with the keys of a row searched key by key, then by bisection;
+  // the directory rows by bisection without jumps.
+  const std::vector<Step> fast[] = {trace(c, true, false), trace(c, true, true), trace(c, false, true)};
+  for (const std::vector<Step> &jumped : fast) {
+    ASSERT_EQ(jumped.size(), walked.size()) << c.why;
+    for (size_t i = 0; i < walked.size(); ++i) EXPECT_EQ(jumped[i], walked[i]) << c.why << ", step " << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{nullptr, nullptr, "01A", 0, "fields: a dialling code no number can match"},
         JumpCase{nullptr, nullptr, "1X", 16, "fields: a number no rendering can match, first only"},
         JumpCase{nullptr, "LS1 6HD", "0113", 0, "fields: postcode and dialling code"},
-        JumpCase{nullptr, "LS1 6HD", "0113Q", 0, "fields: postcode and a hopeless dialling code"}));
+        JumpCase{nullptr, "LS1 6HD", "0113Q", 0, "fields: postcode and a hopeless dialling code"},
+        JumpCase{"AA1 1AA", nullptr, nullptr, 0, "an area before every directory row"},
+        JumpCase{"ZZ", nullptr, nullptr, 0, "an area after every directory row"},
+        JumpCase{"HU1", nullptr, nullptr, 0, "the first area of the directory"},
+        JumpCase{"YO", nullptr, nullptr, 16, "the last area of the directory, first only"},
+        JumpCase{"NORTHERN EXAMPLE", nullptr, nullptr, 0, "a bank name"},
+        JumpCase{"BRANCH 27", nullptr, nullptr, 0, "a branch name"},
+        JumpCase{"LEEDS", nullptr, nullptr, 1, "a town, live branches only"},
+        JumpCase{"AAAA BANK", nullptr, nullptr, 0, "a bank name before every row"},
+        JumpCase{"ZZZZ", nullptr, nullptr, 0, "a name after every row"}));
 
 // The results of a postcode search are the branches whose postcode begins
 // with it, in file order, and the budget stops the field request at the
@@ -204,6 +226,7 @@ class CorruptBoundJumpTest : public SearchTest {
  protected:
   void TearDown() override {
     qev::postcodeJumps = true;
+    qev::directoryBisection = true;
     SearchTest::TearDown();
   }
 };
@@ -230,6 +253,7 @@ TEST_F(CorruptBoundJumpTest, KeepsNoMoreRowsThanTheFileHolds) {
         qev::resetEngineState();
         SetDataPath(dir_.path().c_str());
         qev::postcodeJumps = jumps;
+        qev::directoryBisection = jumps;
         SearchRec q = fieldRequest();
         std::strcpy(q.postcode, postcode);
         std::strcpy(q.phone, phone);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "checker.h"
+#include "search_index_file.h"
 
 namespace qevbuild {
 namespace check_detail {
@@ -79,6 +80,8 @@ bool checkDatasetFolder(const std::string &dir, CheckReport *report, std::string
     }
   }
   *report = checkDataset(bacs, bacsi);
+  for (const std::string &fault : checkSearchIndex(bacs, bacsi, base))
+    report->faults.push_back({"search index", "", fault});
   return true;
 }
 

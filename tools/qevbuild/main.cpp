@@ -12,6 +12,7 @@
 #include "check.h"
 #include "compile.h"
 #include "dataset_writer.h"
+#include "search_index_file.h"
 #include "dataset/datafiles.h"
 #include "dataset/frame.h"
 #include "dataset/reader.h"
@@ -27,7 +28,7 @@ std::string withSeparator(std::string dir) {
 
 // Compiles a branch CSV into the data set in `dir`; nothing is written on
 // any error.
-int compile(const qevbuild::CompileInputs &inputs, const std::string &dir) {
+int compile(const qevbuild::CompileInputs &inputs, const std::string &dir, bool searchIndex) {
   qevbuild::DatasetImage image;
   std::vector<std::string> errors;
   if (!qevbuild::compileDataSet(inputs, &image, &errors)) {
@@ -41,8 +42,15 @@ int compile(const qevbuild::CompileInputs &inputs, const std::string &dir) {
     std::fprintf(stderr, "qevbuild: %s: %s\n", dir.c_str(), ec.message().c_str());
     return 1;
   }
-  if (!qevbuild::writeDataset(image, dir, &error)) {
+  if (searchIndex ? !qevbuild::writeDatasetWithIndex(image.bacs, image.bacsi, dir, &error)
+                  : !qevbuild::writeDataset(image, dir, &error)) {
     std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
+    return 1;
+  }
+  // An index left from an earlier build names another pair: it would never
+  // be used, so it goes.
+  if (!searchIndex && std::remove((withSeparator(dir) + qev::kSearchIndexFile).c_str()) != 0 && errno != ENOENT) {
+    std::fprintf(stderr, "qevbuild: %s: %s\n", qev::kSearchIndexFile, std::strerror(errno));
     return 1;
   }
   for (const std::string &note : image.notes) std::fprintf(stderr, "qevbuild: note: %s\n", note.c_str());
@@ -142,6 +150,9 @@ int main(int argc, char **argv) {
   compileCmd->add_option("--reference", inputs.reference,
                          "Folder of the account-validation tables (modulus/, iban/, building_societies.csv)");
   compileCmd->add_option("OUTDIR", compileDir, "Output folder (made when missing)")->required();
+  bool noSearchIndex = false;
+  compileCmd->add_flag("--no-search-index", noSearchIndex,
+                       "Write the pair alone, without the search index file beside it");
 
   std::string dumpDir, dumpOutput;
   CLI::App *dumpCmd = app.add_subcommand("dump", "Write the data set in DIR back as a branch directory CSV");
@@ -166,7 +177,7 @@ int main(int argc, char **argv) {
     app.exit(e);
     return 2;
   }
-  if (*compileCmd) return compile(inputs, compileDir);
+  if (*compileCmd) return compile(inputs, compileDir, !noSearchIndex);
   if (*dumpCmd) return dump(dumpDir, dumpOutput);
   if (*info) return showInfo(infoDir);
   if (*checkCmd) return check(checkDir);

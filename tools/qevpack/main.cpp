@@ -28,7 +28,10 @@ int main(int argc, char **argv) {
   app.add_option("--chunk-size", chunkSize, "Bytes of a file per compressed chunk")->capture_default_str();
   app.add_option("-o,--output", output, "Package file to write")->capture_default_str();
   app.add_option("--sign", secretPath, "Sign the package with the secret key in this file (from qevpack keygen)");
-  app.add_option("FILES", files, "Files to pack; each is installed under its own name");
+  app.add_option("FILES", files,
+                 "Files to pack; each is installed under its own name (the search index beside bacs.qev goes too)");
+  bool noSearchIndex = false;
+  app.add_flag("--no-search-index", noSearchIndex, "Do not add the search index found beside bacs.qev");
 
   std::string keySecret, keyPublic;
   CLI::App *keygen = app.add_subcommand("keygen", "Make a signing key pair");
@@ -55,6 +58,7 @@ int main(int argc, char **argv) {
 
   std::vector<uint8_t> secretKey;
   if (!secretPath.empty() && !qevpack::readSecretKey(secretPath, &secretKey)) return kExitError;
+  if (!noSearchIndex) files = qevpack::withSearchIndex(files);
   std::vector<qevpack::PackageEntry> entries;
   for (const std::string &path : files) {
     std::ifstream in(path, std::ios::binary);

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "dataset/package_signature.h"
 
@@ -41,6 +42,26 @@ bool endsWith(const std::string &s, const char *suffix) {
 }
 
 }  // namespace
+
+std::vector<std::string> withSearchIndex(const std::vector<std::string> &paths) {
+  auto nameOf = [](const std::string &path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  std::string folder;
+  bool pair = false;
+  for (const std::string &path : paths) {
+    const std::string name = nameOf(path);
+    if (name == "bacsx.qev") return paths;
+    if (name == "bacs.qev") {
+      pair = true;
+      folder = path.substr(0, path.size() - name.size());
+    }
+  }
+  std::vector<std::string> out = paths;
+  if (pair && std::ifstream(folder + "bacsx.qev", std::ios::binary)) out.push_back(folder + "bacsx.qev");
+  return out;
+}
 
 bool checkInstallable(const std::vector<PackageEntry> &entries, std::string *error) {
   std::vector<std::string> seen;

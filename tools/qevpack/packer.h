@@ -33,6 +33,11 @@ bool buildPackage(int32_t release, const std::vector<PackageEntry> &entries, siz
 // build the packages the engine must refuse.
 bool checkInstallable(const std::vector<PackageEntry> &entries, std::string *error);
 
+// The files to pack with the search index ("bacsx.qev") beside "bacs.qev"
+// added when the list holds "bacs.qev", no index, and the folder of
+// "bacs.qev" has one: the index is installed together with its pair.
+std::vector<std::string> withSearchIndex(const std::vector<std::string> &paths);
+
 // Ed25519 keys: 32 bytes public, 64 bytes secret (the seed and the public
 // key), kept in files as hexadecimal text.
 constexpr size_t kPublicKeyBytes = 32;

@@ -1,0 +1,369 @@
+// The shipped search index: building it, checking it against its pair, and
+// finding the next candidate of a free-text scan through it.
+#include "search_index.h"
+
+#include <sodium.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "../dataset/format.h"
+#include "../dataset/positioning.h"
+#include "../dataset/reader.h"
+#include "../dataset/registry.h"
+#include "../dataset/snapshot.h"
+#include "candidate.h"
+#include "free_text.h"
+#include "search.h"
+
+namespace qev {
+
+#ifdef QEV_TESTING
+bool searchIndexUse = true;
+#else
+constexpr bool searchIndexUse = true;
+#endif
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'E', 'V', 'S', 'I', 'D', 'X', '1'};
+constexpr uint32_t kIndexFormat = 1;
+constexpr int kSampledRecords = 64;
+// A text matching more index texts than this is scanned record by record:
+// each step would look through all of them.
+constexpr uint32_t kMaxTextsPerQuery = 256;
+
+uint32_t u32(const uint8_t *p) { return static_cast<uint32_t>(le32(p)); }
+uint32_t blockCrc(const uint8_t *p, size_t n) {
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
+}
+void put32(std::vector<uint8_t> &out, size_t at, uint32_t v) { putLe32(out.data() + at, static_cast<int32_t>(v)); }
+
+void hashSpan(crypto_generichash_state *h, const uint8_t *base, size_t size, size_t at, size_t n) {
+  if (at > size) return;
+  n = std::min(n, size - at);
+  crypto_generichash_update(h, base + at, n);
+}
+
+}  // namespace
+
+void identityOf(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
+                uint8_t out[kIdentityBytes]) {
+  crypto_generichash_state h;
+  crypto_generichash_init(&h, nullptr, 0, kIdentityBytes);
+  uint8_t sizes[8];
+  putLe32(sizes, static_cast<int32_t>(bacsSize));
+  putLe32(sizes + 4, static_cast<int32_t>(bacsiSize));
+  crypto_generichash_update(&h, sizes, sizeof sizes);
+  hashSpan(&h, bacsi, bacsiSize, 0, kDirectIndexBytes);
+  if (bacsiSize >= static_cast<size_t>(kTailSize)) hashSpan(&h, bacsi, bacsiSize, bacsiSize - kTailSize, kTailSize);
+  const size_t records = bacsSize / kRecordSize;
+  hashSpan(&h, bacs, bacsSize, 0, kRecordSize);
+  if (records >= 2) hashSpan(&h, bacs, bacsSize, (records - 2) * kRecordSize, 2 * kRecordSize);
+  for (int i = 1; i <= kSampledRecords && records > 0; ++i)
+    hashSpan(&h, bacs, bacsSize, (records * static_cast<size_t>(i) / (kSampledRecords + 1)) * kRecordSize,
+             kRecordSize);
+  crypto_generichash_final(&h, out, kIdentityBytes);
+}
+
+std::vector<std::string> indexTextsOf(const uint8_t *stored) {
+  std::vector<std::string> texts;
+  auto take = [&texts](const char *t) {
+    while (*t == ' ') ++t;  // the comparison skips them
+    if (*t && std::find(texts.begin(), texts.end(), t) == texts.end()) texts.emplace_back(t);
+  };
+  const Candidate r{nullptr, 0, stored};
+  char buf[kCandidateText];
+  for (size_t f = 0; f < kTextFieldCount; ++f) take(r.key(static_cast<TextField>(f), buf));
+  take(r.phoneText(buf));
+  // The renderings of the numbers the free-text test compares.
+  struct Rendering {
+    NumberAt at;
+    const char *format;
+  };
+  static const Rendering kNumbers[] = {
+      {kSortCodeAt, "%06ld"},         {kMainBranchSortCodeAt, "%06ld"},     {kBacsRedirectToSortCodeAt, "%06ld"},
+      {kChapsPSettlementBankAt, "%06ld"}, {kCCCCDebitAgencySortCodeAt, "%06ld"}, {kOwnerBankCodeAt, "%ld"},
+      {kBacsSettlementBankAt, "%ld"}, {kBacsHandlingBankAt, "%04ld"},      {kChapsEEuroSettlementMemberAt, "%ld"},
+      {kCCCCSettlementBankAt, "%ld"}, {kSubBranchSuffixAt, "%02ld"},        {kBacsSettlementSectionAt, "%02ld"},
+      {kBacsSettlementSubSectionAt, "%02ld"}, {kBacsHandlingBankStreamAt, "%02ld"}};
+  for (const Rendering &n : kNumbers) {
+    std::snprintf(buf, sizeof buf, n.format, r.number(n.at));
+    take(buf);
+  }
+  return texts;
+}
+
+std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize) {
+  const size_t records = bacsSize / kRecordSize;
+  std::map<std::string, std::vector<uint32_t>> postings;
+  std::vector<uint32_t> stops;
+  for (size_t rec = 1; rec <= records; ++rec) {
+    const uint8_t *stored = bacs + (rec - 1) * kRecordSize;
+    // The version record and the end markers are left to the scan.
+    if (rec < static_cast<size_t>(kFirstBranchRecord) || le32(stored) == kEndMarkerSortCode) {
+      stops.push_back(static_cast<uint32_t>(rec));
+      continue;
+    }
+    for (const std::string &t : indexTextsOf(stored)) postings[t].push_back(static_cast<uint32_t>(rec));
+  }
+  size_t pool = 0, count = 0;
+  for (const auto &p : postings) {
+    pool += p.first.size() + 1;
+    count += p.second.size();
+  }
+  const size_t S = postings.size();
+  // The data: entries, postings, stops and pool, from offset 0 of the data.
+  const size_t postingsAt = (S + 1) * 8, stopsAt = postingsAt + count * 4, poolAt = stopsAt + stops.size() * 4;
+  std::vector<uint8_t> data(poolAt + pool, 0);
+  size_t e = 0, p = postingsAt, t = poolAt;
+  for (const auto &kv : postings) {
+    put32(data, e, static_cast<uint32_t>(t - poolAt));
+    put32(data, e + 4, static_cast<uint32_t>((p - postingsAt) / 4));
+    e += 8;
+    for (uint32_t rec : kv.second) {
+      put32(data, p, rec);
+      p += 4;
+    }
+    std::memcpy(data.data() + t, kv.first.c_str(), kv.first.size() + 1);
+    t += kv.first.size() + 1;
+  }
+  put32(data, e, static_cast<uint32_t>(pool));
+  put32(data, e + 4, static_cast<uint32_t>(count));
+  for (size_t i = 0; i < stops.size(); ++i) put32(data, stopsAt + i * 4, stops[i]);
+  const uint32_t counts[4] = {static_cast<uint32_t>(S), static_cast<uint32_t>(count), static_cast<uint32_t>(pool),
+                              static_cast<uint32_t>(stops.size())};
+  return packSearchIndex(bacs, bacsSize, bacsi, bacsiSize, counts, data);
+}
+
+std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
+                                     const uint32_t counts[4], const std::vector<uint8_t> &data) {
+  const size_t records = bacsSize / kRecordSize;
+  const size_t blocks = (data.size() + kIndexBlockBytes - 1) / kIndexBlockBytes;
+  const size_t dataAt = kIndexHeaderBytes + kIndexCountsBytes + blocks * 4;
+  std::vector<uint8_t> out(dataAt + data.size(), 0);
+  std::memcpy(out.data(), kMagic, sizeof kMagic);
+  put32(out, 8, kIndexFormat);
+  put32(out, 12, kIndexHeaderBytes);
+  put32(out, 16, static_cast<uint32_t>(bacsSize));
+  put32(out, 20, static_cast<uint32_t>(bacsiSize));
+  identityOf(bacs, bacsSize, bacsi, bacsiSize, out.data() + 24);
+  put32(out, 88, static_cast<uint32_t>(records));
+  for (size_t i = 0; i < 4; ++i) put32(out, kIndexHeaderBytes + i * 4, counts[i]);
+  put32(out, kIndexHeaderBytes + 16, static_cast<uint32_t>(kIndexBlockBytes));
+  put32(out, kIndexHeaderBytes + 20, static_cast<uint32_t>(blocks));
+  for (size_t b = 0; b < blocks; ++b) {
+    const size_t at = b * kIndexBlockBytes, n = std::min(kIndexBlockBytes, data.size() - at);
+    put32(out, kIndexHeaderBytes + kIndexCountsBytes + b * 4, blockCrc(data.data() + at, n));
+  }
+  std::memcpy(out.data() + dataAt, data.data(), data.size());
+  crypto_generichash(out.data() + 56, kIdentityBytes, out.data() + kIndexHeaderBytes, dataAt - kIndexHeaderBytes,
+                     nullptr, 0);
+  return out;
+}
+
+namespace {
+
+// The index of a snapshot.  On first use its header is checked: it must
+// name the snapshot's pair, and its counts and block table must be those
+// its writer hashed.  Each block of the data is checked against its CRC the
+// first time a search reads it; a block that fails marks the whole index
+// damaged, and no search uses it from then on (a search step either reads
+// only checked blocks or does not use the index at all).
+struct SearchIndex : Derived {
+  static constexpr size_t kMaxBlocks = size_t{1} << 16;
+
+  const uint8_t *data = nullptr;  // entries, postings, stops, pool
+  size_t dataSize = 0;
+  const uint8_t *crcs = nullptr;
+  uint32_t texts = 0, postings = 0, pool = 0, stops = 0;
+  size_t postingsAt = 0, stopsAt = 0, poolAt = 0, blocks = 0;
+  bool usable = false;
+  mutable std::atomic<bool> damaged{false};
+  mutable std::atomic<uint8_t> blockState[kMaxBlocks] = {};  // 0 unread, 1 good, 2 bad
+
+  explicit SearchIndex(const datasetType &set) {
+    const qevDataFile *file = set.snapshot ? set.snapshot->index : nullptr;
+    const size_t size = fileSize(file);
+    if (size < kIndexHeaderBytes + kIndexCountsBytes) return;
+    const uint8_t *base = fileSpan(file, 0, kIndexHeaderBytes + kIndexCountsBytes);
+    if (!base || std::memcmp(base, kMagic, sizeof kMagic) != 0 || u32(base + 8) != kIndexFormat ||
+        u32(base + 12) != kIndexHeaderBytes)
+      return;
+    const size_t bacsSize = fileSize(set.bacsHandle), bacsiSize = fileSize(set.bacsiHandle);
+    if (u32(base + 16) != bacsSize || u32(base + 20) != bacsiSize ||
+        u32(base + 88) != static_cast<uint32_t>(recordCount(&set)))
+      return;
+    texts = u32(base + 96);
+    postings = u32(base + 100);
+    pool = u32(base + 104);
+    stops = u32(base + 108);
+    blocks = u32(base + 116);
+    if (u32(base + 112) != kIndexBlockBytes || blocks > kMaxBlocks) return;
+    const uint64_t tableEnd = kIndexHeaderBytes + kIndexCountsBytes + static_cast<uint64_t>(blocks) * 4;
+    const uint64_t need = (static_cast<uint64_t>(texts) + 1) * 8 + static_cast<uint64_t>(postings) * 4 +
+                          static_cast<uint64_t>(stops) * 4 + pool;
+    if (tableEnd + need != size || pool == 0 ||
+        blocks != (need + kIndexBlockBytes - 1) / kIndexBlockBytes)
+      return;
+    const uint8_t *head = fileSpan(file, 0, static_cast<size_t>(tableEnd));
+    if (!head) return;
+    uint8_t hash[kIdentityBytes];
+    crypto_generichash(hash, sizeof hash, head + kIndexHeaderBytes, static_cast<size_t>(tableEnd) - kIndexHeaderBytes,
+                       nullptr, 0);
+    if (std::memcmp(hash, head + 56, kIdentityBytes) != 0) return;
+    uint8_t identity[kIdentityBytes];
+    identityOf(fileSpan(set.bacsHandle, 0, bacsSize), bacsSize, fileSpan(set.bacsiHandle, 0, bacsiSize), bacsiSize,
+               identity);
+    if (std::memcmp(identity, head + 24, kIdentityBytes) != 0) return;
+    crcs = head + kIndexHeaderBytes + kIndexCountsBytes;
+    dataSize = static_cast<size_t>(need);
+    data = fileSpan(file, static_cast<int64_t>(tableEnd), dataSize);
+    postingsAt = (static_cast<size_t>(texts) + 1) * 8;
+    stopsAt = postingsAt + static_cast<size_t>(postings) * 4;
+    poolAt = stopsAt + static_cast<size_t>(stops) * 4;
+    // The pool ends with a terminator, so that no comparison reads past it
+    // even in a block not checked yet.
+    usable = data != nullptr && data[dataSize - 1] == 0;
+  }
+
+  // Whether bytes [at, at + n) of the data lie in it, in good blocks.
+  bool good(size_t at, size_t n) const {
+    if (at > dataSize || n > dataSize - at || n == 0) return false;
+    for (size_t b = at / kIndexBlockBytes; b <= (at + n - 1) / kIndexBlockBytes; ++b) {
+      const uint8_t state = blockState[b].load(std::memory_order_acquire);
+      if (state == 1) continue;
+      if (state == 0) {
+        const size_t from = b * kIndexBlockBytes, len = std::min(kIndexBlockBytes, dataSize - from);
+        const bool ok = blockCrc(data + from, len) == u32(crcs + b * 4);
+        blockState[b].store(ok ? 1 : 2, std::memory_order_release);
+        if (ok) continue;
+      }
+      damaged.store(true, std::memory_order_relaxed);
+      return false;
+    }
+    return true;
+  }
+  bool word(size_t at, uint32_t *v) const {
+    if (!good(at, 4)) return false;
+    *v = u32(data + at);
+    return true;
+  }
+
+  // Text i, checked as far as a comparison with `len` characters reads it.
+  bool text(uint32_t i, size_t len, const char **out) const {
+    uint32_t at = 0;
+    if (!word(static_cast<size_t>(i) * 8, &at)) return false;
+    if (at >= pool) {
+      *out = "";
+      return true;
+    }
+    if (!good(poolAt + at, std::min<size_t>(len + 1, pool - at))) return false;
+    *out = reinterpret_cast<const char *>(data + poolAt + at);
+    return true;
+  }
+  // The postings of text i, clipped to the postings.
+  bool range(uint32_t i, uint32_t *from, uint32_t *to) const {
+    uint32_t a = 0, b = 0;
+    if (!word(static_cast<size_t>(i) * 8 + 4, &a) || !word(static_cast<size_t>(i) * 8 + 12, &b)) return false;
+    *from = std::min(a, postings);
+    *to = std::max(*from, std::min(b, postings));
+    return true;
+  }
+  // The texts that begin with the `len` characters of `p`.
+  bool prefix(const char *p, size_t len, uint32_t *from, uint32_t *to) const {
+    for (int edge = 0; edge < 2; ++edge) {
+      uint32_t lo = edge ? *from : 0, hi = texts;
+      while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        const char *t = nullptr;
+        if (!text(mid, len, &t)) return false;
+        const int order = std::strncmp(t, p, len);
+        if (edge ? order <= 0 : order < 0)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      *(edge ? to : from) = lo;
+    }
+    return true;
+  }
+  // The first of `n` ascending record numbers from data offset `at` that
+  // is `from` or more (UINT32_MAX for none).
+  bool firstFrom(size_t at, uint32_t n, long from, uint32_t *out) const {
+    uint32_t lo = 0, hi = n, v = 0;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (!word(at + static_cast<size_t>(mid) * 4, &v)) return false;
+      if (static_cast<long>(v) < from)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo == n) {
+      *out = UINT32_MAX;
+      return true;
+    }
+    return word(at + static_cast<size_t>(lo) * 4, out);
+  }
+};
+
+const SearchIndex *indexOf(const datasetType *set) {
+  if (!searchIndexUse || !set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle) return nullptr;
+  const SearchIndex *x = derivedPart<SearchIndex>(set, DerivedPart::SearchIndex);
+  return x && x->usable && !x->damaged.load(std::memory_order_relaxed) ? x : nullptr;
+}
+
+}  // namespace
+
+bool hasSearchIndex(const datasetType *set) { return indexOf(set) != nullptr; }
+
+bool hasSearchIndexFile(const datasetType *set) {
+  return searchIndexUse && set && set->snapshot && fileSize(set->snapshot->index) > kIndexHeaderBytes;
+}
+
+bool indexableFreeText(const FreeText &t) {
+  for (const LikePattern *p : {&t.byKey, &t.byText, &t.byNumber})
+    if (!p->plain || p->len == 0) return false;
+  return true;
+}
+
+bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, long *next) {
+  const LikePattern *patterns[] = {&t.byKey, &t.byText, &t.byNumber};
+  if (!indexableFreeText(t)) return false;
+  const SearchIndex *x = indexOf(set);
+  if (!x) return false;
+  uint32_t ranges[3][2];
+  uint32_t spread = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!x->prefix(patterns[i]->text, patterns[i]->len, &ranges[i][0], &ranges[i][1])) return false;
+    spread += ranges[i][1] - ranges[i][0];
+    if (spread > kMaxTextsPerQuery) return false;
+  }
+  uint32_t best = 0;
+  if (!x->firstFrom(x->stopsAt, x->stops, from, &best)) return false;
+  for (const auto &r : ranges)
+    for (uint32_t i = r[0]; i < r[1]; ++i) {
+      uint32_t a = 0, b = 0, first = 0;
+      if (!x->range(i, &a, &b) || !x->firstFrom(x->postingsAt + static_cast<size_t>(a) * 4, b - a, from, &first))
+        return false;
+      best = std::min(best, first);
+    }
+  *next = best == UINT32_MAX ? LONG_MAX : static_cast<long>(best);
+  return true;
+}
+
+#ifdef QEV_TESTING
+bool searchIndexInUse() { return indexOf(currentDataset(&UNIXtls)) != nullptr; }
+bool searchIndexWhole() {
+  const SearchIndex *x = indexOf(currentDataset(&UNIXtls));
+  return x && x->good(0, x->dataSize);
+}
+#endif
+
+}  // namespace qev

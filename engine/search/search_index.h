@@ -1,0 +1,98 @@
+// The search index shipped beside a data set, in the file "bacsx.qev"
+// (kSearchIndexFile, ../dataset/datafiles.h).
+//
+// The free-text test compares a plain search text with the start of each of
+// a record's texts (field keys, the joined telephone number, the renderings
+// of its numbers).  The index holds every such text of every record once,
+// sorted, each with the ascending record numbers that have it, so the
+// records a plain text can match are the postings of one range of the
+// sorted texts.  The engine maps the file and reads it in place.
+//
+// Layout (little-endian, read byte by byte):
+//   0   "QEVSIDX1"
+//   8   u32 format (1)      12  u32 header bytes (96)
+//   16  u32 size of "bacs.qev"     20  u32 size of "bacsi.qev"
+//   24  32 bytes: identity of the pair (identityOf)
+//   56  32 bytes: BLAKE2b-256 of the counts and the block table
+//   88  u32 records of "bacs.qev"   92  u32 0
+//   96  u32 texts S, postings P, pool bytes B, stops T, block size (4096),
+//       blocks N
+//   120 N u32: the CRC-32 of each block of the data that follows
+//   then the data: S + 1 entries of (u32 text offset in the pool, u32 first
+//   posting), entry S being (B, P); P u32 record numbers; T u32 stops
+//   (records a scan must test itself: the version record and end markers);
+//   B bytes of NUL-terminated texts.  The file ends there.
+// Opening checks the header, the hash and the identity; each block is
+// checked when a search first reads it, so a first search reads only the
+// few blocks it needs.
+//
+// The identity binds the index to the pair it was built from without
+// reading either file whole: both sizes, the header directory and direct
+// index and the tail of "bacsi.qev", and of "bacs.qev" its version record,
+// its last two records and 64 records spread evenly over it.
+#ifndef QEV_SEARCH_SEARCH_INDEX_H
+#define QEV_SEARCH_SEARCH_INDEX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../dataset/records.h"
+
+namespace qev {
+
+constexpr size_t kIndexHeaderBytes = 96;
+constexpr size_t kIndexCountsBytes = 24;
+constexpr size_t kIndexBlockBytes = 4096;
+constexpr size_t kIdentityBytes = 32;
+
+// The identity of a file pair given as bytes.
+void identityOf(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
+                uint8_t out[kIdentityBytes]);
+
+// The texts of a stored record the free-text test compares with a plain
+// pattern, each once, empty ones left out.
+std::vector<std::string> indexTextsOf(const uint8_t *stored);
+
+// The index of the pair, built from their bytes (the compiler writes it,
+// the checker compares the file with it).
+std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize);
+// The file of given data (entries, postings, stops, pool) and its counts
+// (texts, postings, pool bytes, stops) for the pair: header, identity,
+// block table and hash, whatever the data holds (the fuzzer's way to a
+// well-formed file of hostile content).
+std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
+                                     const uint32_t counts[4], const std::vector<uint8_t> &data);
+
+struct FreeText;
+
+// The record from `from` on where a scan for the free text must next test a
+// record: the first that has a text beginning with one of its plain
+// patterns, or that ends the scan.  False when the snapshot of `set` has no
+// usable index or the text cannot use it (wildcards, an empty pattern, too
+// many candidates); *next is then untouched.
+bool nextIndexedCandidate(const datasetType *set, const FreeText &text, long from, long *next);
+
+// Whether the snapshot of `set` has a usable index (its header checked on
+// first ask), and whether it has an index file at all (not checked: enough
+// to choose how to keep texts, which never changes an answer).
+bool hasSearchIndex(const datasetType *set);
+bool hasSearchIndexFile(const datasetType *set);
+// Whether the free text can be looked up in an index: all its patterns
+// plain and not empty.
+bool indexableFreeText(const FreeText &text);
+
+#ifdef QEV_TESTING
+// Test hook (../testing.h): set to false to ignore every search index.
+extern bool searchIndexUse;
+// Test hooks: whether the current data set's index is in use (not found
+// damaged so far), and a check of every block of it, as a search that read
+// them all would make.
+bool searchIndexInUse();
+bool searchIndexWhole();
+#endif
+
+}  // namespace qev
+
+#endif

@@ -1,0 +1,61 @@
+// Free-text searches through a search index of arbitrary content, well
+// formed around it (header, identity, block table and hash made for the
+// pair), so that the engine reads it as its own.  The input: u16 texts,
+// u16 postings, u8 stops, u8 flags, u16 data length, that many bytes of
+// data (zero-padded to what the counts need), then the pair
+// (fuzz_support.h).  Every search must end and read nothing outside the
+// files.
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.h"
+#include "qevbank.h"
+#include "search/search_index.h"
+
+namespace {
+
+constexpr int kMaxSteps = 300;
+
+void search(SearchRec *request, long flags) {
+  long r = BankGetFirst(request, &flags);
+  for (int step = 0; (r == QEV_OK || r == QEV_SEARCH_MORE) && step < kMaxSteps; ++step) {
+    if (r == QEV_OK) {
+      BankRec bank;
+      GetBankRecord(&bank);
+    }
+    r = BankGetNext();
+  }
+}
+
+const char *const kTexts[] = {"LEEDS", "HIGH STREET", "ZQXJ", "0113", "400001", "NEXBGB2L", "LS1 6HD", "A", "4012"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  qevfuzz::Input in(data, size);
+  const uint32_t texts = in.u16() % 2048, postings = in.u16(), stops = in.u8();
+  const uint8_t flags = in.u8();
+  std::vector<uint8_t> body = in.take(in.u16());
+  const qevfuzz::DatasetFiles files = qevfuzz::splitDataset(in);
+  const size_t fixed = (static_cast<size_t>(texts) + 1) * 8 + static_cast<size_t>(postings) * 4 + stops * 4;
+  if (body.size() < fixed + 1) body.resize(fixed + 1, 0);
+  if (flags & 1) body.back() = 0;  // a terminated pool, which the engine requires
+  const uint32_t counts[4] = {texts, postings, static_cast<uint32_t>(body.size() - fixed), stops};
+  qevfuzz::installDataset(files);
+  qevfuzz::writeFile(qevfuzz::scratchDir() + "bacsx.qev",
+                     qev::packSearchIndex(files.bacs.data(), files.bacs.size(), files.bacsi.data(),
+                                          files.bacsi.size(), counts, body));
+  SetDataPath(qevfuzz::scratchDir().c_str());
+  for (const char *text : kTexts) {
+    SearchRec q;
+    std::memset(&q, 0, sizeof q);
+    const std::string lookup = std::string(text) + ",X=A";
+    std::strncpy(q.lookup, lookup.c_str(), sizeof q.lookup - 1);
+    search(&q, flags & 2 ? QEV_SEARCH_FIRST_ONLY : 0);
+    std::memset(&q, 0, sizeof q);
+    std::strncpy(q.searchText, text, sizeof q.searchText - 1);
+    search(&q, flags & 4 ? QEV_SEARCH_NOT_STATUS_I : 0);
+  }
+  closeData();
+  return 0;
+}

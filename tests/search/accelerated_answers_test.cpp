@@ -1,0 +1,401 @@
+// The accelerated searches against the plain walks: every lookup string of
+// every kind, on the sample and on a generated directory of a few thousand
+// branches, gives the same transcript (each step's result, the presented
+// branch and the cursors of the engine state) with the accelerators on and
+// with all of them off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "compile.h"
+#include "dataset/reader.h"
+#include "dataset/registry.h"
+#include "search/index_rows.h"
+#include "search/postcode_jump.h"
+#include "search/search_index.h"
+#include "search_fixture.h"
+#include "search_index_file.h"
+
+namespace qevtest {
+namespace {
+
+// Turns every accelerator on or off.
+void accelerate(bool on) {
+  qev::postcodeJumps = on;
+  qev::directoryBisection = on;
+  qev::searchIndexUse = on;
+}
+
+// One step of a search, as text: what a caller sees and where the cursors stand.
+std::string step(long result) {
+  const tlsType &t = qev::UNIXtls;
+  std::ostringstream s;
+  s << result << " rec " << t.lastRecPos << " ret " << t.returnPos << " file " << t.fileIndex << " pl "
+    << t.pCodeLookup << " last " << std::string(t.lastSortCode, strnlen(t.lastSortCode, sizeof t.lastSortCode))
+    << " runs";
+  for (long v : {t.pcodeStartIndex, t.pcodeEndIndex, t.pCodeCurrent, static_cast<long>(t.pCodeRecs),
+                 t.branchStartIndex, t.branchEndIndex, t.branchCurrent, static_cast<long>(t.branchRecs),
+                 t.bankStartIndex, t.bankEndIndex, t.bankCurrent, static_cast<long>(t.bankRecs), t.townStartIndex,
+                 t.townEndIndex, t.townCurrent, static_cast<long>(t.townRecs), t.STDStartIndex, t.STDEndIndex,
+                 t.STDCurrent, static_cast<long>(t.STDRecs), t.BICStartIndex, t.BICEndIndex, t.BICCurrent,
+                 static_cast<long>(t.BICRecs)})
+    s << " " << v;
+  if (result == QEV_OK) {
+    BankRec b;
+    std::memset(&b, 0, sizeof b);
+    GetBankRecord(&b);
+    s << " | " << std::string(reinterpret_cast<const char *>(&b), sizeof b);
+  }
+  return s.str();
+}
+
+// The transcript of a lookup string up to the search's end, from a freshly
+// opened data set.
+std::vector<std::string> transcript(const std::string &dir, const SearchRec &request, long flags, bool on) {
+  qev::resetEngineState();
+  SetDataPath(dir.c_str());
+  accelerate(on);
+  SearchRec q = request;
+  std::vector<std::string> steps;
+  long r = BankGetFirst(&q, &flags);
+  steps.push_back(step(r));
+  for (int guard = 0; (r == QEV_OK || r == QEV_SEARCH_MORE) && guard < 50000; ++guard) {
+    r = BankGetNext();
+    steps.push_back(step(r));
+  }
+  accelerate(true);
+  return steps;
+}
+
+const long kFlags[] = {0, 16, 1, 2, 17};
+
+void writeIndex(const qevbuild::DatasetImage &image, const TempDir &dir) {
+  std::string error;
+  ASSERT_TRUE(qevbuild::writeSearchIndex(image.bacs, image.bacsi, dir.path(), &error)) << error;
+}
+
+// Whether the data set in `dir` opens with its search index in use.
+bool indexInUse(const std::string &dir) {
+  qev::resetEngineState();
+  SetDataPath(dir.c_str());
+  SearchRec q = lookupRequest("ZQXJ");
+  long flags = 0;
+  BankGetFirst(&q, &flags);
+  return qev::searchIndexInUse();
+}
+
+void expectSameTranscripts(const std::string &dir, const SearchRec &q, const std::string &what) {
+  for (long flags : kFlags) {
+    const std::vector<std::string> plain = transcript(dir, q, flags, false);
+    const std::vector<std::string> fast = transcript(dir, q, flags, true);
+    ASSERT_EQ(fast.size(), plain.size()) << what << " flags " << flags;
+    for (size_t i = 0; i < plain.size(); ++i)
+      ASSERT_EQ(fast[i], plain[i]) << what << " flags " << flags << " step " << i;
+  }
+}
+void expectSameTranscripts(const std::string &dir, const char *lookup) {
+  expectSameTranscripts(dir, lookupRequest(lookup), lookup);
+}
+
+// A request given as fields, which spends the candidate budget: free text,
+// and a town, bank name or postcode too short to choose an index.
+struct FieldCase {
+  const char *searchText, *town, *bankName, *postcode;
+};
+SearchRec fields(const FieldCase &c) {
+  SearchRec q = fieldRequest();
+  std::memcpy(q.searchText, c.searchText, strnlen(c.searchText, sizeof q.searchText));
+  std::memcpy(q.town, c.town, strnlen(c.town, sizeof q.town));
+  std::memcpy(q.bankName, c.bankName, strnlen(c.bankName, sizeof q.bankName));
+  std::memcpy(q.postcode, c.postcode, strnlen(c.postcode, sizeof q.postcode));
+  return q;
+}
+std::string describe(const FieldCase &c) {
+  return std::string("fields: text '") + c.searchText + "' town '" + c.town + "' bank '" + c.bankName +
+         "' postcode '" + c.postcode + "'";
+}
+const FieldCase kFieldCases[] = {
+    {"ZQXJ", "", "", ""},          {"LEEDS", "", "", ""},         {"LS1 6HD", "", "", ""},
+    {"HIGH STREET 12", "", "", ""}, {"ISLAND BANK YORK", "", "", ""}, {"0190", "", "", ""},
+    {"NEXBGB2L", "", "", ""},      {"100011", "", "", ""},        {"4003", "", "", ""},
+    {"00", "", "", ""},            {"M", "", "", ""},             {"LEE*", "", "", ""},
+    {"LEEDS", "LE", "", ""},       {"YORK", "", "SO", ""},        {"BRIDGE", "", "", "L"},
+    {"NOWHERE AT ALL", "", "", ""}, {"OXFORD", "", "", ""},        {"ABBEY LANE", "", "", ""},
+};
+
+// The sample data set, compiled from the source tree.
+class SampleAnswers : public EngineTest, public ::testing::WithParamInterface<const char *> {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    const qevbuild::CompileInputs in = sampleInputs();
+    qevbuild::DatasetImage image;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(qevbuild::compileDataSet(in, &image, &errors)) << (errors.empty() ? "" : errors[0]);
+    writeImage(image, dir_);
+    writeIndex(image, dir_);
+  }
+  void TearDown() override {
+    accelerate(true);
+    EngineTest::TearDown();
+  }
+  TempDir dir_;
+};
+
+TEST_P(SampleAnswers, AreThoseOfThePlainWalk) {
+  ASSERT_TRUE(indexInUse(dir_.path()));
+  expectSameTranscripts(dir_.path(), GetParam());
+}
+
+TEST_F(SampleAnswers, FieldRequestsAreThoseOfThePlainWalk) {
+  const FieldCase sample[] = {{"DUMFRIES", "", "", ""}, {"QUEEN", "", "", ""}, {"ZQXJ", "", "", ""},
+                              {"01387", "", "", ""},    {"MXSB", "", "", ""},  {"DUMFRIES", "DU", "", ""}};
+  for (const FieldCase &c : sample) expectSameTranscripts(dir_.path(), fields(c), describe(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, SampleAnswers,
+    ::testing::Values("040043", "04-00-43", "0400", "999999", "DG2 1HP", "dg21hp", "DG2 1HQ", "DG2", "DG", "ZZ9 9ZZ",
+                      "P=DG2 1HP", "P=DG2", "P=AB1 1AA", "Meridian Sample", "Emerald Example", "Aardvark Bank",
+                      "Zzzz Bank", "Dumfries", "T=Dumfries", "T=Aaaa", "Dublin", "01387", "0199999",
+                      "Dumfries Queen Street", "N=Queen", "N=Zzzz Road", "MXSBGB20", "MXSBGB2", "ZZZZGB2L",
+                      "S=040043", "Dumf*", "*ries", "Qu?en", "zzqqxxnothing", "NOWHERE IN PARTICULAR AT ALL",
+                      "DUMFRIES,X=A", "QUEEN,X=A", "ZQXJ,X=A", "01387,X=A", "040043,X=A", "DG2,X=A", "MXSB,X=A",
+                      "DUMF*,X=A", "Dumfries,T=Du",
+                      "QUEEN STREET", "STREET", "Dumfries,Queen", "B=Meridian,Dumfries"));
+
+const char *const kTowns[] = {"LEEDS",     "YORK",      "HULL",     "BRADFORD", "HARROGATE", "WAKEFIELD",
+                              "SHEFFIELD", "DONCASTER", "LONDON",   "BATH",     "DERBY",     "OXFORD"};
+const char *const kAreas[] = {"LS", "YO", "HU", "BD", "HG", "WF", "S", "DN", "EC", "BA", "DE", "OX"};
+const int kStdCodes[] = {113, 1904, 1482, 1274, 1423, 1924, 114, 1302, 20, 1225, 1332, 1865};
+const char *const kBanks[] = {"NORTHERN EXAMPLE BANK PLC", "SOUTHERN TRUST",  "WESTERN COUNTIES BANK",
+                              "EASTERN SAVINGS",           "MIDLAND MUTUAL",  "HIGHLAND BANK",
+                              "ISLAND BANK",               "COASTAL BUILDING SOCIETY"};
+const char *const kBICs[] = {"NEXBGB2L", "STRUGB21", "WCBKGB2B", "EASVGB22",
+                             "MIMUGB2M", "HIBKGB2E", "ISBKGB21", "COBSGB2C"};
+const char *const kStreets[] = {"HIGH STREET", "MARKET PLACE",    "STATION ROAD", "CHURCH STREET", "BRIDGE STREET",
+                                "PARK ROAD",   "VICTORIA STREET", "KING STREET",  "QUEEN STREET",  "ABBEY LANE"};
+const char *const kUnits = "ABDEFGHJLNPQRSTUWXYZ";
+
+// A few thousand branches in a dozen towns under eight banks, with many
+// directory rows of every kind; pairs share a sort code, some branches are
+// closed.
+std::vector<qevbuild::BranchRecord> generated() {
+  std::vector<qevbuild::BranchRecord> out;
+  unsigned seed = 77;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const unsigned place = next(12), bank = next(8);
+    char postcode[16];
+    std::snprintf(postcode, sizeof postcode, "%s%u %u%c%c", kAreas[place], 1 + next(20), next(10), kUnits[next(20)],
+                  kUnits[next(20)]);
+    qevbuild::BranchRecord r = branch(100000 + (i / 2) * 11, std::string(kStreets[next(10)]) + " " +
+                                                                 std::to_string(i % 97),
+                                      kBanks[bank], kTowns[place], postcode);
+    r.shortBranchTitle = kTowns[place];
+    r.fullBranchTitle = std::string(kBanks[bank]) + " " + kTowns[place];
+    r.ownerBankCode = 4000 + static_cast<int32_t>(bank);
+    r.bankBIC = kBICs[bank];
+    r.street = kStreets[next(10)];
+    r.stdCode = kStdCodes[place];
+    r.phone = 2000000 + static_cast<int32_t>(next(7000000));
+    r.bacsStatus = i % 7 == 0 ? "I" : "M";
+    r.bacsSettlementBank = 4000 + static_cast<int32_t>(bank);
+    out.push_back(r);
+  }
+  out[2500].postcode = "LS1 6HD";
+  out[2501].postcode = "LS1 6HD";
+  return out;
+}
+
+class GeneratedAnswers : public SearchTest, public ::testing::WithParamInterface<const char *> {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    open(generated(), {{"LS1 1ZZ", "LS1 6HD"}});
+    writeIndex(image_, dir_);
+  }
+  void TearDown() override {
+    accelerate(true);
+    SearchTest::TearDown();
+  }
+};
+
+TEST_P(GeneratedAnswers, AreThoseOfThePlainWalk) {
+  ASSERT_TRUE(indexInUse(dir_.path()));
+  expectSameTranscripts(dir_.path(), GetParam());
+}
+
+TEST_F(GeneratedAnswers, FieldRequestsAreThoseOfThePlainWalk) {
+  for (const FieldCase &c : kFieldCases) expectSameTranscripts(dir_.path(), fields(c), describe(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, GeneratedAnswers,
+    ::testing::Values("100011", "10-00-11", "1001", "999999", "LS1 6HD", "ls16hd", "LS1 1ZZ", "LS1", "LS", "S1",
+                      "AA1 1AA", "ZZ9 9ZZ", "OX", "P=LS1 6HD", "P=LS", "P=YO1 2AB", "Southern Trust",
+                      "Northern Example", "Coastal", "Aardvark Bank", "Zzzz Bank", "Leeds", "T=York", "T=Aaaa",
+                      "T=Zzzz", "Oxford", "01904", "0113", "0199999", "High Street 12", "N=Queen Street",
+                      "N=Abbey", "N=Zzzz Road", "N=Aaaa", "STRUGB21", "COBSGB2C", "NEXB", "ZZZZGB2L", "AAAAGB2L",
+                      "S=100011", "Lee*", "*FIELD", "H?LL", "ZQXJ", "NOWHERE IN PARTICULAR AT ALL", "MARKET",
+                      "STATION ROAD", "4003", "Leeds,Market", "B=Island,York", "LS1 6HD,HIGH", "HIGH STREET 12",
+                      "BRIDGE", "01904 2", "ISLAND BANK YORK", "NEXBGB2L,X=A", "00", "4", "L", "ZQXJ,X=A",
+                      "SOUTHERN TRUST LEEDS", "LEEDS,X=A", "HIGH STREET 12,X=A", "ISLAND BANK YORK,X=A",
+                      "LS1 6HD,X=A", "LS1,X=A", "01904,X=A", "0113,X=A", "NEXBGB2L,X=A", "100011,X=A",
+                      "4003,X=A", "00,X=A", "M,X=A", "LEE*,X=A", "*FIELD,X=A", "H?LL,X=A", "NOWHERE AT ALL,X=A",
+                      "LEEDS,T=Le", "YORK,B=So", "BRIDGE,P=L", "OXFORD,R=XYZ"));
+
+// Directories whose rows are out of key order (their first and last keys
+// swapped): a binary search would stop elsewhere than the walk, so the
+// walk is kept, and the answers stay those of the plain walk.
+TEST_F(GeneratedAnswers, DirectoriesOutOfOrderAreWalked) {
+  struct Dir {
+    qevbuild::HeaderSlot start, end;
+    size_t keyBytes;
+  };
+  for (const Dir d : {Dir{qevbuild::kPCodeIndex, qevbuild::kPCodeIndexEnd, 2},
+                      Dir{qevbuild::kBranchIndex, qevbuild::kBranchIndexEnd, 3},
+                      Dir{qevbuild::kBankIndex, qevbuild::kBankIndexEnd, 3},
+                      Dir{qevbuild::kTownIndex, qevbuild::kTownIndexEnd, 3}}) {
+    const int32_t first = qev::le32(&image_.bacsi[d.start]) + 1, last = qev::le32(&image_.bacsi[d.end]);
+    ASSERT_GT(last, first + 2);
+    uint8_t *a = &image_.bacsi[static_cast<size_t>(first - 1) * 6];
+    uint8_t *b = &image_.bacsi[static_cast<size_t>(last - 1) * 6];
+    for (size_t i = 0; i < d.keyBytes; ++i) std::swap(a[i], b[i]);
+  }
+  writeImage(image_, dir_);
+  for (const char *lookup : {"LS1 6HD", "HU", "YO1", "Southern Trust", "Coastal", "Leeds", "York", "N=Queen Street",
+                             "N=Abbey", "Zzzz Bank"})
+    expectSameTranscripts(dir_.path(), lookup);
+}
+
+// A damaged, cut or foreign index is never used, and the answers stay
+// those of the plain scan.
+class RefusedIndex : public GeneratedAnswers {
+ protected:
+  std::string indexPath() const { return dir_.path() + "/bacsx.qev"; }
+  std::vector<uint8_t> readIndex() const {
+    std::FILE *f = std::fopen(indexPath().c_str(), "rb");
+    std::vector<uint8_t> bytes;
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return bytes;
+  }
+  void putIndex(const std::vector<uint8_t> &bytes) const {
+    std::FILE *f = std::fopen(indexPath().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  void expectRefused(const std::string &why) {
+    EXPECT_FALSE(indexInUse(dir_.path())) << why;
+    for (const char *lookup : {"LEEDS,X=A", "ZQXJ,X=A"}) expectSameTranscripts(dir_.path(), lookup);
+    expectSameTranscripts(dir_.path(), fields({"OXFORD", "", "", ""}), why);
+    qevbuild::CheckReport report;
+    std::string error;
+    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+    EXPECT_FALSE(report.clean()) << why << ": the checker reports the index";
+  }
+};
+
+TEST_F(RefusedIndex, FlippedBytes) {
+  const std::vector<uint8_t> good = readIndex();
+  ASSERT_GT(good.size(), 1000u);
+  qevbuild::CheckReport report;
+  std::string error;
+  ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+  EXPECT_TRUE(report.clean()) << "the index the records give";
+  const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[116]);
+  // The header, identity, counts and block table: refused when opened.
+  for (size_t at : {size_t{0}, size_t{9}, size_t{17}, size_t{30}, size_t{60}, size_t{90}, size_t{97}, size_t{117},
+                    size_t{121}, dataAt - 1}) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= 0x20;
+    putIndex(bad);
+    expectRefused("byte " + std::to_string(at) + " flipped");
+  }
+}
+
+// A byte of the data is found when a search first reads its block: the
+// search that reads it does not use the index, nor does any after it, and
+// every answer stays that of the plain scan.
+TEST_F(RefusedIndex, FlippedDataBytes) {
+  const std::vector<uint8_t> good = readIndex();
+  const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[116]);
+  for (size_t at : {dataAt, dataAt + 5, (dataAt + good.size()) / 2, good.size() - 2, good.size() - 1}) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= 0x20;
+    putIndex(bad);
+    for (const char *lookup : {"LEEDS,X=A", "ZQXJ,X=A"}) expectSameTranscripts(dir_.path(), lookup);
+    EXPECT_TRUE(indexInUse(dir_.path()) ? !qev::searchIndexWhole() : true) << "byte " << at;
+    EXPECT_FALSE(qev::searchIndexInUse()) << "byte " << at << ": once found, the index is not used";
+    qevbuild::CheckReport report;
+    std::string error;
+    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+    EXPECT_FALSE(report.clean()) << "byte " << at;
+  }
+  // The text a search reads: its block is checked by that search.
+  const std::string leeds("\0LEDS\0", 6);  // the text LEEDS in key form, the town's
+
+  const auto found = std::search(good.begin() + static_cast<long>(dataAt), good.end(), leeds.begin(), leeds.end());
+  ASSERT_NE(found, good.end());
+  std::vector<uint8_t> bad = good;
+  bad[static_cast<size_t>(found - good.begin()) + 3] ^= 0x01;
+  putIndex(bad);
+  expectSameTranscripts(dir_.path(), "LEEDS,X=A");
+  qev::resetEngineState();
+  SetDataPath(dir_.path().c_str());
+  SearchRec q = lookupRequest("LEEDS,X=A");
+  long flags = 0;
+  EXPECT_EQ(BankGetFirst(&q, &flags), QEV_OK);
+  EXPECT_FALSE(qev::searchIndexInUse()) << "the search that read the damaged text";
+}
+
+TEST_F(RefusedIndex, Truncated) {
+  const std::vector<uint8_t> good = readIndex();
+  for (size_t size : {size_t{0}, size_t{50}, size_t{96}, size_t{112}, good.size() / 2, good.size() - 1}) {
+    putIndex(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(size)));
+    expectRefused("cut to " + std::to_string(size) + " bytes");
+  }
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+  putIndex(longer);
+  expectRefused("one byte longer");
+}
+
+TEST_F(RefusedIndex, ForeignIndex) {
+  const std::vector<uint8_t> old = readIndex();
+  // The sample's index beside the generated pair.
+  {
+    const qevbuild::CompileInputs in = sampleInputs();
+    qevbuild::DatasetImage sample;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(qevbuild::compileDataSet(in, &sample, &errors));
+    putIndex(qev::buildSearchIndex(sample.bacs.data(), sample.bacs.size(), sample.bacsi.data(), sample.bacsi.size()));
+    expectRefused("the sample's index");
+  }
+  // The pair rewritten with the same sizes after its index was written.
+  std::vector<qevbuild::BranchRecord> changed = generated();
+  for (qevbuild::BranchRecord &b : changed)
+    if (b.town == "LEEDS") b.town = "LEEDZ";
+  open(changed, {{"LS1 1ZZ", "LS1 6HD"}});
+  putIndex(old);
+  std::ifstream bacs(dir_.path() + "/bacs.qev", std::ios::binary | std::ios::ate);
+  ASSERT_EQ(static_cast<uint32_t>(bacs.tellg()), qev::le32(&old[16])) << "the same size";
+  expectRefused("an index of the pair before it changed");
+}
+
+}  // namespace
+}  // namespace qevtest

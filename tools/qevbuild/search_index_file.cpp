@@ -1,0 +1,55 @@
+#include "search_index_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "dataset/datafiles.h"
+#include "dataset/install.h"
+#include "search/search_index.h"
+
+namespace qevbuild {
+
+namespace {
+
+std::string inFolder(const std::string &dir, const char *name) {
+  return (dir.empty() || dir.back() == '/' ? dir : dir + "/") + name;
+}
+
+}  // namespace
+
+bool writeSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi, const std::string &dir,
+                      std::string *error) {
+  const std::vector<uint8_t> index = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  const qev::WholeFile file = {qev::kSearchIndexFile, index.data(), index.size()};
+  if (qev::installWholeFiles(inFolder(dir, "").c_str(), &file, 1) == QEV_UPDATE_INSTALLED) return true;
+  *error = inFolder(dir, qev::kSearchIndexFile) + ": cannot be written";
+  return false;
+}
+
+bool writeDatasetWithIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi,
+                           const std::string &dir, std::string *error) {
+  const std::vector<uint8_t> index = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  // The three in one step, as an update installs them.
+  const qev::WholeFile files[] = {{qev::kBacsName, bacs.data(), bacs.size()},
+                                  {qev::kBacsiName, bacsi.data(), bacsi.size()},
+                                  {qev::kSearchIndexFile, index.data(), index.size()}};
+  if (qev::installWholeFiles(inFolder(dir, "").c_str(), files, 3) == QEV_UPDATE_INSTALLED) return true;
+  *error = inFolder(dir, "") + ": cannot write the data set and its search index; the folder keeps its old files";
+  return false;
+}
+
+std::vector<std::string> checkSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi,
+                                          const std::string &dir) {
+  std::ifstream in(inFolder(dir, qev::kSearchIndexFile), std::ios::binary);
+  if (!in) return {};
+  const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> expected = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  if (stored == expected) return {};
+  size_t at = 0;
+  while (at < stored.size() && at < expected.size() && stored[at] == expected[at]) ++at;
+  return {std::string(qev::kSearchIndexFile) + ", byte " + std::to_string(at) +
+          ": the search index is not the one the records give (the engine does not use it)"};
+}
+
+}  // namespace qevbuild
