@@ -186,9 +186,6 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls) {
   // A free-text scan of the whole file tests only the records the search
   // index names.
   const bool indexedScan = v.route == SearchRoute::WholeFile && freeText && !hopeless;
-  const bool decodeOnly = v.route != SearchRoute::WholeFile
-                              ? hasSearchIndexFile(set)
-                              : indexedScan && indexableFreeText(*freeText) && hasSearchIndex(set);
   long failed = 0;
   for (;;) {
     if (postcodeJump || stdJump) {
@@ -220,10 +217,6 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls) {
         fileSpan(set->bacsHandle, static_cast<int64_t>(tls->lastRecPos - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
     if (!stored) return MatchStatus::Exhausted;
     const Candidate candidate{set, tls->lastRecPos, stored};
-    // The kept texts of every record pay for themselves on scans of the
-    // whole file; with an index, a search through a directory or through
-    // the index decodes its few candidates instead of building them.
-    if (decodeOnly) candidate.looked = true;
     const long sortCode = candidate.number(kSortCodeAt);
     if (sortCode == kEndMarkerSortCode) return MatchStatus::Exhausted;
 

@@ -323,10 +323,6 @@ const SearchIndex *indexOf(const datasetType *set) {
 
 bool hasSearchIndex(const datasetType *set) { return indexOf(set) != nullptr; }
 
-bool hasSearchIndexFile(const datasetType *set) {
-  return searchIndexUse && set && set->snapshot && fileSize(set->snapshot->index) > kIndexHeaderBytes;
-}
-
 bool indexableFreeText(const FreeText &t) {
   for (const LikePattern *p : {&t.byKey, &t.byText, &t.byNumber})
     if (!p->plain || p->len == 0) return false;

@@ -75,10 +75,8 @@ struct FreeText;
 bool nextIndexedCandidate(const datasetType *set, const FreeText &text, long from, long *next);
 
 // Whether the snapshot of `set` has a usable index (its header checked on
-// first ask), and whether it has an index file at all (not checked: enough
-// to choose how to keep texts, which never changes an answer).
+// first ask).
 bool hasSearchIndex(const datasetType *set);
-bool hasSearchIndexFile(const datasetType *set);
 // Whether the free text can be looked up in an index: all its patterns
 // plain and not empty.
 bool indexableFreeText(const FreeText &text);
