@@ -12,6 +12,10 @@ namespace {
 template <size_t N>
 void put(char (&dest)[N], std::string_view text) {
   size_t n = std::min(text.size(), N - 1);
+  if (n == 0) {  // an empty view may have no data at all
+    dest[0] = '\0';
+    return;
+  }
   if (const void *nul = std::memchr(text.data(), '\0', n))
     n = static_cast<size_t>(static_cast<const char *>(nul) - text.data());
   std::memcpy(dest, text.data(), n);
