@@ -48,18 +48,18 @@ echo "== cold: a fresh process each (median of $runs), the files in the page cac
 cat "$work/bacs.qev" "$work/bacsi.qev" "$work/branches.db" >/dev/null
 printf '%-28s %10s %10s %12s %10s\n' "first question" "ms" "RSS MB" "private MB" "heap MB"
 declare -A cold
-for spec in "engine sortcode" "engine postcode" "engine postcode-directive" "engine bankname" "engine freetext" \
+for question in "engine sortcode" "engine postcode" "engine postcode-directive" "engine bankname" "engine freetext" \
             "engine validate" "engine all" "sqlite sortcode" "sqlite postcode" "sqlite bankname" \
             "sqlite freetext" "sqlite freetext-like"; do
   out=""
   for _ in $(seq "$runs"); do
     # shellcheck disable=SC2086
-    out+="$("$peers/bench_peers_cold" $spec "$work")"$'\n'
+    out+="$("$peers/bench_peers_cold" $question "$work")"$'\n'
   done
   field() { printf '%s' "$out" | awk -v k="$1" '{for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1)}' | median; }
-  for f in ms rss_kb private_kb heap_kb; do cold["$spec $f"]="$(field $f)"; done
-  printf '%-28s %10s %10.1f %12.1f %10.1f\n' "$spec" "${cold[$spec ms]}" "$(mb "${cold[$spec rss_kb]}")" \
-    "$(mb "${cold[$spec private_kb]}")" "$(mb "${cold[$spec heap_kb]}")"
+  for f in ms rss_kb private_kb heap_kb; do cold["$question $f"]="$(field $f)"; done
+  printf '%-28s %10s %10.1f %12.1f %10.1f\n' "$question" "${cold[$question ms]}" "$(mb "${cold[$question rss_kb]}")" \
+    "$(mb "${cold[$question private_kb]}")" "$(mb "${cold[$question heap_kb]}")"
 done
 
 echo

@@ -317,7 +317,7 @@ inline std::string presented(Caller &c, Detail detail = Detail::Everything) {
 }
 
 // A search request: a lookup string, or fields.
-struct SearchSpec {
+struct SearchRequest {
   const char *lookup;
   long flags;
   const char *town;  // a field search when lookup is empty
@@ -329,7 +329,7 @@ class SearchWalk {
  public:
   // With Detail::FirstCall the walk's first call alone counts: the search,
   // its result and the request written back.
-  explicit SearchWalk(const SearchSpec &spec, Detail detail = Detail::Everything) : spec_(spec), detail_(detail) {}
+  explicit SearchWalk(const SearchRequest &request, Detail detail = Detail::Everything) : request_(request), detail_(detail) {}
   // One step; false once the search has ended.
   bool step(Caller &c) {
     if (done_) return false;
@@ -338,9 +338,9 @@ class SearchWalk {
       started_ = true;
       SearchRec q;
       std::memset(&q, 0, sizeof q);
-      std::strncpy(q.lookup, spec_.lookup, sizeof q.lookup - 1);
-      if (spec_.town) std::strncpy(q.town, spec_.town, sizeof q.town - 1);
-      long flags = spec_.flags;
+      std::strncpy(q.lookup, request_.lookup, sizeof q.lookup - 1);
+      if (request_.town) std::strncpy(q.town, request_.town, sizeof q.town - 1);
+      long flags = request_.flags;
       r = c.first(&q, &flags);
       out_ = "first " + num(r) + "|" + bytes(&q, sizeof q);
     } else {
@@ -360,15 +360,15 @@ class SearchWalk {
   static constexpr int kMaxSteps = 400;  // far more results than the fixture has
 
  private:
-  SearchSpec spec_;
+  SearchRequest request_;
   Detail detail_;
   bool started_ = false, done_ = false;
   int steps_ = 0;
   std::string out_;
 };
 
-inline std::string walk(Caller &c, const SearchSpec &spec, Detail detail) {
-  SearchWalk w(spec, detail);
+inline std::string walk(Caller &c, const SearchRequest &request, Detail detail) {
+  SearchWalk w(request, detail);
   while (w.step(c)) {
   }
   return w.transcript();
@@ -422,8 +422,8 @@ struct Unit {
 inline std::vector<Unit> units() {
   const Probe p = tables().probe;
   std::vector<Unit> u;
-  auto search = [&u](const char *name, SearchSpec spec) {
-    u.push_back({name, [spec](Caller &c, Detail detail) { return walk(c, spec, detail); }});
+  auto search = [&u](const char *name, SearchRequest request) {
+    u.push_back({name, [request](Caller &c, Detail detail) { return walk(c, request, detail); }});
   };
   search("sort code", {"400001", 0, nullptr});
   search("sort code with dashes", {"40-00-17", 0, nullptr});

@@ -172,11 +172,11 @@ TEST_F(Sessions, FolderNameWorksWithAndWithoutItsClosingSlash) {
 // at a time in turn: each walk is what it is alone.
 TEST_F(Sessions, InterleavedSearchesDoNotDisturbEachOther) {
   SetDataPath(dir_.path().c_str());
-  const SearchSpec specs[] = {{"LEEDS", 0, nullptr}, {"N=HIGH*", 0, nullptr}, {"LS1 6HD", 0, nullptr}};
+  const SearchRequest requests[] = {{"LEEDS", 0, nullptr}, {"N=HIGH*", 0, nullptr}, {"LS1 6HD", 0, nullptr}};
   std::vector<std::string> alone;
   {
     DefaultCaller d;
-    for (const SearchSpec &spec : specs) alone.push_back(walk(d, spec, Detail::Everything));
+    for (const SearchRequest &request : requests) alone.push_back(walk(d, request, Detail::Everything));
   }
   std::unique_ptr<Session> one = std::make_unique<Session>(dir_.path()), two = std::make_unique<Session>(dir_.path());
   ASSERT_NE(one->get(), nullptr);
@@ -186,7 +186,7 @@ TEST_F(Sessions, InterleavedSearchesDoNotDisturbEachOther) {
   for (int order = 0; order < 2; ++order) {
     Caller *callers[3] = {&one->caller(), &two->caller(), &d};
     if (order == 1) std::swap(callers[0], callers[2]);
-    const SearchSpec ordered[3] = {specs[order == 1 ? 2 : 0], specs[1], specs[order == 1 ? 0 : 2]};
+    const SearchRequest ordered[3] = {requests[order == 1 ? 2 : 0], requests[1], requests[order == 1 ? 0 : 2]};
     const std::string expected[3] = {alone[order == 1 ? 2 : 0], alone[1], alone[order == 1 ? 0 : 2]};
     SearchWalk walks[3] = {SearchWalk(ordered[0]), SearchWalk(ordered[1]), SearchWalk(ordered[2])};
     bool going = true;
@@ -218,15 +218,15 @@ TEST_F(Sessions, SessionFinishesItsSearchOnItsSnapshotAndMovesAtTheNextStart) {
   const std::vector<std::string> answersA = answersOf({}), answersB = answersOf(other);
   const size_t u = unitNamed("branch name pattern");
   ASSERT_NE(answersA[u], answersB[u]) << "the renamed branch shows in the walk";
-  const SearchSpec spec{"N=HIGH*", 0, nullptr};
+  const SearchRequest request{"N=HIGH*", 0, nullptr};
 
   SetDataPath(dir_.path().c_str());
   DefaultCaller d;
-  ASSERT_EQ(walk(d, spec, Detail::Everything), answersA[u]) << "the process-wide state reads the folder";
+  ASSERT_EQ(walk(d, request, Detail::Everything), answersA[u]) << "the process-wide state reads the folder";
   {
     Session s(dir_.path());
     ASSERT_NE(s.get(), nullptr);
-    SearchWalk w(spec);
+    SearchWalk w(request);
     ASSERT_TRUE(w.step(s.caller()));
     ASSERT_TRUE(w.step(s.caller()));
     install(dir_, other);
@@ -242,13 +242,13 @@ TEST_F(Sessions, SessionFinishesItsSearchOnItsSnapshotAndMovesAtTheNextStart) {
     {
       Session newer(dir_.path());
       ASSERT_NE(newer.get(), nullptr);
-      EXPECT_EQ(walk(newer.caller(), spec, Detail::Everything), answersB[u]) << "a new session opens the new data set";
+      EXPECT_EQ(walk(newer.caller(), request, Detail::Everything), answersB[u]) << "a new session opens the new data set";
       EXPECT_EQ(qev::liveSnapshots(), snapshotsAtStart_ + 2)
           << "the old snapshot and the new one; the install closed the process-wide state's";
     }
-    EXPECT_EQ(walk(d, spec, Detail::Everything), answersB[u]) << "the process-wide state reopened the folder";
+    EXPECT_EQ(walk(d, request, Detail::Everything), answersB[u]) << "the process-wide state reopened the folder";
 
-    EXPECT_EQ(walk(s.caller(), spec, Detail::Everything), answersB[u]) << "the next search moves";
+    EXPECT_EQ(walk(s.caller(), request, Detail::Everything), answersB[u]) << "the next search moves";
     s.caller().firstRedirect("400001", to);
     EXPECT_EQ(qev::liveSnapshots(), snapshotsAtStart_ + 2) << "the old snapshot went with its last holder";
   }
