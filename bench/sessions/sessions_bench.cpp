@@ -19,9 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
+#include "../sample_data_set.h"
 #include "dataset/registry.h"
-#include "dataset_writer.h"
 #include "qevbank.h"
 #include "qevbank_session.h"
 
@@ -108,22 +107,10 @@ Fixture::Fixture() {
   char tmpl[] = "/tmp/qevsessionbench.XXXXXX";
   if (!mkdtemp(tmpl)) std::abort();
   dir = std::string(tmpl) + "/";
-  const std::string root = std::string(QEV_SOURCE_DIR) + "/";
-  const std::vector<int> added = writeBranches(root + "data/sample/branches.csv", dir + "branches.csv");
-  qevbuild::CompileInputs in;
+  qevbuild::CompileInputs in = qevbench::sampleInputs();
+  const std::vector<int> added = writeBranches(in.branches, dir + "branches.csv");
   in.branches = dir + "branches.csv";
-  in.cards = root + "data/reference/cards/ranges.csv";
-  in.aliases = root + "data/sample/postcode_aliases.csv";
-  in.redirects = root + "data/sample/redirects.csv";
-  in.reference = root + "data/reference";
-  qevbuild::DatasetImage image;
-  std::vector<std::string> errors;
-  std::string error;
-  if (!qevbuild::compileDataSet(in, &image, &errors) || !qevbuild::writeDataset(image, dir, &error)) {
-    for (const std::string &e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    std::fprintf(stderr, "%s\n", error.c_str());
-    std::abort();
-  }
+  qevbench::compileInto(in, dir);
   std::remove((dir + "branches.csv").c_str());
 
   // A quarter accounts known to be valid, the rest random accounts at the

@@ -14,9 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "compile.h"
+#include "../sample_data_set.h"
 #include "dataset/registry.h"
-#include "dataset_writer.h"
 #include "qevbank.h"
 #include "validation/iban.h"
 #include "validation/sort_code_branches.h"
@@ -26,19 +25,9 @@ namespace {
 void openSample() {
   static std::string dir;
   if (dir.empty()) {
-    const std::string root = std::string(QEV_SOURCE_DIR) + "/";
-    qevbuild::CompileInputs in;
-    in.branches = root + "data/sample/branches.csv";
-    in.cards = root + "data/reference/cards/ranges.csv";
-    in.aliases = root + "data/sample/postcode_aliases.csv";
-    in.redirects = root + "data/sample/redirects.csv";
-    in.reference = root + "data/reference";
-    qevbuild::DatasetImage image;
-    std::vector<std::string> errors;
-    std::string error;
     char tmpl[] = "/tmp/qevbench.XXXXXX";
     dir = std::string(mkdtemp(tmpl)) + "/";
-    if (!qevbuild::compileDataSet(in, &image, &errors) || !qevbuild::writeDataset(image, dir, &error)) std::abort();
+    qevbench::compileInto(qevbench::sampleInputs(), dir);
   }
   qev::resetEngineState();
   SetDataPath(dir.c_str());
