@@ -40,7 +40,7 @@ void retainSnapshot(qevSnapshot *s) {
 
 void releaseSnapshot(qevSnapshot *s) {
   if (!s || s->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  for (Derived *part : s->parts) delete part;
+  for (std::atomic<Derived *> &part : s->parts) delete part.load(std::memory_order_acquire);
   closeDataFile(s->set.bacsHandle);
   closeDataFile(s->set.bacsiHandle);
   closeDataFile(s->index);

@@ -50,7 +50,9 @@ struct qevSnapshot {
   uint64_t serial = 0;  // unique in the process: no two snapshots share one
   std::atomic<long> refs{1};
   std::once_flag built[qev::kDerivedParts];
-  qev::Derived *parts[qev::kDerivedParts] = {};
+  // Written once under built[k]; read first without it, so a part already
+  // built costs one load (std::call_once itself is far dearer).
+  std::atomic<qev::Derived *> parts[qev::kDerivedParts] = {};
   qevDataFile *index = nullptr;  // the search index beside the pair, if any; checked on first use
 };
 
@@ -94,8 +96,9 @@ const T *derivedPart(const datasetType *set, DerivedPart which) {
   qevSnapshot *s = set ? set->snapshot : nullptr;
   if (!s) return nullptr;
   const int k = static_cast<int>(which);
-  std::call_once(s->built[k], [s, k] { s->parts[k] = new (std::nothrow) T(s->set); });
-  return static_cast<const T *>(s->parts[k]);
+  if (Derived *built = s->parts[k].load(std::memory_order_acquire)) return static_cast<const T *>(built);
+  std::call_once(s->built[k], [s, k] { s->parts[k].store(new (std::nothrow) T(s->set), std::memory_order_release); });
+  return static_cast<const T *>(s->parts[k].load(std::memory_order_acquire));
 }
 
 #ifdef QEV_TESTING

@@ -333,7 +333,7 @@ long keptDirectorySlots() {
   if (!set || !set->snapshot) return 0;
   long n = 0;
   for (DerivedPart part : {DerivedPart::PostcodeWalk, DerivedPart::DiallingCodeWalk})
-    if (const Walk *m = static_cast<const Walk *>(set->snapshot->parts[static_cast<int>(part)]))
+    if (const Walk *m = static_cast<const Walk *>(set->snapshot->parts[static_cast<int>(part)].load()))
       if (m->rows) n += m->rowCount;
   return n;
 }

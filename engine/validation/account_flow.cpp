@@ -1,7 +1,6 @@
 // Validation of a UK or Irish sort code and account number: forms, branch
 // search and classification, building societies, normalisation, write-back,
 // the weight-table checks and roll numbers.
-#include <cstdlib>
 #include <cstring>
 
 #include "../dataset/frame.h"
@@ -46,6 +45,13 @@ bool sameIgnoringCase(const char *a, const char *b, size_t n) {
     if (a[i] == '\0') return true;
   }
   return true;
+}
+
+// The value of six decimal digits.
+long sixDigitValue(const char *six) {
+  long v = 0;
+  for (int i = 0; i < 6; ++i) v = v * 10 + (six[i] - '0');
+  return v;
 }
 
 bool listsAccounts(const BuildingSocietyRec &bs) { return bs.accountNumber[0][0] != ' '; }
@@ -123,7 +129,7 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   if (!noRoll) {
     // The owner bank's name only fills the presented society name, which
     // the flow does not read, so it is not decoded here.
-    if (getBuildingValidationRecord(std::atol(fromSortCode), "", &buildingSocietyRecord, &rollNumberType,
+    if (getBuildingValidationRecord(sixDigitValue(fromSortCode), "", &buildingSocietyRecord, &rollNumberType,
                                     &validationRec, S)) {
       buildingSociety = true;
       if (rollNo[0] && !accNo[0] && listsAccounts(buildingSocietyRecord) &&

@@ -59,6 +59,25 @@ long calcMod97(const char *pInput) {
 
 namespace {
 
+// What each byte adds to the rearranged IBAN: a digit its value, a letter
+// (either case) its value from A = 10 to Z = 35, a space nothing; any other
+// byte stops the streamed sum.
+constexpr uint8_t kSpaceByte = 0xFE;
+constexpr uint8_t kOtherByte = 0xFF;
+struct ByteValues {
+  uint8_t of[256];
+  constexpr ByteValues() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = kOtherByte;
+    of[static_cast<unsigned char>(' ')] = kSpaceByte;
+    for (int d = 0; d < 10; ++d) of['0' + d] = static_cast<uint8_t>(d);
+    for (int l = 0; l < 26; ++l) {
+      of['A' + l] = static_cast<uint8_t>(10 + l);
+      of['a' + l] = static_cast<uint8_t>(10 + l);
+    }
+  }
+};
+constexpr ByteValues kByteValues;
+
 // The remainder of the rearranged IBAN when it holds only spaces, digits
 // and letters (the digits of a letter are then always two); -1 otherwise.
 long streamedChecksum(const char *iban, size_t len) {
@@ -66,14 +85,10 @@ long streamedChecksum(const char *iban, size_t len) {
   constexpr uint64_t kReduceAbove = 100000000000000000ull;
   uint64_t r = 0;
   auto add = [&](char c) {
-    if (c == ' ') return true;
-    if (isDigit(c)) {
-      r = r * 10 + static_cast<uint64_t>(c - '0');
-    } else if (isLetter(c)) {
-      r = r * 100 + static_cast<uint64_t>(byteOf(toUpperChar(c)) - kLetterValueOffset);
-    } else {
-      return false;
-    }
+    const uint8_t v = kByteValues.of[byteOf(c)];
+    if (v < 10) r = r * 10 + v;
+    else if (v < 36) r = r * 100 + v;
+    else return v == kSpaceByte;
     if (r >= kReduceAbove) r %= kModulus;
     return true;
   };
