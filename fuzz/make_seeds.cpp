@@ -388,7 +388,8 @@ int main(int argc, char **argv) {
     // The index of the few branches as the search-index target reads it.
     const std::vector<uint8_t> index = qev::buildSearchIndex(few.bacs.data(), few.bacs.size(), few.bacsi.data(),
                                                              few.bacsi.size());
-    const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * static_cast<size_t>(qev::le32(&index[116]));
+    const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes +
+                          4 * static_cast<size_t>(qev::le32(&index[qev::kIndexBlocksAt]));
     std::vector<uint8_t> seed;
     auto put = [&seed](uint32_t v, int bytes) {
       for (int i = 0; i < bytes; ++i) seed.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -397,6 +398,9 @@ int main(int argc, char **argv) {
     put(static_cast<uint32_t>(qev::le32(&index[100])), 2);
     put(static_cast<uint32_t>(qev::le32(&index[108])), 1);
     put(terminated ? 1 : 6, 1);
+    put(static_cast<uint32_t>(qev::le32(&index[112])), 1);
+    put(static_cast<uint32_t>(qev::le32(&index[116])), 2);
+    put(static_cast<uint32_t>(qev::le32(&index[120])), 1);
     put(static_cast<uint32_t>(index.size() - dataAt), 2);
     seed.insert(seed.end(), index.begin() + static_cast<long>(dataAt), index.end());
     const std::vector<uint8_t> pair = qevfuzz::joinDataset(few.bacs, few.bacsi);

@@ -1,10 +1,10 @@
-// Free-text searches through a search index of arbitrary content, well
-// formed around it (header, identity, block table and hash made for the
-// pair), so that the engine reads it as its own.  The input: u16 texts,
-// u16 postings, u8 stops, u8 flags, u16 data length, that many bytes of
-// data (zero-padded to what the counts need), then the pair
-// (fuzz_support.h).  Every search must end and read nothing outside the
-// files.
+// Free-text and postcode searches through a search index of arbitrary
+// content, well formed around it (header, identity, block table and hash
+// made for the pair), so that the engine reads it as its own.  The input:
+// u16 texts, u16 postings, u8 stops, u8 flags, u8 postcode rows, u16 row
+// entries, u8 row stops, u16 data length, that many bytes of data
+// (zero-padded to what the counts need), then the pair (fuzz_support.h).
+// Every search must end and read nothing outside the files.
 #include <cstring>
 #include <string>
 
@@ -35,12 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qevfuzz::Input in(data, size);
   const uint32_t texts = in.u16() % 2048, postings = in.u16(), stops = in.u8();
   const uint8_t flags = in.u8();
+  const uint32_t rows = in.u8(), rowEntries = in.u16() % 4096, rowStops = in.u8();
   std::vector<uint8_t> body = in.take(in.u16());
   const qevfuzz::DatasetFiles files = qevfuzz::splitDataset(in);
-  const size_t fixed = (static_cast<size_t>(texts) + 1) * 8 + static_cast<size_t>(postings) * 4 + stops * 4;
+  const size_t fixed = (static_cast<size_t>(texts) + 1) * 8 + static_cast<size_t>(postings) * 4 + stops * 4 +
+                       (static_cast<size_t>(rows) + 1) * 12 + static_cast<size_t>(rowEntries) * 20 + rowStops * 4;
   if (body.size() < fixed + 1) body.resize(fixed + 1, 0);
   if (flags & 1) body.back() = 0;  // a terminated pool, which the engine requires
-  const uint32_t counts[4] = {texts, postings, static_cast<uint32_t>(body.size() - fixed), stops};
+  const uint32_t counts[qev::kIndexCounts] = {texts, postings, static_cast<uint32_t>(body.size() - fixed), stops,
+                                              rows,  rowEntries, rowStops};
   qevfuzz::installDataset(files);
   qevfuzz::writeFile(qevfuzz::scratchDir() + "bacsx.qev",
                      qev::packSearchIndex(files.bacs.data(), files.bacs.size(), files.bacsi.data(),
@@ -55,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::memset(&q, 0, sizeof q);
     std::strncpy(q.searchText, text, sizeof q.searchText - 1);
     search(&q, flags & 4 ? QEV_SEARCH_NOT_STATUS_I : 0);
+    std::memset(&q, 0, sizeof q);
+    std::strncpy(q.lookup, text, sizeof q.lookup - 1);
+    search(&q, 0);
   }
   closeData();
   return 0;

@@ -28,6 +28,7 @@
 #include "../dataset/snapshot.h"
 #include "candidate.h"
 #include "index_rows.h"
+#include "search_index.h"
 
 namespace qev {
 
@@ -40,7 +41,8 @@ constexpr bool directoryBisection = true;
 
 namespace {
 
-constexpr size_t kKeyWidth = 16;
+constexpr size_t kKeyWidth = kPostcodeKeyWidth;
+constexpr size_t kIndexedEntry = kKeyWidth + 4;
 // A directory with more rows than this, or a value with more matching
 // candidates in a row, is walked.  Only rows that lie inside "bacsi.qev"
 // get a place, and a row is read when a search first walks it, so a
@@ -62,6 +64,9 @@ struct Row {
   std::vector<int64_t> stops;                   // ascending
   std::vector<std::array<char, kKeyWidth>> keys;  // by position; postcode rows only
   std::vector<uint32_t> byKey;                    // positions in key order, then position order
+  // Or, for a postcode row the search index keeps: its len entries in key
+  // order (a key, then its u32 position), read in place; keys stays empty.
+  const uint8_t *indexed = nullptr;
 };
 
 struct RowSlot {
@@ -103,9 +108,12 @@ struct Walk : Derived {
 
   // The row the cursor stands in, read on first use; null when it is not kept.
   const Row *rowOf(long fileIndex) const;
+  // Reads row i from the files.  False when it cannot be kept.
+  bool readRow(long i, Row &w) const;
 
  private:
-  bool readRow(long i, Row &w) const;
+  bool readRuns(long i, Row &w) const;
+  bool readIndexedRow(long i, Row &w) const;
   const uint8_t *storedRecord(int64_t rec) const {
     if (rec < 1 || rec > records) return nullptr;
     return fileSpan(set.bacsHandle, (rec - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
@@ -129,7 +137,7 @@ const Walk *walkOf(const datasetType *set, DerivedPart part, int32_t slot, int32
 
 // Reads directory row i (6-byte rows, a 4-byte run pointer after the key)
 // and its runs as the walk reads them.  False when it cannot be kept.
-bool Walk::readRow(long i, Row &w) const {
+bool Walk::readRuns(long i, Row &w) const {
   const long s = first + i;
   const uint8_t *row = fileSpan(set.bacsiHandle, slotOffset(s, kDirectoryRowSize), kDirectoryRowSize);
   if (!row) return false;  // the walk ends at an unreadable row
@@ -154,7 +162,14 @@ bool Walk::readRow(long i, Row &w) const {
   }
   if (w.runs.empty()) return false;
   w.len = pos;
+  return true;
+}
 
+// The row's runs, then its candidates' records: the stops and, for
+// postcodes, the keys.
+bool Walk::readRow(long i, Row &w) const {
+  if (!readRuns(i, w)) return false;
+  const int64_t pos = w.len;
   if (withKeys) w.keys.assign(static_cast<size_t>(pos), std::array<char, kKeyWidth>{});
   for (const Run &u : w.runs) {
     const int64_t n = u.recs > 0 ? u.recs : 1;
@@ -184,12 +199,32 @@ bool Walk::readRow(long i, Row &w) const {
   return true;
 }
 
+// The row's runs from the files, its stops and keys from the search index,
+// which must describe the same candidates.
+bool Walk::readIndexedRow(long i, Row &w) const {
+  IndexedPostcodeRow x;
+  if (!indexedPostcodeRow(&set, rowCount, i, &x) || !readRuns(i, w) || w.len != x.len) return false;
+  for (uint32_t k = 0; k < x.stopCount; ++k) {
+    const int64_t stop = le32(x.stops + 4 * static_cast<size_t>(k)) & 0xFFFFFFFFll;
+    if (stop >= w.len) return false;
+    w.stops.push_back(stop);
+  }
+  for (int64_t k = 0; k < w.len; ++k)
+    if ((le32(x.entries + kIndexedEntry * static_cast<size_t>(k) + kKeyWidth) & 0xFFFFFFFFll) >= w.len) return false;
+  w.indexed = x.entries;
+  return true;
+}
+
 const Row *Walk::rowOf(long fileIndex) const {
   const long i = fileIndex - first;
   if (fileIndex < first || i >= rowCount) return nullptr;
   RowSlot &slot = rows[static_cast<size_t>(i)];
   std::call_once(slot.once, [&] {
-    slot.usable = readRow(i, slot.row);
+    slot.usable = withKeys && readIndexedRow(i, slot.row);
+    if (!slot.usable) {
+      slot.row = Row();
+      slot.usable = readRow(i, slot.row);
+    }
     if (!slot.usable) slot.row = Row();
   });
   return slot.usable ? &slot.row : nullptr;
@@ -215,7 +250,7 @@ thread_local MatchMemo matchMemo;
 // The positions of the row's candidates whose postcode begins with `text`;
 // null when there are too many to be worth it.
 const Matches *prepareValue(const Walk &m, long fileIndex, const Row &w, const char *text, size_t len) {
-  if (len == 0 || len >= kKeyWidth || w.keys.empty()) return nullptr;
+  if (len == 0 || len >= kKeyWidth || (w.keys.empty() && !w.indexed)) return nullptr;
   const uint64_t serial = m.set.snapshot->serial;
   for (const Matches &v : matchMemo.values)
     if (v.walk == &m && v.serial == serial && v.row == fileIndex && std::strlen(v.value) == len &&
@@ -229,7 +264,27 @@ const Matches *prepareValue(const Walk &m, long fileIndex, const Row &w, const c
     const char *key = w.keys[static_cast<size_t>(p)].data();
     return key[0] == text[0] && std::memcmp(key, text, len) == 0;
   };
-  if (directoryBisection && static_cast<int64_t>(w.byKey.size()) == w.len) {
+  if (w.indexed) {
+    // The index keeps the keys in key order: the stretch that begins with
+    // the value, found in place.
+    auto keyAt = [&](int64_t k) { return w.indexed + kIndexedEntry * static_cast<size_t>(k); };
+    int64_t lo = 0, hi = w.len;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (std::memcmp(keyAt(mid), text, len) < 0) lo = mid + 1; else hi = mid;
+    }
+    int64_t end = lo;
+    hi = w.len;
+    while (end < hi) {
+      const int64_t mid = end + (hi - end) / 2;
+      if (std::memcmp(keyAt(mid), text, len) <= 0) end = mid + 1; else hi = mid;
+    }
+    v.tooMany = end - lo > kMaxMatches;
+    if (!v.tooMany) {
+      for (int64_t k = lo; k < end; ++k) v.positions.push_back(le32(keyAt(k) + kKeyWidth) & 0xFFFFFFFFll);
+      std::sort(v.positions.begin(), v.positions.end());
+    }
+  } else if (directoryBisection && static_cast<int64_t>(w.byKey.size()) == w.len) {
     // The keys that begin with the value are one stretch of the key order.
     auto before = [&](uint32_t p, int) { return std::memcmp(w.keys[p].data(), text, len) < 0; };
     auto after = [&](int, uint32_t p) { return std::memcmp(w.keys[p].data(), text, len) > 0; };
@@ -325,6 +380,25 @@ long passDiallingCodeCandidates(const datasetType *set, tlsType *tls, long limit
   const Row *w = m ? m->rowOf(tls->fileIndex) : nullptr;
   if (!w) return 0;
   return pass(*w, tls, runCursor(tls, IndexKind::STD), nullptr, limit, lastPassed);
+}
+
+std::vector<PostcodeRowKeys> postcodeRowKeys(const datasetType &set) {
+  std::vector<PostcodeRowKeys> out;
+  if (set.pCodeIndex == INT32_MAX) return out;
+  const PostcodeWalk walk(set);
+  if (walk.failed) return out;
+  out.resize(static_cast<size_t>(walk.rowCount));
+  for (long i = 0; i < walk.rowCount; ++i) {
+    Row w;
+    PostcodeRowKeys &k = out[static_cast<size_t>(i)];
+    if (!walk.readRow(i, w) || static_cast<int64_t>(w.byKey.size()) != w.len) continue;
+    k.usable = true;
+    k.len = w.len;
+    k.stops = w.stops;
+    k.byKey.reserve(w.byKey.size());
+    for (uint32_t p : w.byKey) k.byKey.emplace_back(w.keys[p], p);
+  }
+  return out;
 }
 
 #ifdef QEV_TESTING

@@ -6,7 +6,10 @@
 #ifndef QEV_SEARCH_POSTCODE_JUMP_H
 #define QEV_SEARCH_POSTCODE_JUMP_H
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "../dataset/records.h"
 #include "qevbank.h"
@@ -35,6 +38,25 @@ long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *
 // can match: every candidate but the last of each prefix (and any that ends
 // the walk) is passed over.
 long passDiallingCodeCandidates(const datasetType *set, tlsType *tls, long limit, long *lastPassed);
+
+// The width of a candidate's postcode key: the decoded postcode without its
+// leading spaces, cut at 15 characters and NUL-padded.
+constexpr size_t kPostcodeKeyWidth = 16;
+
+// One postcode directory row as a walk reads it: its candidate count, the
+// positions that end a walk (a record outside the file or an end marker),
+// ascending, and every position with its key, in key order (positions in
+// order among equal keys).  Unusable rows are never kept.
+struct PostcodeRowKeys {
+  bool usable = false;
+  int64_t len = 0;
+  std::vector<int64_t> stops;
+  std::vector<std::pair<std::array<char, kPostcodeKeyWidth>, uint32_t>> byKey;
+};
+
+// The postcode directory rows of `set` (its files and header directory), as
+// the shipped search index keeps them.
+std::vector<PostcodeRowKeys> postcodeRowKeys(const datasetType &set);
 
 #ifdef QEV_TESTING
 // Test hook: the directory rows the two walks hold a place for (never more

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
+#include "../dataset/datafiles.h"
 #include "../dataset/format.h"
 #include "../dataset/positioning.h"
 #include "../dataset/reader.h"
@@ -19,6 +21,7 @@
 #include "../dataset/snapshot.h"
 #include "candidate.h"
 #include "free_text.h"
+#include "postcode_jump.h"
 #include "search.h"
 
 namespace qev {
@@ -32,7 +35,7 @@ constexpr bool searchIndexUse = true;
 namespace {
 
 constexpr char kMagic[8] = {'Q', 'E', 'V', 'S', 'I', 'D', 'X', '1'};
-constexpr uint32_t kIndexFormat = 1;
+constexpr uint32_t kIndexFormat = 2;
 constexpr int kSampledRecords = 64;
 // A text matching more index texts than this is scanned record by record:
 // each step would look through all of them.
@@ -43,6 +46,27 @@ uint32_t blockCrc(const uint8_t *p, size_t n) {
   return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
 }
 void put32(std::vector<uint8_t> &out, size_t at, uint32_t v) { putLe32(out.data() + at, static_cast<int32_t>(v)); }
+
+// A postcode row of the data: first entry, first stop, candidates; and one
+// of its entries: a key and a position.
+constexpr size_t kRowBytes = 12;
+constexpr size_t kRowEntryBytes = kPostcodeKeyWidth + 4;
+constexpr uint32_t kRowNotKept = 0xFFFFFFFFu;
+
+// The postcode directory rows of a pair given as bytes, read as the engine
+// reads them from the files.
+std::vector<PostcodeRowKeys> postcodeRowsOfBytes(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
+                                                 size_t bacsiSize) {
+  if (bacsiSize < static_cast<size_t>(kHeaderSize)) return {};
+  qevDataFile bacsFile{bacsSize ? bacs : nullptr, bacsSize, false};
+  qevDataFile bacsiFile{bacsi, bacsiSize, false};
+  datasetType set;
+  std::memset(&set, 0, sizeof set);
+  decodeHeader(bacsi, &set);
+  set.bacsHandle = &bacsFile;
+  set.bacsiHandle = &bacsiFile;
+  return postcodeRowKeys(set);
+}
 
 void hashSpan(crypto_generichash_state *h, const uint8_t *base, size_t size, size_t at, size_t n) {
   if (at > size) return;
@@ -112,14 +136,22 @@ std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, cons
     }
     for (const std::string &t : indexTextsOf(stored)) postings[t].push_back(static_cast<uint32_t>(rec));
   }
-  size_t pool = 0, count = 0;
+  const std::vector<PostcodeRowKeys> rows = postcodeRowsOfBytes(bacs, bacsSize, bacsi, bacsiSize);
+  size_t pool = 0, count = 0, rowEntries = 0, rowStops = 0;
   for (const auto &p : postings) {
     pool += p.first.size() + 1;
     count += p.second.size();
   }
-  const size_t S = postings.size();
-  // The data: entries, postings, stops and pool, from offset 0 of the data.
-  const size_t postingsAt = (S + 1) * 8, stopsAt = postingsAt + count * 4, poolAt = stopsAt + stops.size() * 4;
+  for (const PostcodeRowKeys &r : rows) {
+    rowEntries += r.byKey.size();
+    rowStops += r.stops.size();
+  }
+  const size_t S = postings.size(), R = rows.size();
+  // The data: entries, postings, stops, postcode rows, their entries and
+  // stops, and pool, from offset 0 of the data.
+  const size_t postingsAt = (S + 1) * 8, stopsAt = postingsAt + count * 4, rowsAt = stopsAt + stops.size() * 4;
+  const size_t rowEntriesAt = rowsAt + (R + 1) * kRowBytes, rowStopsAt = rowEntriesAt + rowEntries * kRowEntryBytes;
+  const size_t poolAt = rowStopsAt + rowStops * 4;
   std::vector<uint8_t> data(poolAt + pool, 0);
   size_t e = 0, p = postingsAt, t = poolAt;
   for (const auto &kv : postings) {
@@ -136,13 +168,30 @@ std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, cons
   put32(data, e, static_cast<uint32_t>(pool));
   put32(data, e + 4, static_cast<uint32_t>(count));
   for (size_t i = 0; i < stops.size(); ++i) put32(data, stopsAt + i * 4, stops[i]);
-  const uint32_t counts[4] = {static_cast<uint32_t>(S), static_cast<uint32_t>(count), static_cast<uint32_t>(pool),
-                              static_cast<uint32_t>(stops.size())};
+  size_t entry = 0, stop = 0;
+  for (size_t r = 0; r <= R; ++r) {
+    const size_t at = rowsAt + r * kRowBytes;
+    put32(data, at, static_cast<uint32_t>(entry));
+    put32(data, at + 4, static_cast<uint32_t>(stop));
+    if (r == R) break;
+    const PostcodeRowKeys &row = rows[r];
+    put32(data, at + 8, row.usable ? static_cast<uint32_t>(row.len) : kRowNotKept);
+    for (const auto &k : row.byKey) {
+      const size_t to = rowEntriesAt + entry++ * kRowEntryBytes;
+      std::memcpy(data.data() + to, k.first.data(), kPostcodeKeyWidth);
+      put32(data, to + kPostcodeKeyWidth, k.second);
+    }
+    for (int64_t s : row.stops) put32(data, rowStopsAt + stop++ * 4, static_cast<uint32_t>(s));
+  }
+  const uint32_t counts[kIndexCounts] = {
+      static_cast<uint32_t>(S),          static_cast<uint32_t>(count),      static_cast<uint32_t>(pool),
+      static_cast<uint32_t>(stops.size()), static_cast<uint32_t>(R), static_cast<uint32_t>(rowEntries),
+      static_cast<uint32_t>(rowStops)};
   return packSearchIndex(bacs, bacsSize, bacsi, bacsiSize, counts, data);
 }
 
 std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
-                                     const uint32_t counts[4], const std::vector<uint8_t> &data) {
+                                     const uint32_t counts[kIndexCounts], const std::vector<uint8_t> &data) {
   const size_t records = bacsSize / kRecordSize;
   const size_t blocks = (data.size() + kIndexBlockBytes - 1) / kIndexBlockBytes;
   const size_t dataAt = kIndexHeaderBytes + kIndexCountsBytes + blocks * 4;
@@ -154,9 +203,9 @@ std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const
   put32(out, 20, static_cast<uint32_t>(bacsiSize));
   identityOf(bacs, bacsSize, bacsi, bacsiSize, out.data() + 24);
   put32(out, 88, static_cast<uint32_t>(records));
-  for (size_t i = 0; i < 4; ++i) put32(out, kIndexHeaderBytes + i * 4, counts[i]);
-  put32(out, kIndexHeaderBytes + 16, static_cast<uint32_t>(kIndexBlockBytes));
-  put32(out, kIndexHeaderBytes + 20, static_cast<uint32_t>(blocks));
+  for (size_t i = 0; i < kIndexCounts; ++i) put32(out, kIndexHeaderBytes + i * 4, counts[i]);
+  put32(out, kIndexHeaderBytes + kIndexCounts * 4, static_cast<uint32_t>(kIndexBlockBytes));
+  put32(out, kIndexHeaderBytes + kIndexCounts * 4 + 4, static_cast<uint32_t>(blocks));
   for (size_t b = 0; b < blocks; ++b) {
     const size_t at = b * kIndexBlockBytes, n = std::min(kIndexBlockBytes, data.size() - at);
     put32(out, kIndexHeaderBytes + kIndexCountsBytes + b * 4, blockCrc(data.data() + at, n));
@@ -181,8 +230,8 @@ struct SearchIndex : Derived {
   const uint8_t *data = nullptr;  // entries, postings, stops, pool
   size_t dataSize = 0;
   const uint8_t *crcs = nullptr;
-  uint32_t texts = 0, postings = 0, pool = 0, stops = 0;
-  size_t postingsAt = 0, stopsAt = 0, poolAt = 0, blocks = 0;
+  uint32_t texts = 0, postings = 0, pool = 0, stops = 0, rows = 0, rowEntries = 0, rowStops = 0;
+  size_t postingsAt = 0, stopsAt = 0, rowsAt = 0, rowEntriesAt = 0, rowStopsAt = 0, poolAt = 0, blocks = 0;
   bool usable = false;
   mutable std::atomic<bool> damaged{false};
   mutable std::atomic<uint8_t> blockState[kMaxBlocks] = {};  // 0 unread, 1 good, 2 bad
@@ -203,11 +252,16 @@ struct SearchIndex : Derived {
     postings = u32(base + 100);
     pool = u32(base + 104);
     stops = u32(base + 108);
-    blocks = u32(base + 116);
-    if (u32(base + 112) != kIndexBlockBytes || blocks > kMaxBlocks) return;
+    rows = u32(base + 112);
+    rowEntries = u32(base + 116);
+    rowStops = u32(base + 120);
+    blocks = u32(base + 128);
+    if (u32(base + 124) != kIndexBlockBytes || blocks > kMaxBlocks) return;
     const uint64_t tableEnd = kIndexHeaderBytes + kIndexCountsBytes + static_cast<uint64_t>(blocks) * 4;
     const uint64_t need = (static_cast<uint64_t>(texts) + 1) * 8 + static_cast<uint64_t>(postings) * 4 +
-                          static_cast<uint64_t>(stops) * 4 + pool;
+                          static_cast<uint64_t>(stops) * 4 + (static_cast<uint64_t>(rows) + 1) * kRowBytes +
+                          static_cast<uint64_t>(rowEntries) * kRowEntryBytes + static_cast<uint64_t>(rowStops) * 4 +
+                          pool;
     if (tableEnd + need != size || pool == 0 ||
         blocks != (need + kIndexBlockBytes - 1) / kIndexBlockBytes)
       return;
@@ -226,7 +280,10 @@ struct SearchIndex : Derived {
     data = fileSpan(file, static_cast<int64_t>(tableEnd), dataSize);
     postingsAt = (static_cast<size_t>(texts) + 1) * 8;
     stopsAt = postingsAt + static_cast<size_t>(postings) * 4;
-    poolAt = stopsAt + static_cast<size_t>(stops) * 4;
+    rowsAt = stopsAt + static_cast<size_t>(stops) * 4;
+    rowEntriesAt = rowsAt + (static_cast<size_t>(rows) + 1) * kRowBytes;
+    rowStopsAt = rowEntriesAt + static_cast<size_t>(rowEntries) * kRowEntryBytes;
+    poolAt = rowStopsAt + static_cast<size_t>(rowStops) * 4;
     // The pool ends with a terminator, so that no comparison reads past it
     // even in a block not checked yet.
     usable = data != nullptr && data[dataSize - 1] == 0;
@@ -311,6 +368,27 @@ struct SearchIndex : Derived {
     }
     return word(at + static_cast<size_t>(lo) * 4, out);
   }
+  // Postcode row r, every byte of it in good blocks.
+  bool postcodeRow(uint32_t r, IndexedPostcodeRow *out) const {
+    if (r >= rows) return false;
+    uint32_t entry = 0, stop = 0, len = 0, nextEntry = 0, nextStop = 0;
+    const size_t at = rowsAt + static_cast<size_t>(r) * kRowBytes;
+    if (!word(at, &entry) || !word(at + 4, &stop) || !word(at + 8, &len) || !word(at + kRowBytes, &nextEntry) ||
+        !word(at + kRowBytes + 4, &nextStop))
+      return false;
+    if (len == kRowNotKept || len == 0 || entry > nextEntry || nextEntry > rowEntries || nextEntry - entry != len ||
+        stop > nextStop || nextStop > rowStops)
+      return false;
+    const size_t entriesAt = rowEntriesAt + static_cast<size_t>(entry) * kRowEntryBytes;
+    const size_t stopsFrom = rowStopsAt + static_cast<size_t>(stop) * 4;
+    if (!good(entriesAt, static_cast<size_t>(len) * kRowEntryBytes)) return false;
+    if (nextStop > stop && !good(stopsFrom, static_cast<size_t>(nextStop - stop) * 4)) return false;
+    out->len = len;
+    out->entries = data + entriesAt;
+    out->stops = data + stopsFrom;
+    out->stopCount = nextStop - stop;
+    return true;
+  }
 };
 
 const SearchIndex *indexOf(const datasetType *set) {
@@ -322,6 +400,12 @@ const SearchIndex *indexOf(const datasetType *set) {
 }  // namespace
 
 bool hasSearchIndex(const datasetType *set) { return indexOf(set) != nullptr; }
+
+bool indexedPostcodeRow(const datasetType *set, long rows, long row, IndexedPostcodeRow *out) {
+  const SearchIndex *x = indexOf(set);
+  if (!x || rows < 0 || static_cast<uint64_t>(rows) != x->rows || row < 0 || row >= rows) return false;
+  return x->postcodeRow(static_cast<uint32_t>(row), out);
+}
 
 bool indexableFreeText(const FreeText &t) {
   for (const LikePattern *p : {&t.byKey, &t.byText, &t.byNumber})

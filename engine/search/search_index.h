@@ -10,18 +10,25 @@
 //
 // Layout (little-endian, read byte by byte):
 //   0   "QEVSIDX1"
-//   8   u32 format (1)      12  u32 header bytes (96)
+//   8   u32 format (2)      12  u32 header bytes (96)
 //   16  u32 size of "bacs.qev"     20  u32 size of "bacsi.qev"
 //   24  32 bytes: identity of the pair (identityOf)
 //   56  32 bytes: BLAKE2b-256 of the counts and the block table
 //   88  u32 records of "bacs.qev"   92  u32 0
-//   96  u32 texts S, postings P, pool bytes B, stops T, block size (4096),
-//       blocks N
-//   120 N u32: the CRC-32 of each block of the data that follows
+//   96  u32 texts S, postings P, pool bytes B, stops T, postcode rows R,
+//       row entries E, row stops Q, block size (4096), blocks N
+//   132 N u32: the CRC-32 of each block of the data that follows
 //   then the data: S + 1 entries of (u32 text offset in the pool, u32 first
 //   posting), entry S being (B, P); P u32 record numbers; T u32 stops
 //   (records a scan must test itself: the version record and end markers);
-//   B bytes of NUL-terminated texts.  The file ends there.
+//   R + 1 postcode rows of (u32 first entry, u32 first stop, u32 candidates),
+//   row R being (E, Q, 0), a row the walk cannot keep having 0xFFFFFFFF
+//   candidates; E entries of a 16-byte postcode key and a u32 position, each
+//   row's in key order; Q u32 stop positions, each row's ascending; B bytes
+//   of NUL-terminated texts.  The file ends there.
+// The postcode rows are the rows of the postcode directory as its walk
+// reads them (postcode_jump.h): with them a postcode search finds its
+// candidates without reading the records of the area.
 // Opening checks the header, the hash and the identity; each block is
 // checked when a search first reads it, so a first search reads only the
 // few blocks it needs.
@@ -43,7 +50,7 @@
 namespace qev {
 
 constexpr size_t kIndexHeaderBytes = 96;
-constexpr size_t kIndexCountsBytes = 24;
+constexpr size_t kIndexCountsBytes = 36;
 constexpr size_t kIndexBlockBytes = 4096;
 constexpr size_t kIdentityBytes = 32;
 
@@ -58,12 +65,30 @@ std::vector<std::string> indexTextsOf(const uint8_t *stored);
 // The index of the pair, built from their bytes (the compiler writes it,
 // the checker compares the file with it).
 std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize);
-// The file of given data (entries, postings, stops, pool) and its counts
-// (texts, postings, pool bytes, stops) for the pair: header, identity,
+// The counts of an index's data, in header order; the block size and the
+// number of blocks follow them.
+constexpr size_t kIndexCounts = 7;
+constexpr size_t kIndexBlocksAt = kIndexHeaderBytes + kIndexCounts * 4 + 4;
+// The file of given data (entries, postings, stops, postcode rows, their
+// entries and stops, pool) and its counts (texts, postings, pool bytes,
+// stops, rows, row entries, row stops) for the pair: header, identity,
 // block table and hash, whatever the data holds (the fuzzer's way to a
 // well-formed file of hostile content).
 std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
-                                     const uint32_t counts[4], const std::vector<uint8_t> &data);
+                                     const uint32_t counts[kIndexCounts], const std::vector<uint8_t> &data);
+
+// Postcode row `row` of a directory of `rows` rows, as the index keeps it,
+// every byte of it checked: `len` candidates, `stopCount` u32 stop
+// positions at `stops`, `len` entries at `entries`.  False when the
+// snapshot of `set` has no usable index, or one of another number of rows,
+// or the row is not kept.
+struct IndexedPostcodeRow {
+  int64_t len = 0;
+  const uint8_t *stops = nullptr;
+  uint32_t stopCount = 0;
+  const uint8_t *entries = nullptr;
+};
+bool indexedPostcodeRow(const datasetType *set, long rows, long row, IndexedPostcodeRow *out);
 
 struct FreeText;
 

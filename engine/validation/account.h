@@ -68,8 +68,10 @@ long checkRow(long algorithm, const int32_t weights[kWeightCount], long exceptio
 // checking with a valid account.
 bool endsOnPass(long exceptionCode);
 
+// `framed`: the engine state of an operation frame the caller has already
+// opened successfully for this call; null opens one here.
 long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, const char *rollNumber,
-                  long *needRollNumber);
+                  long *needRollNumber, tlsType *framed = nullptr);
 long validateAcc(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode);
 long validateAccount(char *sortCode, char *accountNo, long *typeOfAccountCode);
 long validAccount(char *sortCode, char *accountNo);

@@ -79,7 +79,7 @@ void writeBack(char *dest, const char *text, size_t n, size_t blankTo) {
 }  // namespace
 
 long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, const char *rollNumber,
-                  long *needRollNumber) {
+                  long *needRollNumber, tlsType *framed) {
   long localFlags = 0, localType = 0, localNeed = 0;
   if (!flags) flags = &localFlags;
   if (!typeOfAccountCode) typeOfAccountCode = &localType;
@@ -96,8 +96,8 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   *needRollNumber = kRollNotInvolved;
 
   // The operation frame: the engine state, the data set loaded on first use.
-  tlsType *S = nullptr;
-  if (operationFrame(&S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+  tlsType *S = framed;
+  if (!S && operationFrame(&S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   if (optionFor(S, noRollValidation)) noRoll = 1;
 
   // Trimmed working copies of the inputs; the sort code must be six digits.

@@ -37,10 +37,12 @@ long searchSortCode(const char *six) {
   return bankGetFirst(&request, &noFlags);
 }
 
+// Whether the first crushed status character is "I": the first character of
+// a crushed group is its first byte's low six bits plus 32, and a lone space
+// byte is padding (an empty status).
 bool isIrishStatus(const char *crushedStatus) {
-  char status[kUncrushMax];
-  uncrush(reinterpret_cast<const unsigned char *>(crushedStatus), status, 1);
-  return status[0] == 'I';
+  const unsigned char b0 = static_cast<unsigned char>(crushedStatus[0]);
+  return b0 != 0x20 && (b0 & 63) + 32 == 'I';
 }
 
 bool searchedBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds *kinds) {

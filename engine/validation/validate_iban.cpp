@@ -135,9 +135,10 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   if (!typeOfAccountCode) typeOfAccountCode = &localType;
   if (!needRollNumber) needRollNumber = &localNeed;
 
-  // A blocked engine is reported by the account check below.
+  // A blocked engine is reported by the account check below, which then
+  // tries the frame again.
   tlsType *S = nullptr;
-  operationFrame(&S, Request::New);
+  const bool framed = operationFrame(&S, Request::New) == QEV_OK;
 
   if (iban && iban[0]) {
     if (calcIBANChecksum(iban) != 1) return QEV_ERR_IBAN;
@@ -186,7 +187,8 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
     }
   }
 
-  const long result = validateAcc2(flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber);
+  const long result = validateAcc2(flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber,
+                                   framed ? S : nullptr);
   if (result != QEV_OK && result != QEV_CANNOT_TEST) return result;
 
   const bool irish = *flags == QEV_ACC_IRISH;

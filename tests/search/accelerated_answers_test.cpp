@@ -317,7 +317,8 @@ TEST_F(RefusedIndex, FlippedBytes) {
   std::string error;
   ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
   EXPECT_TRUE(report.clean()) << "the index the records give";
-  const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[116]);
+  const size_t dataAt =
+      qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[qev::kIndexBlocksAt]);
   // The header, identity, counts and block table: refused when opened.
   for (size_t at : {size_t{0}, size_t{9}, size_t{17}, size_t{30}, size_t{60}, size_t{90}, size_t{97}, size_t{117},
                     size_t{121}, dataAt - 1}) {
@@ -333,7 +334,8 @@ TEST_F(RefusedIndex, FlippedBytes) {
 // every answer stays that of the plain scan.
 TEST_F(RefusedIndex, FlippedDataBytes) {
   const std::vector<uint8_t> good = readIndex();
-  const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[116]);
+  const size_t dataAt =
+      qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[qev::kIndexBlocksAt]);
   for (size_t at : {dataAt, dataAt + 5, (dataAt + good.size()) / 2, good.size() - 2, good.size() - 1}) {
     std::vector<uint8_t> bad = good;
     bad[at] ^= 0x20;
