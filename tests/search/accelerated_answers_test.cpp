@@ -365,6 +365,27 @@ TEST_F(RefusedIndex, FlippedDataBytes) {
   EXPECT_FALSE(qev::searchIndexInUse()) << "the search that read the damaged text";
 }
 
+// A postcode row whose block is damaged is read from the files instead, by
+// the search that found it, and the index is not used from then on.
+TEST_F(RefusedIndex, DamagedPostcodeRow) {
+  const std::vector<uint8_t> good = readIndex();
+  const size_t dataAt =
+      qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[qev::kIndexBlocksAt]);
+  const std::string key("LS1 6HD\0\0", 9);  // a candidate's postcode key, NUL-padded
+  const auto found = std::search(good.begin() + static_cast<long>(dataAt), good.end(), key.begin(), key.end());
+  ASSERT_NE(found, good.end());
+  std::vector<uint8_t> bad = good;
+  bad[static_cast<size_t>(found - good.begin()) + 4] ^= 0x01;
+  putIndex(bad);
+  for (const char *lookup : {"LS1 6HD", "P=LS1 6HD", "LS1", "LS1 6HD,X=A"}) expectSameTranscripts(dir_.path(), lookup);
+  qev::resetEngineState();
+  SetDataPath(dir_.path().c_str());
+  SearchRec q = lookupRequest("LS1 6HD");
+  long flags = 0;
+  EXPECT_EQ(BankGetFirst(&q, &flags), QEV_OK);
+  EXPECT_FALSE(qev::searchIndexInUse()) << "the search that read the damaged row";
+}
+
 TEST_F(RefusedIndex, Truncated) {
   const std::vector<uint8_t> good = readIndex();
   for (size_t size : {size_t{0}, size_t{50}, size_t{96}, size_t{112}, good.size() / 2, good.size() - 1}) {
