@@ -33,10 +33,10 @@ static void take(FunctionCallInfo fcinfo, int arg, const char *name, char *buf) 
     qevpg_arg_text(PG_GETARG_TEXT_PP(arg), name, QEV_TEXT_MAX, buf, QEV_TEXT_SIZE);
 }
 
-static void run(Validation *v) {
+static void run(Validation *v, long flags) {
   qev_session *s = qevpg_session();
 
-  v->flags = 0;
+  v->flags = flags;
   v->type = 0;
   v->need_roll = 0;
   v->country[0] = '\0';
@@ -44,6 +44,13 @@ static void run(Validation *v) {
                                    &v->need_roll, v->iban, v->country);
   if (v->result == QEV_ERR_OPENING_FILES) qevpg_engine_error("account validation", v->result);
 }
+
+/* The answer of the boolean functions, meant for constraints: the account
+ * may be stored when the engine finds it valid, and also when its sort code
+ * exists but no check is defined for its accounts (1), as the engine's
+ * returnValid option would report it.  They run with roll-number handling
+ * off: a roll number cannot be given to them. */
+static bool acceptable(const Validation *v) { return v->result == QEV_OK || v->result == QEV_CANNOT_TEST; }
 
 /* The message of a result, with words for the two that the engine gives
  * none. */
@@ -85,7 +92,7 @@ Datum pg_qev_validate_account(PG_FUNCTION_ARGS) {
   take(fcinfo, 1, "account_no", v.account_no);
   take(fcinfo, 2, "roll_number", v.roll_number);
   take(fcinfo, 3, "iban", v.iban);
-  run(&v);
+  run(&v, 0);
   PG_RETURN_DATUM(account_tuple(fcinfo, &v));
 }
 
@@ -96,30 +103,30 @@ Datum pg_qev_account_valid(PG_FUNCTION_ARGS) {
   take(fcinfo, 1, "account_no", v.account_no);
   v.roll_number[0] = '\0';
   v.iban[0] = '\0';
-  run(&v);
-  PG_RETURN_BOOL(v.result == QEV_OK);
+  run(&v, QEV_ACC_NO_ROLL_NUMBERS);
+  PG_RETURN_BOOL(acceptable(&v));
 }
 
 /* An IBAN alone: the validation takes the sort code and account number from
  * it. */
-static void validate_iban(FunctionCallInfo fcinfo, Validation *v) {
+static void validate_iban(FunctionCallInfo fcinfo, Validation *v, long flags) {
   v->sort_code[0] = '\0';
   v->account_no[0] = '\0';
   v->roll_number[0] = '\0';
   take(fcinfo, 0, "iban", v->iban);
-  run(v);
+  run(v, flags);
 }
 
 Datum pg_qev_validate_iban(PG_FUNCTION_ARGS) {
   Validation v;
 
-  validate_iban(fcinfo, &v);
+  validate_iban(fcinfo, &v, 0);
   PG_RETURN_DATUM(account_tuple(fcinfo, &v));
 }
 
 Datum pg_qev_iban_valid(PG_FUNCTION_ARGS) {
   Validation v;
 
-  validate_iban(fcinfo, &v);
-  PG_RETURN_BOOL(v.result == QEV_OK);
+  validate_iban(fcinfo, &v, QEV_ACC_NO_ROLL_NUMBERS);
+  PG_RETURN_BOOL(acceptable(&v));
 }
