@@ -4,6 +4,8 @@
  */
 #include "qevbank_pg.h"
 
+#include <string.h>
+
 #include "access/htup_details.h"
 #include "funcapi.h"
 
@@ -114,6 +116,13 @@ static void validate_iban(FunctionCallInfo fcinfo, Validation *v, long flags) {
   v->account_no[0] = '\0';
   v->roll_number[0] = '\0';
   take(fcinfo, 0, "iban", v->iban);
+  if (v->iban[strspn(v->iban, " ")] == '\0') {
+    /* The validation would read a blank IBAN as none given and judge the
+     * empty sort code instead. */
+    memset(v, 0, sizeof *v);
+    v->result = QEV_ERR_IBAN;
+    return;
+  }
   run(v, flags);
 }
 

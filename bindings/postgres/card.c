@@ -33,7 +33,7 @@ Datum pg_qev_validate_card(PG_FUNCTION_ARGS) {
     qevpg_arg_text(PG_GETARG_TEXT_PP(1), "expiry", QEV_EXPIRY_MAX, expiry, sizeof expiry);
 
   rc = qev_validate_card(qevpg_session(), CARD_REVISION, number, expiry);
-  if (rc == QEV_ERR_OPENING_FILES) qevpg_engine_error("card validation (no card table?)", rc);
+  if (rc == QEV_ERR_OPENING_FILES) qevpg_engine_error("card validation", rc);
 
   if (get_call_result_type(fcinfo, NULL, &desc) != TYPEFUNC_COMPOSITE || desc->natts != N_COLUMNS)
     ereport(ERROR, (errcode(ERRCODE_DATATYPE_MISMATCH),

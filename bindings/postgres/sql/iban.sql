@@ -13,7 +13,8 @@ SELECT i AS input, v.*
                ('GB64VXDB08999966374958'),        -- check digits wrong
                ('DE8937040044'),                  -- too short for its country
                ('XX89370400440532013000'),        -- no such country
-               ('')) AS t(i),
+               (''),                              -- blank: no IBAN to check
+               ('    ')) AS t(i),
        qev_validate_iban(i) AS v;
 
 SELECT i AS input, qev_iban_valid(i)
