@@ -30,6 +30,27 @@ SELECT count(*) FROM qev_search(repeat('L', 61));
 SELECT result, message, account_no FROM qev_validate_account('089999', 'äöü€');
 SELECT count(*) FROM qev_search('Zürich');
 
+-- Random texts of every length the engine takes: answers, never a crash.
+-- fit() cuts a text to at most n bytes, on a character boundary.
+CREATE FUNCTION fit(t text, n int) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT left(t, (SELECT max(k) FROM generate_series(0, length(t)) AS k WHERE octet_length(left(t, k)) <= n))
+$$;
+SELECT setseed(0.18);
+CREATE TEMP TABLE noise AS
+SELECT g, (SELECT string_agg(substr(' -/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ=*#?^,abcxyzé€',
+                                    1 + floor(random() * 53)::int, 1), '')
+             FROM generate_series(0, (random() * 255)::int + g * 0)) AS t
+  FROM generate_series(1, 3000) AS g;
+SELECT count(*) AS accounts
+  FROM noise a, qev_validate_account(fit(a.t, 255), fit(reverse(a.t), 255), fit(a.t, 40), fit(a.t, 255)) v;
+SELECT count(*) AS ibans FROM noise, qev_validate_iban(fit('GB' || t, 255));
+SELECT count(*) AS cards FROM noise, qev_validate_card(fit(t, 30), fit(t, 5));
+SELECT count(*) >= 0 AS searched
+  FROM (SELECT g, t FROM noise WHERE g <= 400) n,
+       qev_search(fit(substr('SPCRNBT#', 1 + n.g % 8, 1) || '=' || n.t, 60));
+SELECT count(*) >= 0 AS searched FROM (SELECT t FROM noise WHERE g <= 400) n, qev_search(fit(n.t, 60))
+ WHERE n.t <> '*';
+
 -- The lookup "*" is refused.
 SELECT count(*) FROM qev_search('*');
 
