@@ -17,8 +17,8 @@ $sudo make -s -C "$here" QEV_BUILD="$build" install
 
 # shellcheck source=server.sh
 . "$here/server.sh"
-qevpg_start "$build/sample"
 trap qevpg_stop EXIT
+qevpg_start "$build/sample"
 
 psql -X -q -v ON_ERROR_STOP=1 -d postgres -v rows="$rows" <<'SQL'
 CREATE EXTENSION qevbank;

@@ -18,8 +18,9 @@ qevpg_start() {
   mkdir "$QEVPG_DIR/data"
   cp "$1"/*.qev "$QEVPG_DIR/data/"
   chmod -R a+rX "$QEVPG_DIR/data"
-  "${QEVPG_AS[@]}" "$bindir/initdb" -D "$QEVPG_DIR/db" -U qevtest --auth=trust --no-sync \
-    -E UTF8 --locale=C >"$QEVPG_DIR/initdb.log"
+  # The server's tools run from the folder: the caller's may be closed to them.
+  (cd "$QEVPG_DIR" && "${QEVPG_AS[@]}" "$bindir/initdb" -D "$QEVPG_DIR/db" -U qevtest --auth=trust \
+    --no-sync -E UTF8 --locale=C >"$QEVPG_DIR/initdb.log")
   cat >>"$QEVPG_DIR/db/postgresql.conf" <<CONF
 listen_addresses = ''
 unix_socket_directories = '$QEVPG_DIR'
@@ -29,13 +30,15 @@ max_worker_processes = 8
 max_parallel_workers = 8
 qevbank.data_dir = '$QEVPG_DIR/data'
 CONF
-  "${QEVPG_AS[@]}" "$bindir/pg_ctl" -D "$QEVPG_DIR/db" -l "$QEVPG_DIR/server.log" -w start >/dev/null
+  (cd "$QEVPG_DIR" && "${QEVPG_AS[@]}" "$bindir/pg_ctl" -D "$QEVPG_DIR/db" -l "$QEVPG_DIR/server.log" -w start \
+    >/dev/null) || { cat "$QEVPG_DIR/server.log" >&2; return 1; }
   export PGHOST="$QEVPG_DIR" PGPORT=5432 PGUSER=qevtest
 }
 
 qevpg_stop() {
   [ -n "${QEVPG_DIR:-}" ] || return 0
-  "${QEVPG_AS[@]}" "$(pg_config --bindir)/pg_ctl" -D "$QEVPG_DIR/db" -m fast -w stop >/dev/null 2>&1 || true
+  (cd "$QEVPG_DIR" && "${QEVPG_AS[@]}" "$(pg_config --bindir)/pg_ctl" -D "$QEVPG_DIR/db" -m fast -w stop) \
+    >/dev/null 2>&1 || true
   rm -rf "$QEVPG_DIR"
   QEVPG_DIR=""
 }

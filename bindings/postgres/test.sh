@@ -18,8 +18,8 @@ $sudo make -s -C "$here" QEV_BUILD="$build" install
 
 # shellcheck source=server.sh
 . "$here/server.sh"
-qevpg_start "$build/sample"
 trap qevpg_stop EXIT
+qevpg_start "$build/sample"
 
 if ! make -s -C "$here" QEV_BUILD="$build" installcheck; then
   cat "$here/regression.diffs" 2>/dev/null || true
