@@ -166,3 +166,16 @@ CREATE FUNCTION qev_data_release()
   RETURNS integer
   AS 'MODULE_PATHNAME', 'pg_qev_data_release'
   LANGUAGE C STABLE PARALLEL SAFE;
+
+COMMENT ON FUNCTION qev_validate_account(text, text, text, text) IS
+  'Validates a UK or Irish sort code and account (with a roll number and an IBAN when given): the engine''s whole answer';
+COMMENT ON FUNCTION qev_account_valid(text, text) IS
+  'For constraints: true when the account is valid, or its sort code exists and has no check (no roll number asked for)';
+COMMENT ON FUNCTION qev_validate_iban(text) IS 'Validates an IBAN, and a UK or Irish account it holds';
+COMMENT ON FUNCTION qev_iban_valid(text) IS
+  'For constraints: true when the IBAN is valid, as qev_account_valid judges the account it holds';
+COMMENT ON FUNCTION qev_validate_card(text, text) IS 'Validates a payment-card number and its expiry date (MM/YY)';
+COMMENT ON FUNCTION qev_branch(text) IS 'The branch records of a sort code';
+COMMENT ON FUNCTION qev_search(text) IS
+  'The branches a lookup finds: sort code, postcode, bank, town, dialling code, branch name, BIC, or a directive such as T=Leeds';
+COMMENT ON FUNCTION qev_data_release() IS 'The release recorded in the data folder by the last update, 0 for none';
