@@ -57,23 +57,27 @@ qevDataFile *openDataFile(const char *path) {
     return nullptr;
   }
   file->size = static_cast<size_t>(st.st_size);
+  file->fd = -1;
   if (file->size > 0) {
     void *map = ::mmap(nullptr, file->size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (map != MAP_FAILED) {
       file->data = static_cast<const uint8_t *>(map);
       file->mapped = true;
+      file->fd = fd;  // the same file as the mapping, whatever replaces it at its path
+      return file;
     } else if (!readWhole(fd, file->size, file)) {
       ::close(fd);
       std::free(file);
       return nullptr;
     }
   }
-  ::close(fd);  // a mapping outlives its descriptor
+  ::close(fd);  // read whole, or empty: nothing more to read from it
   return file;
 }
 
 void closeDataFile(qevDataFile *file) {
   if (!file) return;
+  if (file->fd >= 0) ::close(file->fd);
   if (file->data) {
     if (file->mapped)
       ::munmap(const_cast<uint8_t *>(file->data), file->size);
@@ -124,6 +128,24 @@ bool readBytes(const qevDataFile *file, int64_t offset, void *dest, size_t n) {
   const uint8_t *p = fileSpan(file, offset, n);
   if (!p) return false;
   if (n) std::memcpy(dest, p, n);
+  return true;
+}
+
+bool readAside(const qevDataFile *file, int64_t offset, void *dest, size_t n) {
+  if (!file || file->fd < 0) return readBytes(file, offset, dest, n);
+  if (offset < 0 || static_cast<uint64_t>(offset) > file->size || n > file->size - static_cast<size_t>(offset)) {
+    noteReadPastEnd(file, offset, n);
+    return false;
+  }
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(file->fd, static_cast<uint8_t *>(dest) + done, n - done,
+                                static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    // The file shrank under its mapping: read what the mapping shows.
+    if (got <= 0) return readBytes(file, offset, dest, n);
+    done += static_cast<size_t>(got);
+  }
   return true;
 }
 

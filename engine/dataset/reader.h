@@ -18,6 +18,7 @@ struct qevDataFile {
   const uint8_t *data;  // null for an empty file
   size_t size;
   bool mapped;          // data is an mmap'd region (else heap memory)
+  int fd;               // of the mapped file, kept for readAside; -1 for none
 };
 
 namespace qev {
@@ -36,6 +37,12 @@ const uint8_t *fileSpan(const qevDataFile *file, int64_t offset, size_t n);
 // Copies `n` bytes from `offset` into `dest`; false (dest untouched) when they
 // are not all inside the file.
 bool readBytes(const qevDataFile *file, int64_t offset, void *dest, size_t n);
+
+// Copies `n` bytes from `offset` into `dest` without mapping them into the
+// process (read from the file the mapping shows, where there is one): for
+// a few scattered bytes, each of which would otherwise bring in the pages
+// around it.  False when they are not all inside the file.
+bool readAside(const qevDataFile *file, int64_t offset, void *dest, size_t n);
 
 // Reads one little-endian long; false (out untouched) past the end.
 bool readLong(const qevDataFile *file, int64_t offset, long *out);

@@ -58,8 +58,8 @@ constexpr uint32_t kRowNotKept = 0xFFFFFFFFu;
 std::vector<PostcodeRowKeys> postcodeRowsOfBytes(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
                                                  size_t bacsiSize) {
   if (bacsiSize < static_cast<size_t>(kHeaderSize)) return {};
-  qevDataFile bacsFile{bacsSize ? bacs : nullptr, bacsSize, false};
-  qevDataFile bacsiFile{bacsi, bacsiSize, false};
+  qevDataFile bacsFile{bacsSize ? bacs : nullptr, bacsSize, false, -1};
+  qevDataFile bacsiFile{bacsi, bacsiSize, false, -1};
   datasetType set;
   std::memset(&set, 0, sizeof set);
   decodeHeader(bacsi, &set);
@@ -68,10 +68,51 @@ std::vector<PostcodeRowKeys> postcodeRowsOfBytes(const uint8_t *bacs, size_t bac
   return postcodeRowKeys(set);
 }
 
-void hashSpan(crypto_generichash_state *h, const uint8_t *base, size_t size, size_t at, size_t n) {
-  if (at > size) return;
-  n = std::min(n, size - at);
-  crypto_generichash_update(h, base + at, n);
+// The spans of the pair the identity hashes after both sizes, in order
+// (file 0: "bacs.qev", 1: "bacsi.qev"), each clipped to its file.
+template <class Hash>
+void identitySpans(size_t bacsSize, size_t bacsiSize, Hash hash) {
+  auto span = [&](int file, size_t at, size_t n) {
+    const size_t size = file ? bacsiSize : bacsSize;
+    if (at > size) return;
+    n = std::min(n, size - at);
+    if (n) hash(file, at, n);
+  };
+  span(1, 0, kDirectIndexBytes);
+  if (bacsiSize >= static_cast<size_t>(kTailSize)) span(1, bacsiSize - kTailSize, kTailSize);
+  const size_t records = bacsSize / kRecordSize;
+  span(0, 0, kRecordSize);
+  if (records >= 2) span(0, (records - 2) * kRecordSize, 2 * kRecordSize);
+  for (int i = 1; i <= kSampledRecords && records > 0; ++i)
+    span(0, (records * static_cast<size_t>(i) / (kSampledRecords + 1)) * kRecordSize, kRecordSize);
+}
+
+void hashSizes(crypto_generichash_state *h, size_t bacsSize, size_t bacsiSize) {
+  uint8_t sizes[8];
+  putLe32(sizes, static_cast<int32_t>(bacsSize));
+  putLe32(sizes + 4, static_cast<int32_t>(bacsiSize));
+  crypto_generichash_update(h, sizes, sizeof sizes);
+}
+
+// The identity of an opened pair, its spans read aside (readAside), so that
+// the scattered records it samples are not brought into the process.  False
+// when a span cannot be read.
+bool identityOfFiles(const qevDataFile *bacs, const qevDataFile *bacsi, uint8_t out[kIdentityBytes]) {
+  crypto_generichash_state h;
+  crypto_generichash_init(&h, nullptr, 0, kIdentityBytes);
+  hashSizes(&h, fileSize(bacs), fileSize(bacsi));
+  bool ok = true;
+  identitySpans(fileSize(bacs), fileSize(bacsi), [&](int file, size_t at, size_t n) {
+    uint8_t buf[4096];
+    for (size_t done = 0; ok && done < n;) {
+      const size_t part = std::min(sizeof buf, n - done);
+      ok = readAside(file ? bacsi : bacs, static_cast<int64_t>(at + done), buf, part);
+      if (ok) crypto_generichash_update(&h, buf, part);
+      done += part;
+    }
+  });
+  crypto_generichash_final(&h, out, kIdentityBytes);
+  return ok;
 }
 
 }  // namespace
@@ -80,18 +121,10 @@ void identityOf(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size
                 uint8_t out[kIdentityBytes]) {
   crypto_generichash_state h;
   crypto_generichash_init(&h, nullptr, 0, kIdentityBytes);
-  uint8_t sizes[8];
-  putLe32(sizes, static_cast<int32_t>(bacsSize));
-  putLe32(sizes + 4, static_cast<int32_t>(bacsiSize));
-  crypto_generichash_update(&h, sizes, sizeof sizes);
-  hashSpan(&h, bacsi, bacsiSize, 0, kDirectIndexBytes);
-  if (bacsiSize >= static_cast<size_t>(kTailSize)) hashSpan(&h, bacsi, bacsiSize, bacsiSize - kTailSize, kTailSize);
-  const size_t records = bacsSize / kRecordSize;
-  hashSpan(&h, bacs, bacsSize, 0, kRecordSize);
-  if (records >= 2) hashSpan(&h, bacs, bacsSize, (records - 2) * kRecordSize, 2 * kRecordSize);
-  for (int i = 1; i <= kSampledRecords && records > 0; ++i)
-    hashSpan(&h, bacs, bacsSize, (records * static_cast<size_t>(i) / (kSampledRecords + 1)) * kRecordSize,
-             kRecordSize);
+  hashSizes(&h, bacsSize, bacsiSize);
+  identitySpans(bacsSize, bacsiSize, [&](int file, size_t at, size_t n) {
+    crypto_generichash_update(&h, (file ? bacsi : bacs) + at, n);
+  });
   crypto_generichash_final(&h, out, kIdentityBytes);
 }
 
@@ -272,9 +305,9 @@ struct SearchIndex : Derived {
                        nullptr, 0);
     if (std::memcmp(hash, head + 56, kIdentityBytes) != 0) return;
     uint8_t identity[kIdentityBytes];
-    identityOf(fileSpan(set.bacsHandle, 0, bacsSize), bacsSize, fileSpan(set.bacsiHandle, 0, bacsiSize), bacsiSize,
-               identity);
-    if (std::memcmp(identity, head + 24, kIdentityBytes) != 0) return;
+    if (!identityOfFiles(set.bacsHandle, set.bacsiHandle, identity) ||
+        std::memcmp(identity, head + 24, kIdentityBytes) != 0)
+      return;
     crcs = head + kIndexHeaderBytes + kIndexCountsBytes;
     dataSize = static_cast<size_t>(need);
     data = fileSpan(file, static_cast<int64_t>(tableEnd), dataSize);

@@ -305,7 +305,7 @@ TEST_F(CardTest, KeptTableFollowsTheBytesOfTheFile) {
   std::vector<uint8_t> buffer(300, 0);
   const std::vector<uint8_t> visa2 = visaCoded(2), visa5 = visaCoded(5);
   std::copy(visa2.begin(), visa2.end(), buffer.begin() + 200);
-  qevDataFile file = {buffer.data(), buffer.size(), false};
+  qevDataFile file = {buffer.data(), buffer.size(), false, -1};
   datasetType set;
   std::memset(&set, 0, sizeof set);
   set.bacsiHandle = &file;
