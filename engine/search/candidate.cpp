@@ -43,7 +43,7 @@ constexpr size_t kSlots = kPhoneSlot + 1;
 // Keys already built, by field and stored bytes: most texts of a directory
 // (bank names, towns, counties) recur across its records, and a key depends
 // on the stored bytes alone.
-constexpr size_t kMemoSlots = size_t{1} << 17;
+constexpr size_t kMemoSlots = size_t{1} << 14;
 constexpr int kMemoProbes = 16;
 
 struct MemoEntry {
