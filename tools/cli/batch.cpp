@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "account_check.h"
 #include "commands.h"
 
@@ -32,26 +34,6 @@ constexpr char kTooLong[] = "longer than 4096 characters";
 static_assert(kMaxBatchLine == 4096, "kTooLong names the limit");
 
 enum class LineRead { Line, TooLong, End, Error };
-
-// Reads the next line of `in` onto the end of *text, without its newline and
-// cut at kMaxBatchLine characters.  End: nothing was left; Error: the read
-// failed (errno tells why).
-LineRead readBatchLine(std::FILE *in, std::string *text) {
-  const size_t limit = text->size() + kMaxBatchLine;
-  bool any = false, tooLong = false;
-  int c;
-  while ((c = getc_unlocked(in)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (text->size() < limit)
-      text->push_back(static_cast<char>(c));
-    else
-      tooLong = true;
-  }
-  if (c == EOF && std::ferror(in)) return LineRead::Error;
-  if (!any) return LineRead::End;
-  return tooLong ? LineRead::TooLong : LineRead::Line;
-}
 
 // The messages of the results, read once: ResultText takes the engine's
 // process-wide lock, which worker threads should not queue for.
@@ -147,7 +129,7 @@ void appendMalformed(std::string *text, const Output &out, long number, bool too
   }
 }
 
-// Line `number`, as readBatchLine gave it (Line or TooLong): its output (with
+// Line `number`, as BatchInput::read gave it (Line or TooLong): its output (with
 // the newline) appended to *text, and how it counts.  NoDataSet appends
 // nothing: the batch stops there.  `validate` runs the validation of an
 // AccountTexts.
@@ -209,20 +191,64 @@ class BatchInput {
   BatchInput &operator=(const BatchInput &) = delete;
 
   bool opened() const { return file_ != nullptr; }
-  // The next line, onto the end of *text.
+  // Reads the next line onto the end of *text, without its newline and cut
+  // at kMaxBatchLine characters.  End: nothing was left; Error: the read
+  // failed (the complaint tells why).
   LineRead read(std::string *text) {
-    const LineRead got = readBatchLine(file_, text);
-    if (got == LineRead::Error) error_ = errno;
-    return got;
+    const size_t limit = text->size() + kMaxBatchLine;
+    bool any = false, tooLong = false;
+    for (;;) {
+      if (at_ == end_ && !refill()) {
+        if (failed_) return LineRead::Error;
+        break;
+      }
+      any = true;
+      const char *from = buffer_.data() + at_;
+      const size_t left = end_ - at_;
+      const char *newline = static_cast<const char *>(std::memchr(from, '\n', left));
+      const size_t n = newline ? static_cast<size_t>(newline - from) : left;
+      const size_t room = limit - text->size();
+      text->append(from, std::min(n, room));
+      if (n > room) tooLong = true;
+      at_ += newline ? n + 1 : n;
+      if (newline) break;
+    }
+    if (!any) return LineRead::End;
+    return tooLong ? LineRead::TooLong : LineRead::Line;
   }
   // The complaint about the failed open or read.
   void complainOfError() const { complain("cannot read " + name_ + ": " + std::strerror(error_)); }
 
  private:
+  // What the file has ready, up to a buffer, into the buffer (a pipe's
+  // lines are answered as they come); false at its end or on a failed read
+  // (failed_, error_ set).
+  bool refill() {
+    if (buffer_.empty()) buffer_.resize(kReadChunk);
+    at_ = end_ = 0;
+    for (;;) {
+      const ssize_t got = ::read(fileno(file_), buffer_.data(), buffer_.size());
+      if (got > 0) {
+        end_ = static_cast<size_t>(got);
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        failed_ = true;
+        error_ = errno;
+      }
+      return false;
+    }
+  }
+
+  static constexpr size_t kReadChunk = 64 * 1024;
   bool stdin_;
   std::string name_;
   std::FILE *file_;
   int error_;
+  std::vector<char> buffer_;
+  size_t at_ = 0, end_ = 0;
+  bool failed_ = false;
 };
 
 // The sums of the lines written so far.
