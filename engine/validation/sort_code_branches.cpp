@@ -61,8 +61,10 @@ bool searchedBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds
 struct Walk {
   const datasetType *set;
   long records;
-  const char *six;  // the sort code's digits
-  long target;      // and as a number
+  const uint8_t *stored;  // its records 1..records, all inside the file; null for none
+  const char *six;        // the sort code's digits
+  long target;            // and as a number
+  long blockFrom;         // the first and last sort code of its four-digit block
 };
 
 // Whether the rendered sort code (zero-padded to six digits) starts with
@@ -73,7 +75,7 @@ struct Walk {
 void compare(const Walk &w, long sortCode, bool *matches, bool *inBlock) {
   if (sortCode >= 0 && sortCode <= 999999) {
     *matches = sortCode == w.target;
-    *inBlock = sortCode / 100 == w.target / 100;
+    *inBlock = sortCode >= w.blockFrom && sortCode <= w.blockFrom + 99;
     return;
   }
   char text[kDecimalText];
@@ -90,11 +92,10 @@ enum class Step { Matched, Exhausted, BudgetSpent };
 // the sort code (*pos on it, *stored its bytes), the end of the route, or
 // the budget spent (only `withBudget`).
 Step matchFrom(const Walk &w, bool withBudget, long *pos, const uint8_t **stored) {
-  if (*pos <= 0 || *pos > w.records) return Step::Exhausted;
+  if (*pos <= 0 || *pos > w.records || !w.stored) return Step::Exhausted;
   long failed = 0;
   for (;;) {
-    const uint8_t *rec = fileSpan(w.set->bacsHandle, static_cast<int64_t>(*pos - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
-    if (!rec) return Step::Exhausted;
+    const uint8_t *rec = w.stored + static_cast<size_t>(*pos - 1) * QEV_RECORD_SIZE;
     const long sortCode = le32(rec + kSortCodeAt);
     if (sortCode == kEndMarkerSortCode) return Step::Exhausted;
     bool matches = false, inBlock = false;
@@ -127,7 +128,10 @@ bool sortCodeBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds
 
   long target = 0;
   for (int i = 0; i < 6; ++i) target = target * 10 + (six[i] - '0');
-  const Walk w{set, recordCount(set), six, target};
+  const long records = recordCount(set);
+  const uint8_t *stored =
+      records > 0 ? fileSpan(set->bacsHandle, 0, static_cast<size_t>(records) * QEV_RECORD_SIZE) : nullptr;
+  const Walk w{set, records, stored, six, target, target / 100 * 100};
 
   // The first step: nothing found here means the search goes on to read the
   // lookup as other things.
