@@ -34,6 +34,12 @@ long calcMod97(const char *pInput);
 // 255 characters are read.
 long calcIBANChecksum(const char *iban);
 
+// calcIBANChecksum of the IBAN "CC00 BBBB SSSS SSAA AAAA AA" built from a
+// two-letter country, a bank code of up to four letters or digits and the
+// 6 + 8 digits of a sort code and account, without building its text; -1
+// when the parts are not of those forms (the caller then builds the text).
+long builtIbanChecksum(const char country[2], const char *bankCode, const char sortCode[6], const char accountNo[8]);
+
 }  // namespace qev
 
 #endif

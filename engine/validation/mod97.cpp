@@ -101,6 +101,33 @@ long streamedChecksum(const char *iban, size_t len) {
 
 }  // namespace
 
+long builtIbanChecksum(const char country[2], const char *bankCode, const char sortCode[6], const char accountNo[8]) {
+  // The rearranged IBAN: bank code, sort code, account, country, "00".
+  uint64_t r = 0;
+  for (size_t i = 0; bankCode[i]; ++i) {
+    const uint8_t v = kByteValues.of[byteOf(bankCode[i])];
+    if (i >= 4 || v >= 36) return -1;
+    r = v < 10 ? r * 10 + v : r * 100 + v;  // below 10^8
+  }
+  auto digits = [&r](const char *d, int n) {
+    uint64_t value = 0, scale = 1;
+    for (int i = 0; i < n; ++i) {
+      if (!isDigit(d[i])) return false;
+      value = value * 10 + static_cast<uint64_t>(d[i] - '0');
+      scale *= 10;
+    }
+    r = (r % kModulus * scale + value) % kModulus;
+    return true;
+  };
+  if (!digits(sortCode, 6) || !digits(accountNo, 8)) return -1;
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t v = kByteValues.of[byteOf(country[i])];
+    if (v < 10 || v >= 36) return -1;
+    r = r * 100 + v;
+  }
+  return static_cast<long>(r * 100 % kModulus);
+}
+
 long calcIBANChecksum(const char *iban) {
   if (!iban) iban = "";
   const size_t len = strnlen(iban, kIbanTextMax);

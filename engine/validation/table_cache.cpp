@@ -14,6 +14,12 @@ namespace qev {
 int64_t leadingNumber(const char *text) {
   if (!text) return 0;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  // The usual text: a sort code of six digits.
+  auto digit = [p](int i) { return static_cast<unsigned>(p[i]) - '0'; };
+  if (digit(0) < 10 && digit(1) < 10 && digit(2) < 10 && digit(3) < 10 && digit(4) < 10 && digit(5) < 10 &&
+      p[6] == '\0')
+    return static_cast<int64_t>(((((digit(0) * 10 + digit(1)) * 10 + digit(2)) * 10 + digit(3)) * 10 + digit(4)) * 10 +
+                                digit(5));
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';

@@ -233,7 +233,9 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   add(" ", 1);
   add(accountNo + 6, 2);
   built[n] = '\0';
-  const long c = kIbanCheckBase - calcIBANChecksum(built);  // 2..98
+  long sum = builtIbanChecksum(country, bankCode, sortCode, accountNo);
+  if (sum < 0) sum = calcIBANChecksum(built);
+  const long c = kIbanCheckBase - sum;  // 2..98
   built[2] = static_cast<char>('0' + c / 10);
   built[3] = static_cast<char>('0' + c % 10);
   putText(iban, built);

@@ -94,6 +94,28 @@ TEST(ChecksumText, NullAndOverlongTexts) {
   EXPECT_LE(qev::calcIBANChecksum("\xff\xfe\x01GB82"), 96);
 }
 
+// The sum of a built UK or Irish IBAN, taken from its parts, is the sum of
+// its text; parts of other forms are left to the text.
+TEST(BuiltIbanChecksum, AgreesWithTheText) {
+  struct Parts {
+    const char *country, *bank, *sortCode, *accountNo;
+  };
+  const Parts cases[] = {{"GB", "NWBK", "601613", "31926819"}, {"IE", "AIBK", "931152", "12345678"},
+                         {"GB", "TESTB", "089999", "66374958"}, {"GB", "", "000000", "00000000"},
+                         {"GB", "ab1", "999999", "99999999"},  {"gb", "ZZZZ", "123456", "00000001"}};
+  for (const Parts &p : cases) {
+    const std::string bank = std::string(p.bank).substr(0, 4);
+    const std::string text = std::string(p.country) + "00 " + bank + " " + std::string(p.sortCode, 4) + " " +
+                             std::string(p.sortCode + 4, 2) + std::string(p.accountNo, 2) + " " +
+                             std::string(p.accountNo + 2, 4) + " " + std::string(p.accountNo + 6, 2);
+    EXPECT_EQ(qev::builtIbanChecksum(p.country, bank.c_str(), p.sortCode, p.accountNo), qev::calcIBANChecksum(text.c_str()))
+        << text;
+  }
+  for (const Parts &p : {Parts{"GB", "NW K", "601613", "31926819"}, Parts{"GB", "NWBK", "6016-3", "31926819"},
+                         Parts{"G1", "NWBK", "601613", "31926819"}, Parts{"GB", "NWBKX", "601613", "31926819"}})
+    EXPECT_EQ(qev::builtIbanChecksum(p.country, p.bank, p.sortCode, p.accountNo), -1) << p.bank << p.sortCode;
+}
+
 // Every example IBAN of the reference country list passes.
 TEST(ReferenceExamples, EveryExampleIbanPasses) {
   std::ifstream in(qevtest::referenceDir() + "iban/countries.tsv");
