@@ -4,33 +4,44 @@ namespace qevbuild {
 
 namespace {
 
-// U+00C0 to U+00DF; U+00E0 to U+00FF are their small letters, but for the
-// two signs and the y with diaeresis.
-const char *const kLatin1[32] = {"A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E",  "E", "I", "I",  "I",  "I",
-                                 "D", "N", "O", "O", "O", "O", "O",  nullptr, "O", "U", "U", "U", "U", "Y", "TH", "SS"};
+// U+00C0 to U+00DF, and U+00E0 to U+00FF, their small letters (but for the
+// two signs, the sharp s and the y with diaeresis).
+const char *const kLatin1[32] = {"A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I",  "I",  "I",
+                                 "D", "N", "O", "O", "O", "O", "O",  nullptr, "O", "U", "U", "U", "U", "Y", "TH", "ss"};
+const char *const kLatin1Small[32] = {"a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i",  "i",  "i",
+                                      "d", "n", "o", "o", "o", "o", "o",  nullptr, "o", "u", "u", "u", "u", "y", "th", "y"};
 
-// U+0100 to U+017F, one plain letter each; '*' marks the two ligatures.
+// U+0100 to U+017F, one plain capital each; '*' marks the two ligatures.
 const char kExtendedA[] =
     "AAAAAACC" "CCCCDDDD" "DDEEEEEE" "EEEEGGGG" "GGGGHHHH" "IIIIIIII" "II**JJKK" "KLLLLLLL"
     "LLLNNNNN" "NNNNOOOO" "OO**RRRR" "RRSSSSSS" "SSTTTTTT" "UUUUUUUU" "UUUUWWYY" "YZZZZZZS";
-
-// Each capital letter as a text of its own.
-const char kCapitals[] = "A\0B\0C\0D\0E\0F\0G\0H\0I\0J\0K\0L\0M\0N\0O\0P\0Q\0R\0S\0T\0U\0V\0W\0X\0Y\0Z";
 static_assert(sizeof kExtendedA == 129, "one letter for each of U+0100 to U+017F");
+
+// Each letter as a text of its own: capitals, then small letters.
+const char kLetters[] =
+    "A\0B\0C\0D\0E\0F\0G\0H\0I\0J\0K\0L\0M\0N\0O\0P\0Q\0R\0S\0T\0U\0V\0W\0X\0Y\0Z\0"
+    "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0l\0m\0n\0o\0p\0q\0r\0s\0t\0u\0v\0w\0x\0y\0z";
+
+// Whether a letter of U+0100 to U+017F is a small one: capitals and small
+// letters alternate, with the pairs shifted by the three letters that have
+// no capital (U+0138, U+0149, U+017F) and the capital Y of U+0178.
+bool smallLetter(uint32_t c) {
+  if (c == 0x138 || c == 0x149 || c == 0x17F) return true;
+  if (c == 0x178) return false;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 0;
+  return c % 2 == 1;
+}
 
 }  // namespace
 
 const char *plainForm(uint32_t c) {
   if (c >= 0xC0 && c <= 0xDF) return kLatin1[c - 0xC0];
-  if (c >= 0xE0 && c <= 0xFF) {
-    if (c == 0xF7) return nullptr;
-    if (c == 0xFF) return "Y";
-    return kLatin1[c - 0xE0];
-  }
+  if (c >= 0xE0 && c <= 0xFF) return kLatin1Small[c - 0xE0];
   if (c >= 0x100 && c <= 0x17F) {
-    if (c == 0x132 || c == 0x133) return "IJ";
-    if (c == 0x152 || c == 0x153) return "OE";
-    return kCapitals + 2 * (kExtendedA[c - 0x100] - 'A');
+    const bool small = smallLetter(c);
+    if (c == 0x132 || c == 0x133) return small ? "ij" : "IJ";
+    if (c == 0x152 || c == 0x153) return small ? "oe" : "OE";
+    return kLetters + 2 * (kExtendedA[c - 0x100] - 'A' + (small ? 26 : 0));
   }
   switch (c) {
     case 0xA0: case 0x2002: case 0x2003: case 0x2009: return " ";
