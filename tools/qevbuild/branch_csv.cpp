@@ -129,15 +129,17 @@ const std::vector<std::string> &branchColumns() {
 
 namespace {
 
-size_t columnIndex(const std::string &name) {
-  static const std::unordered_map<std::string, size_t> index = [] {
-    std::unordered_map<std::string, size_t> m;
+// Looked up for every field a row reads: by view, so that a name is not
+// copied for each look-up.
+size_t columnIndex(std::string_view name) {
+  static const std::unordered_map<std::string_view, size_t> index = [] {
+    std::unordered_map<std::string_view, size_t> m;
     for (size_t i = 0; i < branchColumns().size(); ++i) m.emplace(branchColumns()[i], i);
     return m;
   }();
   auto it = index.find(name);
   if (it == index.end()) {
-    std::fprintf(stderr, "qevbuild: internal error: no column %s\n", name.c_str());
+    std::fprintf(stderr, "qevbuild: internal error: no column %.*s\n", static_cast<int>(name.size()), name.data());
     std::abort();
   }
   return it->second;

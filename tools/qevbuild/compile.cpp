@@ -1,5 +1,7 @@
 #include "compile.h"
 
+#include <utility>
+
 #include "bank_code_index.h"
 #include "branch_csv.h"
 #include "card_table.h"
@@ -39,7 +41,7 @@ bool compileDataSet(const CompileInputs &inputs, DatasetImage *image, std::vecto
   DatasetSource source;
   source.formatVersion = 2000;
   source.withExtension = true;
-  source.branches = directory.branches;
+  source.branches = std::move(directory.branches);
   std::string error;
   if (!addBankCodeIndex(&source, &error)) {
     errors->push_back(branchSource + ": " + error);

@@ -26,9 +26,9 @@ struct View {
   size_t bacsStatus = SIZE_MAX;  // the place of the field that fills BACSStatus
 };
 
-size_t columnOf(const std::string &name) {
-  static const std::unordered_map<std::string, size_t> index = [] {
-    std::unordered_map<std::string, size_t> m;
+size_t columnOf(std::string_view name) {
+  static const std::unordered_map<std::string_view, size_t> index = [] {
+    std::unordered_map<std::string_view, size_t> m;
     for (size_t i = 0; i < branchColumns().size(); ++i) m.emplace(branchColumns()[i], i);
     return m;
   }();
