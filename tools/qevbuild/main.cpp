@@ -137,20 +137,20 @@ int check(const std::string &dir) {
   return 0;
 }
 
-nlohmann::json diffJson(const qevbuild::DataSetDiff &diff, const std::string &oldDir, const std::string &newDir) {
+nlohmann::ordered_json diffJson(const qevbuild::DataSetDiff &diff, const std::string &oldDir, const std::string &newDir) {
   const std::vector<std::string> &columns = qevbuild::branchColumns();
   auto whole = [&](const std::vector<qevbuild::BranchDiff> &list) {
-    nlohmann::json out = nlohmann::json::array();
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const qevbuild::BranchDiff &d : list) {
-      nlohmann::json fields = nlohmann::json::object();
+      nlohmann::ordered_json fields = nlohmann::ordered_json::object();
       for (size_t c = 0; c < columns.size(); ++c) fields[columns[c]] = d.row[c];
       out.push_back({{"sortCode", d.sortCode}, {"suffix", d.suffix}, {"fields", fields}});
     }
     return out;
   };
-  nlohmann::json changed = nlohmann::json::array();
+  nlohmann::ordered_json changed = nlohmann::ordered_json::array();
   for (const qevbuild::BranchDiff &d : diff.changed) {
-    nlohmann::json fields = nlohmann::json::array();
+    nlohmann::ordered_json fields = nlohmann::ordered_json::array();
     for (const qevbuild::FieldChange &c : d.changes) fields.push_back({{"field", c.column}, {"old", c.before}, {"new", c.after}});
     changed.push_back({{"sortCode", d.sortCode}, {"suffix", d.suffix}, {"changes", fields}});
   }
