@@ -116,19 +116,29 @@ const std::string &directoryFile() {
   return path;
 }
 
-// The data set in memory, as compile builds it before writing.
-void CompileDirectory(benchmark::State &state) {
+// The generated file with the reference tables, as a publisher compiles it.
+qevbuild::CompileInputs directoryInputs() {
   qevbuild::CompileInputs in;
   in.directory = directoryFile();
   in.reference = std::string(QEV_SOURCE_DIR) + "/data/reference";
   in.cards = in.reference + "/cards/ranges.csv";
+  return in;
+}
+
+// Compiles `in`, stopping the run on an error.
+void compileOrStop(const qevbuild::CompileInputs &in, qevbuild::DatasetImage *image) {
+  std::vector<std::string> errors;
+  if (qevbuild::compileDataSet(in, image, &errors)) return;
+  for (const std::string &e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+  std::abort();
+}
+
+// The data set in memory, as compile builds it before writing.
+void CompileDirectory(benchmark::State &state) {
+  const qevbuild::CompileInputs in = directoryInputs();
   for (auto _ : state) {
     qevbuild::DatasetImage image;
-    std::vector<std::string> errors;
-    if (!qevbuild::compileDataSet(in, &image, &errors)) {
-      for (const std::string &e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-      std::abort();
-    }
+    compileOrStop(in, &image);
     benchmark::DoNotOptimize(image.bacs.data());
   }
   state.counters["offices"] = kOffices;
@@ -138,17 +148,12 @@ BENCHMARK(CompileDirectory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The whole of `qevbuild compile --directory`: read, build, and write the
 // pair with its search index.
 void CompileAndWriteDirectory(benchmark::State &state) {
-  qevbuild::CompileInputs in;
-  in.directory = directoryFile();
-  in.reference = std::string(QEV_SOURCE_DIR) + "/data/reference";
-  in.cards = in.reference + "/cards/ranges.csv";
+  const qevbuild::CompileInputs in = directoryInputs();
   for (auto _ : state) {
     qevbuild::DatasetImage image;
-    std::vector<std::string> errors;
     std::string error;
-    if (!qevbuild::compileDataSet(in, &image, &errors) ||
-        !qevbuild::writeDatasetWithIndex(image.bacs, image.bacsi, scratch(), &error)) {
-      for (const std::string &e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    compileOrStop(in, &image);
+    if (!qevbuild::writeDatasetWithIndex(image.bacs, image.bacsi, scratch(), &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::abort();
     }
