@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""Writes branches.csv, the sample branch directory of the build.
+"""Writes branches.csv, the sample branch directory of the build, and the
+same branches as the industry's tab-delimited directory file in its 96-field
+layout (directory_96.txt, with a header line) and its older 82-field layout
+(directory_82.txt, no header, CR LF line breaks).
 
 The banks are fictional; the towns, postcode areas and dialling codes are
 real.  The output is the same on every run (a fixed seed, no clock), so the
-CSV in the repository can always be made again:
+files in the repository can always be made again:
 
-    python3 data/sample/make_branches.py            # writes branches.csv beside this script
-    python3 data/sample/make_branches.py -o FILE
+    python3 data/sample/make_branches.py            # writes all three beside this script
+    python3 data/sample/make_branches.py -o FILE --directory FILE --directory82 FILE
 
-Columns and their rules: tools/qevbuild/README.md.
+Columns and their rules: tools/qevbuild/README.md; the directory fields are
+placed by data/reference/directory_layout.tsv, the table qevbuild reads them
+with.
 """
 
 import argparse
@@ -531,16 +536,96 @@ def build(seed=20240611):
     return rows
 
 
+def read_layout(path):
+    """The rows of the directory layout table: field, old, name, size,
+    column, conversion, codes."""
+    fields = []
+    with open(path, encoding="ascii") as f:
+        lines = [l.rstrip("\n") for l in f if not l.startswith("#")]
+    for line in lines[1:]:
+        cells = line.split("\t")
+        fields.append({"field": int(cells[0]), "old": None if cells[1] == "-" else int(cells[1]), "name": cells[2],
+                       "size": None if cells[3] == "-" else int(cells[3]), "column": cells[4],
+                       "conversion": cells[5], "codes": cells[6].split()})
+    return fields
+
+
+def split_parts(text, sizes):
+    """Cuts a text at spaces into parts of at most the given sizes, as the
+    reader joins them again with one space."""
+    parts = [""] * len(sizes)
+    i = 0
+    for word in text.split(" "):
+        while i < len(sizes) and len(parts[i] + " " + word if parts[i] else word) > sizes[i]:
+            i += 1
+        assert i < len(sizes), text
+        parts[i] = parts[i] + " " + word if parts[i] else word
+    assert " ".join(p for p in parts if p) == text, text
+    return parts
+
+
+def directory_fields(row, layout, count):
+    """One office as the fields of a directory line of `count` fields."""
+    out = [""] * count
+    irish = row["BACSStatus"] == "I"
+    targets = {}
+    for f in layout:
+        place = f["field"] if count == 96 else f["old"]
+        if place is None or f["conversion"] == "ignore":
+            continue
+        columns = f["column"].split("|")
+        for other in columns[1:] if not irish else columns[:1]:
+            assert row[other] == "" or len(columns) == 1, (row["SortCode"], other)
+        targets.setdefault(columns[-1] if irish else columns[0], []).append((place, f))
+    for column, places in targets.items():
+        value = row[column]
+        if len(places) > 1:
+            for (place, _), part in zip(places, split_parts(value, [f["size"] for _, f in places])):
+                out[place - 1] = part
+            continue
+        place, f = places[0]
+        if f["conversion"] == "allowed":
+            assert value in ("0", "1"), value
+            value = "" if value == "1" else f["codes"][0]
+        elif column == "SubBranchSuffix" and value == "00":
+            value = ""  # a main office has none
+        out[place - 1] = value
+    for f in layout:
+        place = f["field"] if count == 96 else f["old"]
+        if place is not None and f["size"] is not None:
+            assert len(out[place - 1]) <= f["size"], (f["name"], out[place - 1])
+    return out
+
+
+def write_directory(path, rows, layout, count, header, newline):
+    with open(path, "w", newline="", encoding="ascii") as f:
+        if header:
+            names = [""] * count
+            for field in layout:
+                place = field["field"] if count == 96 else field["old"]
+                if place is not None:
+                    names[place - 1] = field["name"]
+            f.write("\t".join(names) + newline)
+        for row in rows:
+            f.write("\t".join(directory_fields(row, layout, count)) + newline)
+
+
 def main():
+    here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("-o", "--output", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                              "branches.csv"))
+    parser.add_argument("-o", "--output", default=os.path.join(here, "branches.csv"))
+    parser.add_argument("--directory", default=os.path.join(here, "directory_96.txt"))
+    parser.add_argument("--directory82", default=os.path.join(here, "directory_82.txt"))
+    parser.add_argument("--layout", default=os.path.join(here, "..", "reference", "directory_layout.tsv"))
     args = parser.parse_args()
     rows = build()
     with open(args.output, "w", newline="", encoding="ascii") as f:
         w = csv.DictWriter(f, fieldnames=COLUMNS, lineterminator="\n", extrasaction="ignore")
         w.writeheader()
         w.writerows(rows)
+    layout = read_layout(args.layout)
+    write_directory(args.directory, rows, layout, 96, True, "\n")
+    write_directory(args.directory82, rows, layout, 82, False, "\r\n")
 
 
 if __name__ == "__main__":

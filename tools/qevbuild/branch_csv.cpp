@@ -129,24 +129,23 @@ const std::vector<std::string> &branchColumns() {
 
 namespace {
 
-size_t columnIndex(const std::string &name) {
-  static const std::unordered_map<std::string, size_t> index = [] {
-    std::unordered_map<std::string, size_t> m;
+// Looked up for every field a row reads: by view, so that a name is not
+// copied for each look-up.
+size_t columnIndex(std::string_view name) {
+  static const std::unordered_map<std::string_view, size_t> index = [] {
+    std::unordered_map<std::string_view, size_t> m;
     for (size_t i = 0; i < branchColumns().size(); ++i) m.emplace(branchColumns()[i], i);
     return m;
   }();
   auto it = index.find(name);
   if (it == index.end()) {
-    std::fprintf(stderr, "qevbuild: internal error: no column %s\n", name.c_str());
+    std::fprintf(stderr, "qevbuild: internal error: no column %.*s\n", static_cast<int>(name.size()), name.data());
     std::abort();
   }
   return it->second;
 }
 
-struct Problem {
-  long line, column;
-  std::string text;
-};
+using Problem = BranchProblem;
 
 bool allDigits(const std::string &s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -198,7 +197,7 @@ class RowReader {
 
   void fail(const char *name, const std::string &rule) {
     ok_ = false;
-    problems_->push_back({lineOf(name), columnOf(name), std::string(name) + ": " + rule});
+    problems_->push_back({lineOf(name), columnOf(name), name, rule});
   }
   bool ok() const { return ok_; }
 
@@ -544,7 +543,7 @@ std::vector<std::string> reportOf(const std::string &fileName, std::vector<Probl
   std::vector<std::string> out;
   for (size_t i = 0; i < problems.size() && i < kMaxReportedErrors; ++i)
     out.push_back(fileName + ":" + std::to_string(problems[i].line) + ":" + std::to_string(problems[i].column) +
-                  ": " + problems[i].text);
+                  ": " + (problems[i].columnName.empty() ? "" : problems[i].columnName + ": ") + problems[i].rule);
   if (problems.size() > kMaxReportedErrors)
     out.push_back(fileName + ": " + std::to_string(problems.size() - kMaxReportedErrors) + " more errors not shown");
   return out;
@@ -562,7 +561,7 @@ bool parseBranchCsv(std::string_view text, const std::string &fileName, BranchDi
   }
   std::vector<Problem> problems;
   if (rows.empty()) {
-    out->errors = reportOf(fileName, {{1, 1, "no header row"}});
+    out->errors = reportOf(fileName, {{1, 1, "", "no header row"}});
     return false;
   }
 
@@ -577,48 +576,62 @@ bool parseBranchCsv(std::string_view text, const std::string &fileName, BranchDi
     const long at = static_cast<long>(c) + 1;
     auto known = std::find(columns.begin(), columns.end(), name);
     if (known == columns.end()) {
-      problems.push_back({header.fields[c].line, at, "unknown column " + quoted(name)});
+      problems.push_back({header.fields[c].line, at, "", "unknown column " + quoted(name)});
       continue;
     }
     long &slot = fileColumn[static_cast<size_t>(known - columns.begin())];
     if (slot != 0) {
       problems.push_back(
-          {header.fields[c].line, at, "column " + quoted(name) + " appears twice (first as column " + std::to_string(slot) + ")"});
+          {header.fields[c].line, at, "", "column " + quoted(name) + " appears twice (first as column " + std::to_string(slot) + ")"});
       continue;
     }
     slot = at;
   }
-  if (fileColumn[columnIndex("SortCode")] == 0) problems.push_back({header.line, 1, "the column SortCode is missing"});
+  if (fileColumn[columnIndex("SortCode")] == 0) problems.push_back({header.line, 1, "", "the column SortCode is missing"});
   if (!problems.empty()) {
     out->errors = reportOf(fileName, std::move(problems));
     return false;
   }
 
-  std::vector<BranchRecord> records;
-  std::vector<RowReader> readers;
+  std::vector<const CsvRow *> branchRows;
   for (size_t i = 1; i < rows.size(); ++i) {
     const CsvRow &row = rows[i];
     if (row.fields.size() != header.fields.size()) {
       const size_t n = row.fields.size();
       problems.push_back({n < header.fields.size() || n == 0 ? row.line : row.fields[header.fields.size()].line,
-                          static_cast<long>(std::min(n, header.fields.size())) + 1,
+                          static_cast<long>(std::min(n, header.fields.size())) + 1, "",
                           "the row has " + std::to_string(n) + (n == 1 ? " field" : " fields") + ", the header " +
                               std::to_string(header.fields.size())});
       continue;
     }
-    readers.emplace_back(row, fileColumn, &problems);
-    records.emplace_back();
-    readRow(readers.back(), &records.back());
+    branchRows.push_back(&row);
   }
-  checkBanks(records, readers);
-
+  std::vector<BranchRecord> records;
+  std::vector<long> lines;
+  readBranchRows(branchRows, fileColumn, &records, &lines, &problems);
   if (!problems.empty()) {
     out->errors = reportOf(fileName, std::move(problems));
     return false;
   }
-  for (const RowReader &in : readers) out->lines.push_back(in.lineOf("SortCode"));
+  out->lines = std::move(lines);
   out->branches = std::move(records);
   return true;
+}
+
+void readBranchRows(const std::vector<const CsvRow *> &rows, const std::vector<long> &fileColumn,
+                    std::vector<BranchRecord> *records, std::vector<long> *lines, std::vector<BranchProblem> *problems) {
+  records->clear();
+  lines->clear();
+  std::vector<RowReader> readers;
+  readers.reserve(rows.size());
+  records->reserve(rows.size());
+  for (const CsvRow *row : rows) {
+    readers.emplace_back(*row, fileColumn, problems);
+    records->emplace_back();
+    readRow(readers.back(), &records->back());
+  }
+  checkBanks(*records, readers);
+  for (const RowReader &in : readers) lines->push_back(in.lineOf("SortCode"));
 }
 
 bool readBranchCsv(const std::string &path, BranchDirectory *out) {

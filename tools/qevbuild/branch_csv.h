@@ -144,6 +144,21 @@ struct BranchDirectory {
   std::vector<std::string> errors;
 };
 
+// A rule a field breaks: the line of the field, its place in its row
+// (counted from 1), the branch column it fills (empty for a rule of the
+// file) and the rule.
+struct BranchProblem {
+  long line, column;
+  std::string columnName, rule;
+};
+
+// Reads rows of branches by the rules of the branch columns: the value of
+// column c (in branchColumns() order) is field fileColumn[c] - 1 of a row,
+// empty where fileColumn[c] is 0.  Appends every rule broken to *problems
+// (unsorted); *records and *lines get one entry a row.
+void readBranchRows(const std::vector<const CsvRow *> &rows, const std::vector<long> &fileColumn,
+                    std::vector<BranchRecord> *records, std::vector<long> *lines, std::vector<BranchProblem> *problems);
+
 // Reads a branch directory.  Returns false (with out->errors filled, and no
 // branches) when any row breaks a rule.
 bool parseBranchCsv(std::string_view text, const std::string &fileName, BranchDirectory *out);

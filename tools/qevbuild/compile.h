@@ -12,7 +12,11 @@ namespace qevbuild {
 
 // Paths of the source tables; an empty path leaves that table out.
 struct CompileInputs {
-  std::string branches;  // branch directory CSV (required)
+  std::string branches;  // branch directory CSV (this or `directory`)
+  // The industry sort-code directory file, read through the layout table
+  // `layout` (default: directory_layout.tsv in `reference`).
+  std::string directory;
+  std::string layout;
   std::string cards;     // card number ranges CSV
   std::string aliases;   // replaced postcodes CSV (OldPostcode,NewPostcode)
   std::string redirects; // sort-code redirects CSV (SortCode,RedirectTo)
@@ -22,8 +26,10 @@ struct CompileInputs {
 };
 
 // Reads every source table and builds the data set, with every search index
-// of the branches.  On failure *errors
-// holds every message ("file:line:column: rule") and nothing is built.
+// of the branches; what a directory file's reader wants the publisher to
+// know comes first in image->notes.  On failure *errors holds every message
+// ("file:line:column: rule", "file:line:field N (name): rule") and nothing is
+// built.
 bool compileDataSet(const CompileInputs &inputs, DatasetImage *image, std::vector<std::string> *errors);
 
 }  // namespace qevbuild

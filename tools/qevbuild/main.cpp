@@ -1,5 +1,6 @@
 // qevbuild: compiles and inspects data sets.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "branch_csv.h"
 #include "branch_directory.h"
 #include "check.h"
 #include "compile.h"
+#include "data_set_diff.h"
 #include "dataset_writer.h"
 #include "search_index_file.h"
 #include "dataset/datafiles.h"
@@ -134,6 +137,46 @@ int check(const std::string &dir) {
   return 0;
 }
 
+nlohmann::ordered_json diffJson(const qevbuild::DataSetDiff &diff, const std::string &oldDir, const std::string &newDir) {
+  const std::vector<std::string> &columns = qevbuild::branchColumns();
+  auto whole = [&](const std::vector<qevbuild::BranchDiff> &list) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const qevbuild::BranchDiff &d : list) {
+      nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+      for (size_t c = 0; c < columns.size(); ++c) fields[columns[c]] = d.row[c];
+      out.push_back({{"sortCode", d.sortCode}, {"suffix", d.suffix}, {"fields", fields}});
+    }
+    return out;
+  };
+  nlohmann::ordered_json changed = nlohmann::ordered_json::array();
+  for (const qevbuild::BranchDiff &d : diff.changed) {
+    nlohmann::ordered_json fields = nlohmann::ordered_json::array();
+    for (const qevbuild::FieldChange &c : d.changes) fields.push_back({{"field", c.column}, {"old", c.before}, {"new", c.after}});
+    changed.push_back({{"sortCode", d.sortCode}, {"suffix", d.suffix}, {"changes", fields}});
+  }
+  return {{"old", oldDir},
+          {"new", newDir},
+          {"added", whole(diff.added)},
+          {"removed", whole(diff.removed)},
+          {"changed", changed},
+          {"summary", {{"added", diff.added.size()}, {"removed", diff.removed.size()}, {"changed", diff.changed.size()}}}};
+}
+
+// Lists the branches added, removed and changed from `oldDir` to `newDir`:
+// 0 when the two are the same, 1 when they differ, 2 when either cannot be
+// read.
+int diff(const std::string &oldDir, const std::string &newDir, bool json) {
+  qevbuild::DataSetDiff d;
+  std::string error;
+  if (!qevbuild::diffDataSets(oldDir, newDir, &d, &error)) {
+    std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
+    return 2;
+  }
+  const std::string out = json ? diffJson(d, oldDir, newDir).dump(2) + "\n" : qevbuild::diffText(d);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return d.same() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -143,7 +186,12 @@ int main(int argc, char **argv) {
   qevbuild::CompileInputs inputs;
   std::string compileDir;
   CLI::App *compileCmd = app.add_subcommand("compile", "Compile a branch directory CSV into the data set in OUTDIR");
-  compileCmd->add_option("--branches", inputs.branches, "Branch directory CSV")->required();
+  CLI::Option *branches = compileCmd->add_option("--branches", inputs.branches, "Branch directory CSV");
+  CLI::Option *directory = compileCmd->add_option(
+      "--directory", inputs.directory, "The industry sort-code directory file (tab-delimited, 96 or 82 fields)");
+  branches->excludes(directory);
+  compileCmd->add_option("--layout", inputs.layout,
+                         "Layout table of the directory file (default: directory_layout.tsv of --reference)");
   compileCmd->add_option("--cards", inputs.cards, "Card number ranges CSV (CardType,Lengths,From,To)");
   compileCmd->add_option("--aliases", inputs.aliases, "Replaced postcodes CSV (OldPostcode,NewPostcode)");
   compileCmd->add_option("--redirects", inputs.redirects, "Sort-code redirects CSV (SortCode,RedirectTo)");
@@ -167,6 +215,13 @@ int main(int argc, char **argv) {
   CLI::App *checkCmd = app.add_subcommand("check", "Verify the data set in DIR and report each fault found");
   checkCmd->add_option("DIR", checkDir, "Data set folder")->required();
 
+  std::string diffOld, diffNew;
+  bool diffAsJson = false;
+  CLI::App *diffCmd = app.add_subcommand("diff", "List the branches added, removed and changed from OLD_DIR to NEW_DIR");
+  diffCmd->add_option("OLD_DIR", diffOld, "The data set shipped last")->required();
+  diffCmd->add_option("NEW_DIR", diffNew, "The data set to ship")->required();
+  diffCmd->add_flag("--json", diffAsJson, "Write the difference as JSON");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp &e) {
@@ -177,7 +232,12 @@ int main(int argc, char **argv) {
     app.exit(e);
     return 2;
   }
+  if (*compileCmd && inputs.branches.empty() && inputs.directory.empty()) {
+    std::fprintf(stderr, "qevbuild compile: --branches or --directory is required\n");
+    return 2;
+  }
   if (*compileCmd) return compile(inputs, compileDir, !noSearchIndex);
+  if (*diffCmd) return diff(diffOld, diffNew, diffAsJson);
   if (*dumpCmd) return dump(dumpDir, dumpOutput);
   if (*info) return showInfo(infoDir);
   if (*checkCmd) return check(checkDir);
