@@ -119,7 +119,7 @@ py::list validateAccounts(Session &session, py::handle sortCodes, py::handle acc
 void defineBatch(SessionClass &cls) {
   cls.def("validate_accounts", &validateAccounts, py::arg("sort_codes"), py::arg("account_nos"),
           py::arg("roll_numbers") = py::none(), py::arg("ibans") = py::none(), py::kw_only(),
-          py::arg("region") = py::none(), py::arg("check_roll_number") = true,
+          py::arg("region") = py::none(), py::arg("check_roll_number").noconvert() = true,
           "Validates many accounts in one call: sequences of str of one length (lists, tuples, pandas Series, "
           "numpy object arrays); roll_numbers and ibans may hold None.  Returns a list of AccountResult in "
           "row order.  The interpreter is let go while the engine runs.");

@@ -131,7 +131,7 @@ void defineSearch(SessionClass &cls) {
 #define QEV_PY_ARG(name, field) py::arg(#name) = py::none(),
       QEV_PY_SEARCH_FIELDS(QEV_PY_ARG)
 #undef QEV_PY_ARG
-      py::arg("limit") = py::none(), py::arg("region") = py::none(), py::arg("first_only") = false,
+      py::arg("limit") = py::none(), py::arg("region") = py::none(), py::arg("first_only").noconvert() = false,
       "Finds branches: by one lookup text (sort code, postcode, bank, town, dialling code, branch name, "
       "BIC, or directives such as 'T=Leeds'), or by fields (wildcards * ? # ^).  limit: None for all; "
       "region: 'uk', 'irish' or None; first_only: the first branch of each sort code only.  Returns a list "

@@ -83,7 +83,10 @@ AccountResult validateAccount(Session &session, py::handle sortCode, py::handle 
 }
 
 IbanResult validateIban(Session &session, py::handle iban) {
-  AccountCall call("", "", "", argumentText(iban, "iban", QEV_TEXT_MAX), 0);
+  const std::string_view text = argumentText(iban, "iban", QEV_TEXT_MAX);
+  // An empty IBAN would validate an empty account instead.
+  if (text.find_first_not_of(' ') == std::string_view::npos) throw py::value_error("iban is empty");
+  AccountCall call("", "", "", text, 0);
   {
     Session::Use use(session);
     call.run(use.handle());
@@ -118,13 +121,13 @@ void defineSession(py::module_ &m) {
   });
   cls.def("validate_account", &validateAccount, py::arg("sort_code"), py::arg("account_no"),
           py::arg("roll_number") = py::none(), py::arg("iban") = py::none(), py::kw_only(),
-          py::arg("region") = py::none(), py::arg("check_roll_number") = true,
+          py::arg("region") = py::none(), py::arg("check_roll_number").noconvert() = true,
           "Validates a sort code and account number, with a building society's roll number and an IBAN to "
           "check against them when given.");
   cls.def("validate_iban", &validateIban, py::arg("iban"),
           "Checks an IBAN (spaces allowed); a UK or Irish IBAN is validated with the account it holds.");
   cls.def("validate_card", &validateCard, py::arg("number"), py::arg("expiry") = py::none(), py::kw_only(),
-          py::arg("number_tests") = true,
+          py::arg("number_tests").noconvert() = true,
           "Validates a card number and its MM/YY expiry date against the data set's card ranges.");
   defineSearch(cls);
   defineBatch(cls);
