@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "account_type.h"
 #include "results.h"
 #include "session.h"
 #include "texts.h"
@@ -107,7 +108,7 @@ py::list validateAccounts(Session &session, py::handle sortCodes, py::handle acc
       validateRows(handle, flags, rows, &results);
     }
     for (size_t k = 0; k < count; ++k) {
-      PyObject *item = py::cast(std::move(results[k])).release().ptr();
+      PyObject *item = accountObject(std::move(results[k])).release().ptr();
       PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(first + k), item);
     }
   }

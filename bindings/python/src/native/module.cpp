@@ -1,6 +1,7 @@
 // The extension module qevbank._native.  The package qevbank re-exports it.
 #include <pybind11/pybind11.h>
 
+#include "account_type.h"
 #include "qevbank_session.h"
 #include "results.h"
 #include "session.h"
@@ -22,6 +23,7 @@ PYBIND11_MODULE(_native, m) {
     }
   });
 
+  qevpy::defineAccountType(m);
   qevpy::defineResults(m);
   qevpy::defineBranchRecords(m);
   qevpy::defineSession(m);

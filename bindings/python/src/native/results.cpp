@@ -25,26 +25,6 @@ void text(py::class_<T> &cls, const char *name, std::string T::*member, const ch
 py::str resultMessage(long code) { return decoded(ResultText(code)); }
 
 void defineResults(py::module_ &m) {
-  py::class_<AccountResult> account(m, "AccountResult",
-                                    "A sort code and account number validated (with roll number and IBAN).");
-  account.def_property_readonly("valid", [](const AccountResult &r) { return r.result == QEV_OK; },
-                                "True when the account is valid (result 0).");
-  account.def_readonly("result", &AccountResult::result,
-                       "The engine's result code: 0 valid, 1 sort code exists but its accounts cannot be "
-                       "tested, -2, -4, -13, -14, -21, -22, -23, -24.");
-  account.def_property_readonly("message", [](const AccountResult &r) { return resultMessage(r.result); },
-                                "The engine's message for the result code.");
-  text(account, "sort_code", &AccountResult::sortCode, "The sort code as validated: six digits once its form is accepted.");
-  text(account, "account_no", &AccountResult::accountNo, "The account number, normalised to eight digits once accepted.");
-  text(account, "iban", &AccountResult::iban, "The IBAN in groups of four: the one given, or the account's; '' for none.");
-  text(account, "country", &AccountResult::country, "The IBAN's country name ('United Kingdom', 'Ireland', ...), or ''.");
-  account.def_readonly("need_roll_number", &AccountResult::needRollNumber,
-                       "0 no roll number involved, -1 given but not used, 1 required and missing, 2 used.");
-  account.def_readonly("account_type", &AccountResult::accountType,
-                       "The account type some account forms and IBANs carry, else 0.");
-  addRecordProtocol(account, {"valid", "result", "message", "sort_code", "account_no", "iban", "country",
-                              "need_roll_number", "account_type"});
-
   py::class_<IbanResult> iban(m, "IbanResult", "An IBAN checked; a UK or Irish one with the account it holds.");
   iban.def_property_readonly("valid", [](const IbanResult &r) { return r.result == QEV_OK; },
                              "True when the IBAN (and for GB and IE its account) is valid.");

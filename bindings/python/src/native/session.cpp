@@ -1,6 +1,7 @@
 // Opening and closing sessions, and the single validations.
 #include "session.h"
 
+#include "account_type.h"
 #include "results.h"
 #include "texts.h"
 
@@ -66,7 +67,7 @@ std::shared_ptr<Session> openSession(py::handle dataDir) {
   return std::make_shared<Session>(s, std::string(dir));
 }
 
-AccountResult validateAccount(Session &session, py::handle sortCode, py::handle accountNo, py::handle rollNumber,
+py::object validateAccount(Session &session, py::handle sortCode, py::handle accountNo, py::handle rollNumber,
                               py::handle iban, py::handle region, bool checkRollNumber) {
   const std::string_view sc = argumentText(sortCode, "sort_code", QEV_TEXT_MAX);
   const std::string_view acc = argumentText(accountNo, "account_no", QEV_TEXT_MAX);
@@ -78,8 +79,8 @@ AccountResult validateAccount(Session &session, py::handle sortCode, py::handle 
     Session::Use use(session);
     call.run(use.handle());
   }
-  return AccountResult{call.result, trimmed(call.sortCode), trimmed(call.accountNo), trimmed(call.iban),
-                       trimmed(call.country), call.needRoll, call.type};
+  return accountObject(AccountResult{call.result, trimmed(call.sortCode), trimmed(call.accountNo), trimmed(call.iban),
+                                     trimmed(call.country), call.needRoll, call.type});
 }
 
 IbanResult validateIban(Session &session, py::handle iban) {
