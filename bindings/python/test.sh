@@ -17,4 +17,4 @@ QEVBANK_BUILD_DIR="$build" "$venv/bin/python" -m pip install --quiet --no-build-
   --disable-pip-version-check "$here"
 # From outside the source folder, so that the installed package is the one tested.
 cd "$build"
-"$venv/bin/python" -m pytest -q -p no:cacheprovider "$here/tests"
+QEVBANK_BUILD_DIR="$build" "$venv/bin/python" -m pytest -q -p no:cacheprovider "$here/tests"
