@@ -79,4 +79,9 @@ def extension():
 
 # The sources compile side by side (QEVBANK_BUILD_JOBS, default every core).
 ParallelCompile("QEVBANK_BUILD_JOBS", default=0).install()
-setup(ext_modules=[extension()], cmdclass={"build_ext": BuildExt, "build_py": BuildPy})
+setup(
+    ext_modules=[extension()],
+    cmdclass={"build_ext": BuildExt, "build_py": BuildPy},
+    # Intermediate files go into the main build folder, one set for each.
+    options={"build": {"build_base": os.path.join(main_build(), "python-package")}},
+)
