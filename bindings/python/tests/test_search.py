@@ -48,6 +48,9 @@ KINDS = [
     ("field phone", None, {"phone": "01387"}, equals("STDCode", "01387")),
     ("field free text", None, {"text": "Unit 4"}, starts("Property", "Unit 4")),
     ("every branch", None, {"town": "*"}, lambda r: True),
+    ("no request", None, {}, lambda r: True),
+    ("blank lookup", "  ", {}, lambda r: True),
+    ("blank lookup and a field", " ", {"town": "Leeds"}, starts("Town", "Leeds")),
     ("Irish only", None, {"town": "D*", "region": "irish"}, lambda r: starts("Town", "D")(r) and r["BACSStatus"] == "I"),
     ("UK only", None, {"town": "D*", "region": "uk"}, lambda r: starts("Town", "D")(r) and r["BACSStatus"] != "I"),
 ]
@@ -87,10 +90,12 @@ def test_star_alone_is_refused(session):
     assert e.value.result == -10 and e.value.message == qevbank.result_text(-10)
 
 
-@pytest.mark.parametrize("args, kwargs", [((), {}), (("Leeds",), {"town": "Leeds"}), ((None,), {"limit": 3})])
-def test_a_search_needs_one_way_of_asking(session, args, kwargs):
+@pytest.mark.parametrize("fields", [{"town": "Leeds"}, {"postcode": "LS1"}])
+def test_a_lookup_text_or_fields_not_both(session, fields):
     with pytest.raises(ValueError):
-        session.search(*args, **kwargs)
+        session.search("Leeds", **fields)
+    # An empty text asks nothing.
+    assert session.search("Leeds", text="") == session.search("Leeds")
 
 
 GROUPS = {"bank": "", "bacs": "BACS", "chaps": "CHAPSP", "chaps_euro": "CHAPSE", "cccc": "CCCC", "fps": "FPS"}

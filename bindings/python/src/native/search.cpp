@@ -23,12 +23,12 @@ namespace {
   X(text, searchText)
 
 // Sets a request field: its text, NUL-terminated when shorter than the
-// field.  Returns whether a value was given.
+// field.  Returns whether a text was given (an empty one asks nothing).
 bool setField(char *field, size_t width, py::handle value, const char *name) {
   if (value.is_none()) return false;
   const std::string_view text = argumentText(value, name, width);
-  std::memcpy(field, text.data(), text.size());
-  return true;
+  if (!text.empty()) std::memcpy(field, text.data(), text.size());
+  return !text.empty();
 }
 
 [[noreturn]] void refused(long rc, const std::string &what) { throw EngineError{rc, what}; }
@@ -65,7 +65,8 @@ struct SearchArgs {
 py::list search(Session &session, const py::object &lookup, const SearchArgs &a) {
   SearchRec request;
   std::memset(&request, 0, sizeof request);
-  const bool byLookup = setField(request.lookup, sizeof request.lookup, lookup, "lookup");
+  // The engine takes a lookup text that starts with a space as none.
+  const bool byLookup = setField(request.lookup, sizeof request.lookup, lookup, "lookup") && request.lookup[0] != ' ';
   bool byFields = false;
 #define QEV_PY_SET(name, field) byFields = setField(request.field, sizeof request.field, a.name, #name) || byFields;
   QEV_PY_SEARCH_FIELDS(QEV_PY_SET)
@@ -79,7 +80,6 @@ py::list search(Session &session, const py::object &lookup, const SearchArgs &a)
   const long flags = regionFlags(a.region, QEV_SEARCH_NOT_STATUS_I, QEV_SEARCH_ONLY_STATUS_I) +
                      (a.firstOnly ? QEV_SEARCH_FIRST_ONLY : 0);
   if (byLookup && byFields) throw py::value_error("search() takes a lookup text or fields, not both");
-  if (!byLookup && !byFields) throw py::value_error("search() needs a lookup text or at least one field");
   py::list out;
   if (limit == 0) return out;
   for (const BranchSummary &s : runSearch(session, &request, flags, limit)) out.append(py::cast(s));
@@ -133,7 +133,8 @@ void defineSearch(SessionClass &cls) {
 #undef QEV_PY_ARG
       py::arg("limit") = py::none(), py::arg("region") = py::none(), py::arg("first_only").noconvert() = false,
       "Finds branches: by one lookup text (sort code, postcode, bank, town, dialling code, branch name, "
-      "BIC, or directives such as 'T=Leeds'), or by fields (wildcards * ? # ^).  limit: None for all; "
+      "BIC, or directives such as 'T=Leeds'), or by fields (wildcards * ? # ^); with neither, every branch.  "
+      "limit: None for all; "
       "region: 'uk', 'irish' or None; first_only: the first branch of each sort code only.  Returns a list "
       "of BranchSummary.");
   cls.def("branch", &branch, py::arg("record_key"), "Every presented field of the branch with that record key.");
