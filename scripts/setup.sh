@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zlib1g-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev nlohmann-json3-dev libcsv-dev libsqlite3-dev binutils default-jdk-headless junit5)
 # The Python package (bindings/python), built and tested with Debian's interpreter.
-packages+=(python3-dev python3-venv python3-setuptools python3-pybind11 python3-pytest python3-stdnum)
+packages+=(python3-dev python3-venv python3-setuptools python3-pybind11 python3-pytest python3-stdnum python3-mypy)
 arm=0
 [ "${1:-}" = "--arm" ] && arm=1
 if [ "$arm" = 1 ]; then

@@ -16,7 +16,7 @@ from setuptools.command.build_py import build_py
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_TREE = os.path.dirname(os.path.dirname(HERE))
-SAMPLE_FILES = ("bacs.qev", "bacsi.qev", "bacsx.qev")
+SAMPLE_PAIR = ("bacs.qev", "bacsi.qev")
 
 
 def main_build():
@@ -53,11 +53,13 @@ class BuildPy(build_py):
         source = os.path.join(main_build(), "sample")
         target = os.path.join(self.build_lib, "qevbank", "sample")
         os.makedirs(target, exist_ok=True)
-        for name in SAMPLE_FILES:
+        # Every file of the data set: the pair and whatever the compiler
+        # writes beside it (the search index).
+        for name in sorted(os.listdir(source)) if os.path.isdir(source) else []:
             path = os.path.join(source, name)
             if os.path.isfile(path):
                 shutil.copyfile(path, os.path.join(target, name))
-        for name in SAMPLE_FILES[:2]:
+        for name in SAMPLE_PAIR:
             if not os.path.isfile(os.path.join(target, name)):
                 raise SystemExit(f"qevbank: the build has no sample data set ({source}/{name})")
 
