@@ -1,4 +1,4 @@
-// AccountResult, IbanResult, CardResult and BranchSummary.
+// IbanResult, CardResult and BranchSummary (AccountResult is account_type.cpp's).
 #include "results.h"
 
 #include "record_protocol.h"
