@@ -40,10 +40,8 @@ function accountMessage(result) {
   return resultMessage(result);
 }
 
-// The native side hands each answer's parts to these, in this order.
-binding.setup({
-  QevError,
-  accountResult: (result, sortCode, accountNo, iban, country, rollNumberStatus, accountType, flags) => ({
+function shapeAccount(result, sortCode, accountNo, iban, country, rollNumberStatus, accountType, flags) {
+  return {
     result,
     valid: result === 0,
     message: accountMessage(result),
@@ -56,7 +54,13 @@ binding.setup({
     rollNumberStatus,
     accountType,
     flags,
-  }),
+  };
+}
+
+// The native side hands each answer's parts to these, in this order.
+binding.setup({
+  QevError,
+  accountResult: shapeAccount,
   cardResult: (result, typeName) => ({
     result,
     valid: result > 0,
@@ -81,6 +85,63 @@ binding.setup({
 });
 
 const { Session } = binding;
+
+function rowError(i, what) {
+  return new TypeError(`rows[${i}]: ${what}`);
+}
+
+// A row's optional text: undefined reads as "".
+function optionalText(i, value, name) {
+  if (value === undefined) return '';
+  if (typeof value !== 'string') throw rowError(i, `${name} must be a string`);
+  return value;
+}
+
+/**
+ * Validates many accounts in one native call, on several engine sessions at
+ * once: rows of [sortCode, accountNo, rollNumber?, iban?] or
+ * { sortCode, accountNo, rollNumber?, iban? }; gives the answers of
+ * validateAccount in the same order.
+ */
+Session.prototype.validateAccounts = function validateAccounts(rows, options) {
+  if (!Array.isArray(rows)) throw new TypeError('rows must be an array');
+  if (options !== undefined && (options === null || typeof options !== 'object' || Array.isArray(options))) {
+    throw new TypeError('options must be an object');
+  }
+  const flags = options === undefined ? undefined : options.flags;
+  // Every row's four texts, each ended by a NUL (the native side refuses a
+  // text that holds one).
+  let packed = '';
+  for (let i = 0; i < rows.length; ++i) {
+    const row = rows[i];
+    let sortCode, accountNo, rollNumber, iban;
+    if (Array.isArray(row)) {
+      if (row.length < 2 || row.length > 4) throw rowError(i, 'a row array must hold 2 to 4 texts');
+      [sortCode, accountNo, rollNumber, iban] = row;
+    } else if (row !== null && typeof row === 'object') {
+      ({ sortCode, accountNo, rollNumber, iban } = row);
+    } else {
+      throw rowError(i, 'a row must be an array or an object');
+    }
+    if (typeof sortCode !== 'string') throw rowError(i, 'sortCode must be a string');
+    if (typeof accountNo !== 'string') throw rowError(i, 'accountNo must be a string');
+    packed += sortCode + '\0' + accountNo + '\0' + optionalText(i, rollNumber, 'rollNumber') + '\0' +
+      optionalText(i, iban, 'iban') + '\0';
+  }
+  const out = new Array(rows.length);
+  if (rows.length === 0) return out;
+  const { codes, texts } = binding.validateBatch(this, packed, rows.length, flags);
+  let at = 0;
+  for (let i = 0, c = 0; i < rows.length; ++i, c += 8) {
+    const sortCode = texts.substring(at, codes[c + 4]);
+    const accountNo = texts.substring(codes[c + 4], codes[c + 5]);
+    const iban = texts.substring(codes[c + 5], codes[c + 6]);
+    const country = texts.substring(codes[c + 6], codes[c + 7]);
+    at = codes[c + 7];
+    out[i] = shapeAccount(codes[c], sortCode, accountNo, iban, country, codes[c + 1], codes[c + 2], codes[c + 3]);
+  }
+  return out;
+};
 
 /** Opens a session on the data set of a folder; throws a QevError (-4) when none opens there. */
 function open(dataDir) {

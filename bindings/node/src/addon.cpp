@@ -5,6 +5,7 @@
 #include <string>
 
 #include "addon_data.h"
+#include "batch.h"
 #include "qevbank.h"
 #include "session.h"
 #include "texts.h"
@@ -62,6 +63,7 @@ Napi::Object init(Napi::Env env, Napi::Object exports) {
   exports.Set("setup", Napi::Function::New(env, setup, "setup"));
   exports.Set("resultText", Napi::Function::New(env, resultText, "resultText"));
   exports.Set("cardText", Napi::Function::New(env, cardText, "cardText"));
+  exports.Set("validateBatch", Napi::Function::New(env, validateBatch, "validateBatch"));
   exports.Set("version", Napi::Function::New(env, version, "version"));
   return exports;
 }

@@ -11,7 +11,8 @@ namespace {
 
 napi_value number(napi_env env, long value) {
   napi_value out = nullptr;
-  check(env, napi_create_double(env, static_cast<double>(value), &out));
+  // Codes, flags and record keys all fit in 32 bits.
+  check(env, napi_create_int32(env, static_cast<int32_t>(value), &out));
   return out;
 }
 

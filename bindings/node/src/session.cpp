@@ -55,34 +55,6 @@ void runAccount(qev_session *s, AccountCall *c) {
                                    &c->needRollNumber, c->iban, c->country);
 }
 
-// One row of validateAccounts: [sortCode, accountNo, rollNumber?, iban?] or
-// { sortCode, accountNo, rollNumber?, iban? }.
-void readAccountRow(napi_env env, napi_value row, AccountCall *c) {
-  napi_value parts[4] = {};
-  if (isArray(env, row)) {
-    uint32_t length = 0;
-    check(env, napi_get_array_length(env, row, &length));
-    if (length < 2 || length > 4) throwTypeError(env, "a row array must hold 2 to 4 texts");
-    for (uint32_t i = 0; i < 4; ++i) {
-      if (i < length)
-        check(env, napi_get_element(env, row, i, &parts[i]));
-      else
-        check(env, napi_get_undefined(env, &parts[i]));
-    }
-  } else if (typeOf(env, row) == napi_object) {
-    parts[0] = optionValue(env, row, "sortCode");
-    parts[1] = optionValue(env, row, "accountNo");
-    parts[2] = optionValue(env, row, "rollNumber");
-    parts[3] = optionValue(env, row, "iban");
-  } else {
-    throwTypeError(env, "a row must be an array or an object");
-  }
-  readText(env, parts[0], "sortCode", c->sortCode, QEV_TEXT_MAX);
-  readText(env, parts[1], "accountNo", c->accountNo, QEV_TEXT_MAX);
-  readOptionalText(env, parts[2], "rollNumber", c->rollNumber, QEV_TEXT_MAX);
-  readOptionalText(env, parts[3], "iban", c->iban, QEV_TEXT_MAX);
-}
-
 }  // namespace
 
 Napi::Function Session::define(Napi::Env env) {
@@ -91,7 +63,6 @@ Napi::Function Session::define(Napi::Env env) {
                          InstanceMethod<&Session::validateAccount>("validateAccount"),
                          InstanceMethod<&Session::validateIban>("validateIban"),
                          InstanceMethod<&Session::validateCard>("validateCard"),
-                         InstanceMethod<&Session::validateAccounts>("validateAccounts"),
                          InstanceMethod<&Session::search>("search"),
                          InstanceMethod<&Session::branch>("branch"),
                          InstanceMethod<&Session::redirects>("redirects"),
@@ -108,9 +79,13 @@ Session::Session(const Napi::CallbackInfo &info) : Napi::ObjectWrap<Session>(inf
   long rc = QEV_ERR_OPENING_FILES;
   session_ = qev_open(dir, &rc);
   if (!session_) throwQevError(info.Env(), rc, dir);
+  helpers_.setFolder(dir);
 }
 
-Session::~Session() { qev_close(session_); }
+Session::~Session() {
+  helpers_.closeAll();
+  qev_close(session_);
+}
 
 qev_session *Session::live(napi_env env) const {
   if (!session_) throwQevError(env, QEV_ERR_OPENING_FILES, "the session is closed");
@@ -125,10 +100,12 @@ Napi::Value Session::validateAccount(const Napi::CallbackInfo &info) {
     clearAccountCall(&c);
     readText(env, info[0], "sortCode", c.sortCode, QEV_TEXT_MAX);
     readText(env, info[1], "accountNo", c.accountNo, QEV_TEXT_MAX);
-    const napi_value options = optionsArgument(env, info[2], "options");
-    readOptionalText(env, optionValue(env, options, "rollNumber"), "options.rollNumber", c.rollNumber, QEV_TEXT_MAX);
-    readOptionalText(env, optionValue(env, options, "iban"), "options.iban", c.iban, QEV_TEXT_MAX);
-    c.flags = accountFlags(env, options);
+    if (const napi_value options = optionsArgument(env, info[2], "options")) {
+      readOptionalText(env, optionValue(env, options, "rollNumber"), "options.rollNumber", c.rollNumber,
+                       QEV_TEXT_MAX);
+      readOptionalText(env, optionValue(env, options, "iban"), "options.iban", c.iban, QEV_TEXT_MAX);
+      c.flags = accountFlags(env, options);
+    }
     runAccount(s, &c);
     return Napi::Value(env, accountObject(env, c));
   });
@@ -141,9 +118,11 @@ Napi::Value Session::validateIban(const Napi::CallbackInfo &info) {
     AccountCall c;
     clearAccountCall(&c);
     readText(env, info[0], "iban", c.iban, QEV_TEXT_MAX);
-    const napi_value options = optionsArgument(env, info[1], "options");
-    readOptionalText(env, optionValue(env, options, "rollNumber"), "options.rollNumber", c.rollNumber, QEV_TEXT_MAX);
-    c.flags = accountFlags(env, options);
+    if (const napi_value options = optionsArgument(env, info[1], "options")) {
+      readOptionalText(env, optionValue(env, options, "rollNumber"), "options.rollNumber", c.rollNumber,
+                       QEV_TEXT_MAX);
+      c.flags = accountFlags(env, options);
+    }
     runAccount(s, &c);
     return Napi::Value(env, accountObject(env, c));
   });
@@ -157,39 +136,10 @@ Napi::Value Session::validateCard(const Napi::CallbackInfo &info) {
     readText(env, info[0], "number", number, QEV_TEXT_MAX);
     readOptionalText(env, info[1], "expiry", expiry, QEV_TEXT_MAX);
     const napi_value options = optionsArgument(env, info[2], "options");
-    const bool noNumberTests = readBoolean(env, optionValue(env, options, "noNumberTests"), "options.noNumberTests");
+    const bool noNumberTests =
+        options && readBoolean(env, optionValue(env, options, "noNumberTests"), "options.noNumberTests");
     const long revision = noNumberTests ? QEV_CARD_REVISION_NO_NUMBER_TESTS : 2;
     return Napi::Value(env, cardObject(env, qev_validate_card(s, revision, number, expiry)));
-  });
-}
-
-Napi::Value Session::validateAccounts(const Napi::CallbackInfo &info) {
-  return guarded(info, [&]() -> Napi::Value {
-    const napi_env env = info.Env();
-    qev_session *s = live(env);
-    if (!isArray(env, info[0])) throwTypeError(env, "rows must be an array");
-    const napi_value rows = info[0];
-    const napi_value options = optionsArgument(env, info[1], "options");
-    const long flags = accountFlags(env, options);
-    uint32_t count = 0;
-    check(env, napi_get_array_length(env, rows, &count));
-    napi_value out = nullptr;
-    check(env, napi_create_array_with_length(env, count, &out));
-    AccountCall c;
-    for (uint32_t i = 0; i < count; ++i) {
-      clearAccountCall(&c);
-      napi_value row = nullptr;
-      check(env, napi_get_element(env, rows, i, &row));
-      try {
-        readAccountRow(env, row, &c);
-      } catch (const Napi::Error &e) {
-        throwTypeError(env, "rows[" + std::to_string(i) + "]: " + e.Message());
-      }
-      c.flags = flags;
-      runAccount(s, &c);
-      check(env, napi_set_element(env, out, i, accountObject(env, c)));
-    }
-    return Napi::Value(env, out);
   });
 }
 
@@ -264,6 +214,7 @@ Napi::Value Session::redirects(const Napi::CallbackInfo &info) {
 }
 
 Napi::Value Session::close(const Napi::CallbackInfo &info) {
+  helpers_.closeAll();
   qev_close(session_);
   session_ = nullptr;
   return info.Env().Undefined();

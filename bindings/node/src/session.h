@@ -6,6 +6,7 @@
 
 #include <napi.h>
 
+#include "batch.h"
 #include "branch_fields.h"
 #include "qevbank_session.h"
 
@@ -19,14 +20,16 @@ class Session : public Napi::ObjectWrap<Session> {
   explicit Session(const Napi::CallbackInfo &info);
   ~Session() override;
 
- private:
   // The engine session; throws a QevError (-4) once closed.
   qev_session *live(napi_env env) const;
+  // The sessions a batch runs on beside this one.
+  HelperSessions &helpers() { return helpers_; }
+
+ private:
 
   Napi::Value validateAccount(const Napi::CallbackInfo &info);
   Napi::Value validateIban(const Napi::CallbackInfo &info);
   Napi::Value validateCard(const Napi::CallbackInfo &info);
-  Napi::Value validateAccounts(const Napi::CallbackInfo &info);
   Napi::Value search(const Napi::CallbackInfo &info);
   Napi::Value branch(const Napi::CallbackInfo &info);
   Napi::Value redirects(const Napi::CallbackInfo &info);
@@ -34,6 +37,7 @@ class Session : public Napi::ObjectWrap<Session> {
   Napi::Value closed(const Napi::CallbackInfo &info);
 
   qev_session *session_ = nullptr;
+  HelperSessions helpers_;
   PresentedBranch presented_;
 };
 

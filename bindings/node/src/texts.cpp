@@ -33,37 +33,67 @@ size_t sequenceLength(const unsigned char *in, size_t left) {
   return 0;
 }
 
+}  // namespace
+
 bool isAscii(const char *bytes, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
   return true;
 }
 
-}  // namespace
-
 void check(napi_env env, napi_status status) {
   if (status != napi_ok) throw Napi::Error::New(env);
 }
 
-size_t readText(napi_env env, napi_value value, const char *what, char *buf, size_t max) {
-  napi_valuetype type = napi_undefined;
-  check(env, napi_typeof(env, value, &type));
-  if (type != napi_string) throwTypeError(env, std::string(what) + " must be a string");
-  size_t n = 0;
-  check(env, napi_get_value_string_utf8(env, value, buf, textRoom(max), &n));
+namespace {
+
+// The length of a text napi_get_value_string_utf8 read with `status`, or a
+// TypeError for a text that is too long or holds a NUL.
+size_t accepted(napi_env env, napi_status status, const char *what, const char *buf, size_t n, size_t max) {
+  check(env, status);
   if (n > max) throwTypeError(env, std::string(what) + " is longer than " + std::to_string(max) + " bytes");
   if (std::memchr(buf, '\0', n)) throwTypeError(env, std::string(what) + " must not contain NUL characters");
   return n;
 }
 
+}  // namespace
+
+size_t readText(napi_env env, napi_value value, const char *what, char *buf, size_t max) {
+  size_t n = 0;
+  const napi_status status = napi_get_value_string_utf8(env, value, buf, textRoom(max), &n);
+  if (status == napi_string_expected) throwTypeError(env, std::string(what) + " must be a string");
+  return accepted(env, status, what, buf, n, max);
+}
+
 size_t readOptionalText(napi_env env, napi_value value, const char *what, char *buf, size_t max) {
-  napi_valuetype type = napi_undefined;
-  check(env, napi_typeof(env, value, &type));
-  if (type == napi_undefined) {
+  size_t n = 0;
+  const napi_status status = napi_get_value_string_utf8(env, value, buf, textRoom(max), &n);
+  if (status == napi_string_expected) {
+    napi_valuetype type = napi_undefined;
+    check(env, napi_typeof(env, value, &type));
+    if (type != napi_undefined) throwTypeError(env, std::string(what) + " must be a string");
     buf[0] = '\0';
     return 0;
   }
-  return readText(env, value, what, buf, max);
+  return accepted(env, status, what, buf, n, max);
+}
+
+size_t appendValidUtf8(std::string *out, const char *bytes, size_t n) {
+  const auto *in = reinterpret_cast<const unsigned char *>(bytes);
+  size_t units = 0;
+  for (size_t i = 0; i < n;) {
+    const size_t len = sequenceLength(in + i, n - i);
+    if (len == 0) {
+      out->append("\xEF\xBF\xBD");
+      ++units;
+      ++i;
+    } else {
+      out->append(bytes + i, len);
+      units += len == 4 ? 2 : 1;  // a code point past U+FFFF is a surrogate pair
+      i += len;
+    }
+  }
+  return units;
 }
 
 napi_value makeText(napi_env env, const char *bytes, size_t n) {
@@ -74,17 +104,7 @@ napi_value makeText(napi_env env, const char *bytes, size_t n) {
   }
   std::string text;
   text.reserve(n * 3);
-  const auto *in = reinterpret_cast<const unsigned char *>(bytes);
-  for (size_t i = 0; i < n;) {
-    const size_t len = sequenceLength(in + i, n - i);
-    if (len == 0) {
-      text += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      text.append(bytes + i, len);
-      i += len;
-    }
-  }
+  appendValidUtf8(&text, bytes, n);
   check(env, napi_create_string_utf8(env, text.data(), text.size(), &out));
   return out;
 }

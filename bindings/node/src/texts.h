@@ -6,6 +6,7 @@
 #include <napi.h>
 
 #include <cstddef>
+#include <string>
 
 namespace qevnode {
 
@@ -26,6 +27,12 @@ size_t readOptionalText(napi_env env, napi_value value, const char *what, char *
 // The bytes as a JavaScript string: well-formed UTF-8 passes as it is, every
 // other byte becomes U+FFFD.
 napi_value makeText(napi_env env, const char *bytes, size_t n);
+
+// Appends the bytes to `out` as makeText makes them valid; returns the
+// length of what was appended in UTF-16 code units (JavaScript's).
+size_t appendValidUtf8(std::string *out, const char *bytes, size_t n);
+
+bool isAscii(const char *bytes, size_t n);
 
 // A fixed-width engine field (up to `width` bytes or its first NUL) without
 // its leading and trailing spaces.
