@@ -6,6 +6,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zlib1g-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev nlohmann-json3-dev libcsv-dev libsqlite3-dev binutils default-jdk-headless junit5)
+# Node and npm for bindings/node, unless a node with its own npm is there.
+command -v npm >/dev/null || packages+=(nodejs npm)
 arm=0
 [ "${1:-}" = "--arm" ] && arm=1
 if [ "$arm" = 1 ]; then

@@ -18,6 +18,7 @@ echo "== host build and tests"
 scripts/setup.sh
 scripts/build.sh
 ctest --test-dir "$build" --parallel "$jobs" --timeout 900
+bindings/node/test.sh "$build"
 [ "${1:-}" = "--quick" ] && exit 0
 
 echo "== sanitizers (clang: the host build above is g++)"
