@@ -56,10 +56,8 @@ Napi::Value setup(const Napi::CallbackInfo &info) {
 }
 
 Napi::Object init(Napi::Env env, Napi::Object exports) {
-  AddonData &data = createAddonData(env);
-  const Napi::Function session = Session::define(env);
-  data.sessionClass = Napi::Persistent(session);
-  exports.Set("Session", session);
+  createAddonData(env);
+  exports.Set("Session", Session::define(env));
   exports.Set("setup", Napi::Function::New(env, setup, "setup"));
   exports.Set("resultText", Napi::Function::New(env, resultText, "resultText"));
   exports.Set("cardText", Napi::Function::New(env, cardText, "cardText"));

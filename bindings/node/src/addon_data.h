@@ -1,6 +1,5 @@
 // What the addon keeps per JavaScript environment (the main thread and each
-// worker have their own): the Session class, and what index.js hands over
-// at load: the QevError class and the functions that shape the results
+// worker have their own): what index.js hands over at load: the QevError class and the functions that shape the results
 // (JavaScript builds small objects faster than Node-API sets properties).
 #ifndef QEV_NODE_ADDON_DATA_H
 #define QEV_NODE_ADDON_DATA_H
@@ -12,7 +11,6 @@
 namespace qevnode {
 
 struct AddonData {
-  Napi::FunctionReference sessionClass;
   Napi::FunctionReference errorClass;       // new QevError(message, code)
   Napi::FunctionReference accountResult;    // (result, sortCode, accountNo, iban, country,
                                             //  rollNumberStatus, accountType, flags)

@@ -178,8 +178,8 @@ Napi::Value Session::branch(const Napi::CallbackInfo &info) {
   return guarded(info, [&]() -> Napi::Value {
     const napi_env env = info.Env();
     qev_session *s = live(env);
-    const long key = readInteger(env, info[0], "recordKey", -0x7fffffffL, 0x7fffffffL, -1);
     if (typeOf(env, info[0]) == napi_undefined) throwTypeError(env, "recordKey must be an integer");
+    const long key = readInteger(env, info[0], "recordKey", -0x7fffffffL, 0x7fffffffL, 0);
     const long result = qev_jump(s, key);
     if (result == QEV_ERR_NO_MATCH) return info.Env().Null();
     if (result < 0) throwQevError(env, result);

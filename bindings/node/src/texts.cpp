@@ -1,9 +1,9 @@
 #include "texts.h"
 
-#include "addon_data.h"
-
 #include <cstring>
 #include <string>
+
+#include "addon_data.h"
 
 namespace qevnode {
 
