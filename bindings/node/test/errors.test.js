@@ -1,7 +1,7 @@
 'use strict';
 // Wrong calls throw a TypeError or a QevError with a clear message and
 // leave the process and the session working.
-const test = require('node:test');
+const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const os = require('os');
 const path = require('path');
@@ -9,7 +9,7 @@ const fs = require('fs');
 const qev = require('..');
 
 const s = qev.open(qev.sampleDataDir);
-test.after(() => s.close());
+after(() => s.close());
 
 const long = (n) => '1'.repeat(n);
 

@@ -2,13 +2,13 @@
 // Searches of every kind on the sample data set, the branches they find
 // presented whole, and redirects; the answers are checked against the
 // tables the sample is compiled from.
-const test = require('node:test');
+const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const qev = require('..');
 const data = require('./sample_data');
 
 const s = qev.open(qev.sampleDataDir);
-test.after(() => s.close());
+after(() => s.close());
 const rows = data.branches();
 const key = (sortCode, suffix) => `${sortCode}/${suffix}`;
 

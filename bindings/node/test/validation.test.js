@@ -1,13 +1,13 @@
 'use strict';
 // Account, IBAN and card validation on the sample data set: the published
 // modulus cases, the IBAN registry's examples, and the shapes of answers.
-const test = require('node:test');
+const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const qev = require('..');
 const data = require('./sample_data');
 
 const s = qev.open(qev.sampleDataDir);
-test.after(() => s.close());
+after(() => s.close());
 
 test('the example of the package README', () => {
   assert.deepEqual(s.validateAccount('08-99-99', '66374958'), {

@@ -1,7 +1,7 @@
 'use strict';
 // Four worker threads, a session each, asking at the same time: each gives
 // the answers of one session alone on the main thread.
-const test = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('path');
 const { Worker } = require('worker_threads');
