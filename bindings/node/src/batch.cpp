@@ -85,20 +85,21 @@ void runChunk(Chunk *chunk, const std::vector<Field> &fields, long flags, int32_
 std::vector<Field> splitRows(napi_env env, const std::string &packed, size_t count) {
   std::vector<Field> fields;
   fields.reserve(count * kFieldsPerRow);
-  size_t start = 0;
-  for (size_t i = 0; i < packed.size(); ++i) {
-    if (packed[i] != '\0') continue;
-    const size_t length = i - start;
-    if (fields.size() == count * kFieldsPerRow) break;
+  const char *at = packed.data();
+  const char *const end = at + packed.size();
+  while (at < end && fields.size() < count * kFieldsPerRow) {
+    const char *nul = static_cast<const char *>(std::memchr(at, '\0', static_cast<size_t>(end - at)));
+    if (!nul) break;
+    const size_t length = static_cast<size_t>(nul - at);
     if (length > QEV_TEXT_MAX) {
       const size_t n = fields.size();
       throwTypeError(env, "rows[" + std::to_string(n / kFieldsPerRow) + "]: " + kFieldNames[n % kFieldsPerRow] +
                               " is longer than " + std::to_string(QEV_TEXT_MAX) + " bytes");
     }
-    fields.push_back({packed.data() + start, length});
-    start = i + 1;
+    fields.push_back({at, length});
+    at = nul + 1;
   }
-  if (fields.size() != count * kFieldsPerRow || start != packed.size())
+  if (fields.size() != count * kFieldsPerRow || at != end)
     throwTypeError(env, "rows: a text must not contain NUL characters");
   return fields;
 }
