@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -79,7 +81,13 @@ Session::Session(const Napi::CallbackInfo &info) : Napi::ObjectWrap<Session>(inf
   long rc = QEV_ERR_OPENING_FILES;
   session_ = qev_open(dir, &rc);
   if (!session_) throwQevError(info.Env(), rc, dir);
-  helpers_.setFolder(dir);
+  // The helpers of a batch open the same folder even after a chdir.
+  if (char *real = realpath(dir, nullptr)) {
+    helpers_.setFolder(real);
+    std::free(real);
+  } else {
+    helpers_.setFolder(dir);
+  }
 }
 
 Session::~Session() {
