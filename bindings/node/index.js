@@ -40,6 +40,9 @@ function accountMessage(result) {
   return resultMessage(result);
 }
 
+// The country names most answers carry come as numbers.
+const countries = ['', 'United Kingdom', 'Ireland'];
+
 function shapeAccount(result, sortCode, accountNo, iban, country, rollNumberStatus, accountType, flags) {
   return {
     result,
@@ -48,7 +51,7 @@ function shapeAccount(result, sortCode, accountNo, iban, country, rollNumberStat
     sortCode,
     accountNo,
     iban,
-    country,
+    country: typeof country === 'number' ? countries[country] : country,
     // The branch is a building society's that uses roll numbers.
     needRollNumber: rollNumberStatus === 1 || rollNumberStatus === 2,
     rollNumberStatus,

@@ -23,10 +23,41 @@ napi_value field(napi_env env, const char (&f)[N]) {
 
 }  // namespace
 
-napi_value accountObject(napi_env env, const AccountCall &c) {
+namespace {
+
+// A trimmed field, or the given string when its bytes are the same.
+napi_value answerText(napi_env env, const char *f, size_t width, const GivenText &given) {
+  size_t n = strnlen(f, width), b = 0;
+  while (b < n && f[b] == ' ') ++b;
+  while (n > b && f[n - 1] == ' ') --n;
+  // Only an ASCII text is the same string both ways: one with a lone
+  // surrogate reads as U+FFFD's bytes.
+  if (given.value && given.length == n - b && std::memcmp(given.bytes, f + b, n - b) == 0 && isAscii(f + b, n - b))
+    return given.value;
+  return makeText(env, f + b, n - b);
+}
+
+// The country names most answers carry go as numbers that index.js turns
+// back into the names: 0 none, 1 United Kingdom, 2 Ireland.
+napi_value countryOf(napi_env env, const char *country) {
+  if (!country[0]) return number(env, 0);
+  if (std::strcmp(country, "United Kingdom") == 0) return number(env, 1);
+  if (std::strcmp(country, "Ireland") == 0) return number(env, 2);
+  return makeText(env, country, strnlen(country, QEV_TEXT_SIZE));
+}
+
+}  // namespace
+
+napi_value accountObject(napi_env env, const AccountCall &c, const GivenText &sortCodeIn,
+                         const GivenText &accountNoIn) {
   const napi_value args[] = {
-      number(env, c.result),         field(env, c.sortCode),     field(env, c.accountNo), field(env, c.iban),
-      field(env, c.country),         number(env, c.needRollNumber), number(env, c.accountType),
+      number(env, c.result),
+      answerText(env, c.sortCode, sizeof c.sortCode, sortCodeIn),
+      answerText(env, c.accountNo, sizeof c.accountNo, accountNoIn),
+      field(env, c.iban),
+      countryOf(env, c.country),
+      number(env, c.needRollNumber),
+      number(env, c.accountType),
       number(env, c.flags),
   };
   return callShaper(env, addonData(env).accountResult, sizeof args / sizeof args[0], args);

@@ -24,7 +24,16 @@ struct AccountCall {
   long result = 0;
 };
 
-napi_value accountObject(napi_env env, const AccountCall &call);
+// The answer of an account validation.  `sortCodeIn` and `accountNoIn`,
+// when not null, are the strings the call was given (with their bytes):
+// an ASCII answer that equals one hands it back rather than a new string.
+struct GivenText {
+  napi_value value = nullptr;
+  const char *bytes = nullptr;
+  size_t length = 0;
+};
+napi_value accountObject(napi_env env, const AccountCall &call, const GivenText &sortCodeIn = {},
+                         const GivenText &accountNoIn = {});
 
 // A card validation's result: a card type when positive.
 napi_value cardObject(napi_env env, long result);

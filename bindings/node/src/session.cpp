@@ -106,8 +106,12 @@ Napi::Value Session::validateAccount(const Napi::CallbackInfo &info) {
     qev_session *s = live(env);
     AccountCall c;
     clearAccountCall(&c);
-    readText(env, info[0], "sortCode", c.sortCode, QEV_TEXT_MAX);
-    readText(env, info[1], "accountNo", c.accountNo, QEV_TEXT_MAX);
+    // The texts as given, for answers that keep them.
+    char sortCode[textRoom(QEV_TEXT_MAX)], accountNo[textRoom(QEV_TEXT_MAX)];
+    const GivenText sortCodeIn{info[0], sortCode, readText(env, info[0], "sortCode", sortCode, QEV_TEXT_MAX)};
+    const GivenText accountNoIn{info[1], accountNo, readText(env, info[1], "accountNo", accountNo, QEV_TEXT_MAX)};
+    std::memcpy(c.sortCode, sortCode, sortCodeIn.length + 1);
+    std::memcpy(c.accountNo, accountNo, accountNoIn.length + 1);
     if (const napi_value options = optionsArgument(env, info[2], "options")) {
       readOptionalText(env, optionValue(env, options, "rollNumber"), "options.rollNumber", c.rollNumber,
                        QEV_TEXT_MAX);
@@ -115,7 +119,7 @@ Napi::Value Session::validateAccount(const Napi::CallbackInfo &info) {
       c.flags = accountFlags(env, options);
     }
     runAccount(s, &c);
-    return Napi::Value(env, accountObject(env, c));
+    return Napi::Value(env, accountObject(env, c, sortCodeIn, accountNoIn));
   });
 }
 
