@@ -40,10 +40,8 @@ struct Chunk {
 // Appends a field without its leading and trailing spaces; returns the
 // texts' length after it, in UTF-16 code units.
 int32_t appendTrimmed(Chunk *chunk, const char *field, size_t width) {
-  size_t n = strnlen(field, width), b = 0;
-  while (b < n && field[b] == ' ') ++b;
-  while (n > b && field[n - 1] == ' ') --n;
-  chunk->units += appendValidUtf8(&chunk->texts, field + b, n - b);
+  const std::string_view t = trimmedField(field, width);
+  chunk->units += appendValidUtf8(&chunk->texts, t.data(), t.size());
   return static_cast<int32_t>(chunk->units);
 }
 

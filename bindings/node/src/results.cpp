@@ -27,14 +27,13 @@ namespace {
 
 // A trimmed field, or the given string when its bytes are the same.
 napi_value answerText(napi_env env, const char *f, size_t width, const GivenText &given) {
-  size_t n = strnlen(f, width), b = 0;
-  while (b < n && f[b] == ' ') ++b;
-  while (n > b && f[n - 1] == ' ') --n;
+  const std::string_view t = trimmedField(f, width);
   // Only an ASCII text is the same string both ways: one with a lone
   // surrogate reads as U+FFFD's bytes.
-  if (given.value && given.length == n - b && std::memcmp(given.bytes, f + b, n - b) == 0 && isAscii(f + b, n - b))
+  if (given.value && given.length == t.size() && std::memcmp(given.bytes, t.data(), t.size()) == 0 &&
+      isAscii(t.data(), t.size()))
     return given.value;
-  return makeText(env, f + b, n - b);
+  return makeText(env, t.data(), t.size());
 }
 
 // The country names most answers carry go as numbers that index.js turns

@@ -109,11 +109,16 @@ napi_value makeText(napi_env env, const char *bytes, size_t n) {
   return out;
 }
 
-napi_value fieldText(napi_env env, const char *field, size_t width) {
+std::string_view trimmedField(const char *field, size_t width) {
   size_t n = strnlen(field, width), b = 0;
   while (b < n && field[b] == ' ') ++b;
   while (n > b && field[n - 1] == ' ') --n;
-  return makeText(env, field + b, n - b);
+  return std::string_view(field + b, n - b);
+}
+
+napi_value fieldText(napi_env env, const char *field, size_t width) {
+  const std::string_view t = trimmedField(field, width);
+  return makeText(env, t.data(), t.size());
 }
 
 }  // namespace qevnode

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace qevnode {
 
@@ -36,6 +37,9 @@ bool isAscii(const char *bytes, size_t n);
 
 // A fixed-width engine field (up to `width` bytes or its first NUL) without
 // its leading and trailing spaces.
+std::string_view trimmedField(const char *field, size_t width);
+
+// trimmedField as a string.
 napi_value fieldText(napi_env env, const char *field, size_t width);
 
 // Throws the pending JavaScript exception (or a generic error) when a
