@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
