@@ -20,6 +20,7 @@ scripts/build.sh
 ctest --test-dir "$build" --parallel "$jobs" --timeout 900
 bindings/postgres/test.sh "$build"
 bindings/python/test.sh "$build"
+bindings/node/test.sh "$build"
 [ "${1:-}" = "--quick" ] && exit 0
 
 echo "== sanitizers (clang: the host build above is g++)"

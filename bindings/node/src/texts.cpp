@@ -1,0 +1,124 @@
+#include "texts.h"
+
+#include <cstring>
+#include <string>
+
+#include "addon_data.h"
+
+namespace qevnode {
+
+namespace {
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 sequence at `in` (1 to 4), or 0 when the
+// bytes there do not start one (overlong forms, surrogates and code points
+// past U+10FFFF included).
+size_t sequenceLength(const unsigned char *in, size_t left) {
+  const unsigned char b = in[0];
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return left >= 2 && isContinuation(in[1]) ? 2 : 0;
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (left < 3 || !isContinuation(in[1]) || !isContinuation(in[2])) return 0;
+    if (b == 0xE0 && in[1] < 0xA0) return 0;  // overlong
+    if (b == 0xED && in[1] >= 0xA0) return 0;  // a surrogate
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (left < 4 || !isContinuation(in[1]) || !isContinuation(in[2]) || !isContinuation(in[3])) return 0;
+    if (b == 0xF0 && in[1] < 0x90) return 0;  // overlong
+    if (b == 0xF4 && in[1] > 0x8F) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool isAscii(const char *bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  return true;
+}
+
+void check(napi_env env, napi_status status) {
+  if (status != napi_ok) throw Napi::Error::New(env);
+}
+
+namespace {
+
+// The length of a text napi_get_value_string_utf8 read with `status`, or a
+// TypeError for a text that is too long or holds a NUL.
+size_t accepted(napi_env env, napi_status status, const char *what, const char *buf, size_t n, size_t max) {
+  check(env, status);
+  if (n > max) throwTypeError(env, std::string(what) + " is longer than " + std::to_string(max) + " bytes");
+  if (std::memchr(buf, '\0', n)) throwTypeError(env, std::string(what) + " must not contain NUL characters");
+  return n;
+}
+
+}  // namespace
+
+size_t readText(napi_env env, napi_value value, const char *what, char *buf, size_t max) {
+  size_t n = 0;
+  const napi_status status = napi_get_value_string_utf8(env, value, buf, textRoom(max), &n);
+  if (status == napi_string_expected) throwTypeError(env, std::string(what) + " must be a string");
+  return accepted(env, status, what, buf, n, max);
+}
+
+size_t readOptionalText(napi_env env, napi_value value, const char *what, char *buf, size_t max) {
+  size_t n = 0;
+  const napi_status status = napi_get_value_string_utf8(env, value, buf, textRoom(max), &n);
+  if (status == napi_string_expected) {
+    napi_valuetype type = napi_undefined;
+    check(env, napi_typeof(env, value, &type));
+    if (type != napi_undefined) throwTypeError(env, std::string(what) + " must be a string");
+    buf[0] = '\0';
+    return 0;
+  }
+  return accepted(env, status, what, buf, n, max);
+}
+
+size_t appendValidUtf8(std::string *out, const char *bytes, size_t n) {
+  const auto *in = reinterpret_cast<const unsigned char *>(bytes);
+  size_t units = 0;
+  for (size_t i = 0; i < n;) {
+    const size_t len = sequenceLength(in + i, n - i);
+    if (len == 0) {
+      out->append("\xEF\xBF\xBD");
+      ++units;
+      ++i;
+    } else {
+      out->append(bytes + i, len);
+      units += len == 4 ? 2 : 1;  // a code point past U+FFFF is a surrogate pair
+      i += len;
+    }
+  }
+  return units;
+}
+
+napi_value makeText(napi_env env, const char *bytes, size_t n) {
+  napi_value out = nullptr;
+  if (isAscii(bytes, n)) {
+    check(env, napi_create_string_latin1(env, bytes, n, &out));
+    return out;
+  }
+  std::string text;
+  text.reserve(n * 3);
+  appendValidUtf8(&text, bytes, n);
+  check(env, napi_create_string_utf8(env, text.data(), text.size(), &out));
+  return out;
+}
+
+std::string_view trimmedField(const char *field, size_t width) {
+  size_t n = strnlen(field, width), b = 0;
+  while (b < n && field[b] == ' ') ++b;
+  while (n > b && field[n - 1] == ' ') --n;
+  return std::string_view(field + b, n - b);
+}
+
+napi_value fieldText(napi_env env, const char *field, size_t width) {
+  const std::string_view t = trimmedField(field, width);
+  return makeText(env, t.data(), t.size());
+}
+
+}  // namespace qevnode
