@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test layer:
 #   1. the host build (g++): unit, end-to-end, client, Java (-Xcheck:jni),
-#      install and fuzz-corpus replay tests;
+#      install and fuzz-corpus replay tests, then the Node.js, PostgreSQL and
+#      Python packages built on it and their tests;
 #   2. the same tests built with clang under AddressSanitizer and
 #      UndefinedBehaviorSanitizer;
 #   3. the concurrent-callers test under ThreadSanitizer;
