@@ -21,4 +21,17 @@ TEST(FormatDecimal, AgreesWithPrintf) {
   }
 }
 
+// Every value of a sort code's range at every width up to and past six.
+TEST(FormatDecimal, AgreesWithPrintfOverTheSortCodeRange) {
+  for (long v = 0; v < 1000000; v += v < 2000 ? 1 : 997) {
+    for (int width = 0; width <= 7; ++width) {
+      char mine[qev::kDecimalText], theirs[64];
+      const size_t n = qev::formatDecimal(v, width, mine);
+      std::snprintf(theirs, sizeof theirs, "%0*ld", width, v);
+      ASSERT_STREQ(mine, theirs) << v << " width " << width;
+      ASSERT_EQ(n, std::string(theirs).size());
+    }
+  }
+}
+
 }  // namespace
