@@ -14,15 +14,18 @@ struct AccountObject {
   AccountResult record;
 };
 
+// The storage type holds the record and its getters; AccountResult is a
+// class made from it by the interpreter's own `type`, so that the record
+// protocol can be set on it like on any class.
+PyTypeObject storageType{};
 PyTypeObject *accountType = nullptr;  // lives as long as the module
 
 const AccountResult &recordOf(PyObject *self) { return reinterpret_cast<AccountObject *>(self)->record; }
 
+// The subclass's own dealloc releases the class; this frees the record.
 void deallocate(PyObject *self) {
-  PyTypeObject *type = Py_TYPE(self);
   reinterpret_cast<AccountObject *>(self)->record.~AccountResult();
-  type->tp_free(self);
-  Py_DECREF(type);
+  Py_TYPE(self)->tp_free(self);
 }
 
 // Getters: each turns a C++ exception into a Python one.
@@ -78,27 +81,28 @@ PyGetSetDef fields[] = {
 
 char doc[] = "A sort code and account number validated (with roll number and IBAN).";
 
-PyType_Slot slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void *>(deallocate)},
-    {Py_tp_getset, fields},
-    {Py_tp_doc, doc},
-    {0, nullptr},
-};
-
-PyType_Spec spec = {"qevbank._native.AccountResult", sizeof(AccountObject), 0, Py_TPFLAGS_DEFAULT, slots};
-
 }  // namespace
 
 void defineAccountType(py::module_ &m) {
-  PyObject *type = PyType_FromSpec(&spec);
-  if (!type) throw py::error_already_set();
-  accountType = reinterpret_cast<PyTypeObject *>(type);
-  accountType->tp_new = nullptr;  // made by the engine calls only
-  py::object owned = py::reinterpret_steal<py::object>(type);
+  Py_SET_REFCNT(reinterpret_cast<PyObject *>(&storageType), 1);
+  storageType.tp_name = "qevbank._native._AccountStorage";
+  storageType.tp_basicsize = sizeof(AccountObject);
+  storageType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+  storageType.tp_dealloc = deallocate;
+  storageType.tp_getset = fields;
+  storageType.tp_new = nullptr;  // made by the engine calls only
+  if (PyType_Ready(&storageType) < 0) throw py::error_already_set();
+  py::dict body;
+  body["__slots__"] = py::tuple();  // no instance dict: the size stays the storage's
+  body["__doc__"] = py::str(doc);
+  body["__module__"] = py::str("qevbank._native");
+  py::object owned = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(&PyType_Type))(
+      "AccountResult", py::make_tuple(py::handle(reinterpret_cast<PyObject *>(&storageType))), body);
+  accountType = reinterpret_cast<PyTypeObject *>(owned.ptr());
   addRecordProtocol(owned, {"valid", "result", "message", "sort_code", "account_no", "iban", "country",
                             "need_roll_number", "account_type"});
-  PyType_Modified(accountType);
   m.attr("AccountResult") = owned;
+  owned.inc_ref();  // held for accountObject as long as the module lives
 }
 
 py::object accountObject(AccountResult &&r) {
