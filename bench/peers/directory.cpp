@@ -10,34 +10,16 @@
 #include <set>
 #include <sstream>
 
+#include "../generated_places.h"
+
 namespace qevbench {
 
 namespace {
 
-const char *const kTowns[] = {"LEEDS", "YORK", "HULL", "BRADFORD", "HARROGATE", "WAKEFIELD", "SHEFFIELD", "DONCASTER",
-                              "LONDON", "MANCHESTER", "LIVERPOOL", "BRISTOL", "CARDIFF", "SWANSEA", "NEWPORT",
-                              "EXETER", "PLYMOUTH", "NORWICH", "IPSWICH", "CAMBRIDGE", "OXFORD", "READING",
-                              "SLOUGH", "LUTON", "DERBY", "NOTTINGHAM", "LEICESTER", "COVENTRY", "WORCESTER",
-                              "GLOUCESTER", "BATH", "SALISBURY", "DURHAM", "CARLISLE", "LANCASTER", "PRESTON"};
 const char *const kCounties[] = {"WEST YORKSHIRE", "NORTH YORKSHIRE", "EAST RIDING", "SOUTH YORKSHIRE", "DEVON",
                                  "GREATER LONDON", "MERSEYSIDE", "GLAMORGAN", "NORFOLK", "SUFFOLK"};
-const char *const kAreas[] = {"LS", "YO", "HU", "BD", "HG", "WF", "S", "DN", "EC", "M", "L", "BS", "CF", "SA", "NP", "EX",
-                              "PL", "NR", "IP", "CB", "OX", "RG", "SL", "LU", "DE", "NG", "LE", "CV", "WR", "GL", "BA",
-                              "SP", "DH", "CA", "LA", "PR"};
-const char *const kStdCodes[] = {"0113",  "01904", "01482", "01274", "01423", "01924", "0114",  "01302", "020",
-                                 "0161",  "0151",  "0117",  "029",   "01792", "01633", "01392", "01752", "01603",
-                                 "01473", "01223", "01865", "0118",  "01753", "01582", "01332", "0115",  "0116",
-                                 "024",   "01905", "01452", "01225", "01722", "0191",  "01228", "01524", "01772"};
-const char *const kBanks[] = {"NORTHERN EXAMPLE BANK PLC", "SOUTHERN TRUST",  "WESTERN COUNTIES BANK",
-                              "EASTERN SAVINGS",           "MIDLAND MUTUAL", "HIGHLAND BANK",
-                              "ISLAND BANK",               "COASTAL BUILDING SOCIETY"};
 const char *const kBankShort[] = {"NORTHERN EX", "SOUTHERN TR", "WESTERN CB", "EASTERN SAV",
                                   "MIDLAND MUT", "HIGHLAND",    "ISLAND",     "COASTAL BS"};
-const char *const kBICs[] = {"NEXBGB2L", "STRUGB21", "WCBKGB2B", "EASVGB22", "MIMUGB2M", "HIBKGB2E", "ISBKGB21",
-                             "COBSGB2C"};
-const char *const kStreets[] = {"HIGH STREET", "MARKET PLACE", "STATION ROAD", "CHURCH STREET", "BRIDGE STREET",
-                                "PARK ROAD", "LONDON ROAD", "VICTORIA STREET", "KING STREET", "QUEEN STREET"};
-const char *const kUnits = "ABDEFGHJLNPQRSTUWXYZ";
 
 std::string source(const char *relative) { return std::string(QEV_SOURCE_DIR) + "/" + relative; }
 
@@ -121,7 +103,7 @@ std::vector<Branch> generateBranches() {
     b.county = kCounties[place % 10];
     b.postcode = std::string(kAreas[place]) + std::to_string(1 + rng() % 20) + " " + std::to_string(rng() % 10) +
                  kUnits[rng() % 20] + kUnits[rng() % 20];
-    b.stdCode = kStdCodes[place];
+    b.stdCode = "0" + std::to_string(kStdCodes[place]);
     b.phone = std::to_string(2000000 + rng() % 7000000);
     branches.push_back(b);
   }

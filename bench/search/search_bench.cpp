@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "../generated_places.h"
 #include "dataset/registry.h"
 #include "dataset_writer.h"
 #include "qevbank.h"
@@ -16,24 +17,7 @@
 
 namespace {
 
-const char *const kTowns[] = {"LEEDS", "YORK", "HULL", "BRADFORD", "HARROGATE", "WAKEFIELD", "SHEFFIELD", "DONCASTER",
-                              "LONDON", "MANCHESTER", "LIVERPOOL", "BRISTOL", "CARDIFF", "SWANSEA", "NEWPORT",
-                              "EXETER", "PLYMOUTH", "NORWICH", "IPSWICH", "CAMBRIDGE", "OXFORD", "READING",
-                              "SLOUGH", "LUTON", "DERBY", "NOTTINGHAM", "LEICESTER", "COVENTRY", "WORCESTER",
-                              "GLOUCESTER", "BATH", "SALISBURY", "DURHAM", "CARLISLE", "LANCASTER", "PRESTON"};
-const char *const kAreas[] = {"LS", "YO", "HU", "BD", "HG", "WF", "S", "DN", "EC", "M", "L", "BS", "CF", "SA", "NP", "EX",
-                              "PL", "NR", "IP", "CB", "OX", "RG", "SL", "LU", "DE", "NG", "LE", "CV", "WR", "GL", "BA",
-                              "SP", "DH", "CA", "LA", "PR"};
-const int kStdCodes[] = {113, 1904, 1482, 1274, 1423, 1924, 114, 1302, 20, 161, 151, 117, 29, 1792, 1633, 1392,
-                         1752, 1603, 1473, 1223, 1865, 118, 1753, 1582, 1332, 115, 116, 24, 1905, 1452, 1225,
-                         1722, 191, 1228, 1524, 1772};
-const char *const kBanks[] = {"NORTHERN EXAMPLE BANK PLC", "SOUTHERN TRUST", "WESTERN COUNTIES BANK", "EASTERN SAVINGS",
-                              "MIDLAND MUTUAL", "HIGHLAND BANK", "ISLAND BANK", "COASTAL BUILDING SOCIETY"};
-const char *const kBICs[] = {"NEXBGB2L", "STRUGB21", "WCBKGB2B", "EASVGB22", "MIMUGB2M", "HIBKGB2E", "ISBKGB21",
-                             "COBSGB2C"};
-const char *const kStreets[] = {"HIGH STREET", "MARKET PLACE", "STATION ROAD", "CHURCH STREET", "BRIDGE STREET",
-                                "PARK ROAD", "LONDON ROAD", "VICTORIA STREET", "KING STREET", "QUEEN STREET"};
-const char *const kUnits = "ABDEFGHJLNPQRSTUWXYZ";
+using namespace qevbench;
 
 constexpr int kBranches = 99990;
 

@@ -299,6 +299,29 @@ class RefusedIndex : public GeneratedAnswers {
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);
   }
+  // Where the data of an index begins: after its header, counts and block table.
+  static size_t dataStart(const std::vector<uint8_t> &index) {
+    return qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&index[qev::kIndexBlocksAt]);
+  }
+  // The index with one bit flipped `offset` bytes into the first run of
+  // `bytes` in its data.
+  static std::vector<uint8_t> flippedInData(std::vector<uint8_t> index, const std::string &bytes, size_t offset) {
+    const auto found =
+        std::search(index.begin() + static_cast<long>(dataStart(index)), index.end(), bytes.begin(), bytes.end());
+    EXPECT_NE(found, index.end()) << "no such bytes in the data";
+    if (found != index.end()) index[static_cast<size_t>(found - index.begin()) + offset] ^= 0x01;
+    return index;
+  }
+  // The first search of `lookup` in a fresh engine finds the damage it reads
+  // and turns the index off.
+  void expectTurnedOffBy(const char *lookup, const char *why) const {
+    qev::resetEngineState();
+    SetDataPath(dir_.path().c_str());
+    SearchRec q = lookupRequest(lookup);
+    long flags = 0;
+    EXPECT_EQ(BankGetFirst(&q, &flags), QEV_OK);
+    EXPECT_FALSE(qev::searchIndexInUse()) << why;
+  }
   void expectRefused(const std::string &why) {
     EXPECT_FALSE(indexInUse(dir_.path())) << why;
     for (const char *lookup : {"LEEDS,X=A", "ZQXJ,X=A"}) expectSameTranscripts(dir_.path(), lookup);
@@ -317,8 +340,7 @@ TEST_F(RefusedIndex, FlippedBytes) {
   std::string error;
   ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
   EXPECT_TRUE(report.clean()) << "the index the records give";
-  const size_t dataAt =
-      qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[qev::kIndexBlocksAt]);
+  const size_t dataAt = dataStart(good);
   // The header, identity, counts and block table: refused when opened.
   for (size_t at : {size_t{0}, size_t{9}, size_t{17}, size_t{30}, size_t{60}, size_t{90}, size_t{97}, size_t{117},
                     size_t{121}, dataAt - 1}) {
@@ -334,8 +356,7 @@ TEST_F(RefusedIndex, FlippedBytes) {
 // every answer stays that of the plain scan.
 TEST_F(RefusedIndex, FlippedDataBytes) {
   const std::vector<uint8_t> good = readIndex();
-  const size_t dataAt =
-      qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[qev::kIndexBlocksAt]);
+  const size_t dataAt = dataStart(good);
   for (size_t at : {dataAt, dataAt + 5, (dataAt + good.size()) / 2, good.size() - 2, good.size() - 1}) {
     std::vector<uint8_t> bad = good;
     bad[at] ^= 0x20;
@@ -350,40 +371,18 @@ TEST_F(RefusedIndex, FlippedDataBytes) {
   }
   // The text a search reads: its block is checked by that search.
   const std::string leeds("\0LEDS\0", 6);  // the text LEEDS in key form, the town's
-
-  const auto found = std::search(good.begin() + static_cast<long>(dataAt), good.end(), leeds.begin(), leeds.end());
-  ASSERT_NE(found, good.end());
-  std::vector<uint8_t> bad = good;
-  bad[static_cast<size_t>(found - good.begin()) + 3] ^= 0x01;
-  putIndex(bad);
+  putIndex(flippedInData(good, leeds, 3));
   expectSameTranscripts(dir_.path(), "LEEDS,X=A");
-  qev::resetEngineState();
-  SetDataPath(dir_.path().c_str());
-  SearchRec q = lookupRequest("LEEDS,X=A");
-  long flags = 0;
-  EXPECT_EQ(BankGetFirst(&q, &flags), QEV_OK);
-  EXPECT_FALSE(qev::searchIndexInUse()) << "the search that read the damaged text";
+  expectTurnedOffBy("LEEDS,X=A", "the search that read the damaged text");
 }
 
 // A postcode row whose block is damaged is read from the files instead, by
 // the search that found it, and the index is not used from then on.
 TEST_F(RefusedIndex, DamagedPostcodeRow) {
-  const std::vector<uint8_t> good = readIndex();
-  const size_t dataAt =
-      qev::kIndexHeaderBytes + qev::kIndexCountsBytes + 4 * qev::le32(&good[qev::kIndexBlocksAt]);
   const std::string key("LS1 6HD\0\0", 9);  // a candidate's postcode key, NUL-padded
-  const auto found = std::search(good.begin() + static_cast<long>(dataAt), good.end(), key.begin(), key.end());
-  ASSERT_NE(found, good.end());
-  std::vector<uint8_t> bad = good;
-  bad[static_cast<size_t>(found - good.begin()) + 4] ^= 0x01;
-  putIndex(bad);
+  putIndex(flippedInData(readIndex(), key, 4));
   for (const char *lookup : {"LS1 6HD", "P=LS1 6HD", "LS1", "LS1 6HD,X=A"}) expectSameTranscripts(dir_.path(), lookup);
-  qev::resetEngineState();
-  SetDataPath(dir_.path().c_str());
-  SearchRec q = lookupRequest("LS1 6HD");
-  long flags = 0;
-  EXPECT_EQ(BankGetFirst(&q, &flags), QEV_OK);
-  EXPECT_FALSE(qev::searchIndexInUse()) << "the search that read the damaged row";
+  expectTurnedOffBy("LS1 6HD", "the search that read the damaged row");
 }
 
 TEST_F(RefusedIndex, Truncated) {
