@@ -251,14 +251,15 @@ Bytes readAll(const std::string &path) {
   return out;
 }
 
-// Every entry of the folder but the package; a folder inside reads as empty
-// bytes under its name with a trailing separator, so that it never matches.
+// Every entry of the folder but the package and the folder's shared lock
+// file; a folder inside reads as empty bytes under its name with a trailing
+// separator, so that it never matches.
 Folder listFolder() {
   Folder out;
   if (DIR *d = opendir(dataDir().c_str())) {
     while (dirent *e = readdir(d)) {
       const std::string name = e->d_name;
-      if (name == "." || name == ".." || name == "update.tmp") continue;
+      if (name == "." || name == ".." || name == "update.tmp" || name == "vqlock.qev") continue;
       struct stat st;
       const std::string path = dataDir() + name;
       if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))

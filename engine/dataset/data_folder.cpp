@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "datafiles.h"
+#include "format.h"
 #include "reader.h"
 #include "update_files.h"
 
@@ -75,6 +77,41 @@ long readSmallFile(int dirfd, const char *name, unsigned char *buf, size_t cap, 
   }
   ::close(fd);
   return got;
+}
+
+namespace {
+
+// `n` bytes at `at` of the regular file `name` of the folder; *size its size.
+bool readAt(int dirfd, const char *name, int64_t at, unsigned char *buf, size_t n, int64_t *size) {
+  const int fd = ::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) *size = st.st_size;
+  if (ok && at < 0) at += st.st_size;  // from the end
+  ok = ok && at >= 0 && at + static_cast<int64_t>(n) <= st.st_size;
+  size_t done = 0;
+  while (ok && done < n) {
+    const ssize_t r = ::pread(fd, buf + done, n - done, static_cast<off_t>(at) + static_cast<off_t>(done));
+    if (r < 0 && errno == EINTR) continue;
+    ok = r > 0;
+    if (ok) done += static_cast<size_t>(r);
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool readStampedRelease(int dirfd, int32_t *release) {
+  unsigned char version[4], stamp[kStampBytes];
+  int64_t size = 0;
+  if (!readAt(dirfd, kBacsName, 0, version, sizeof version, &size) || le32(version) < kTailFormatVersion) return false;
+  if (!readAt(dirfd, kBacsiName, -kTailSize + static_cast<int64_t>(kTailStampAt), stamp, sizeof stamp, &size))
+    return false;
+  if (std::memcmp(stamp, kStampMarker, kStampMarkerBytes) != 0) return false;
+  *release = le32(stamp + kStampReleaseAt);
+  return *release != 0;
 }
 
 bool readRecordedRelease(int dirfd, int32_t *release) {

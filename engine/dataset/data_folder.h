@@ -34,6 +34,10 @@ long readSmallFile(int dirfd, const char *name, unsigned char *buf, size_t cap, 
 // record, or one too short to hold a release).
 bool readRecordedRelease(int dirfd, int32_t *release);
 
+// The release the folder's pair was compiled as (its pair stamp, format.h);
+// false when the pair carries none (or a release of 0), or is not a pair.
+bool readStampedRelease(int dirfd, int32_t *release);
+
 }  // namespace qev
 
 #endif

@@ -7,20 +7,6 @@
 
 namespace qev {
 
-namespace {
-
-// Joins folder and file name into `out`; false when the result would not fit
-// (a folder without a terminator within `cap` never does).
-bool joinPath(char *out, size_t cap, const char *folder, const char *name) {
-  size_t a = strnlen(folder, cap), b = std::strlen(name);
-  if (a + b + 1 > cap) return false;
-  std::memcpy(out, folder, a);
-  std::memcpy(out + a, name, b + 1);
-  return true;
-}
-
-}  // namespace
-
 void decodeHeader(const unsigned char *h, datasetType *set) {
   // Each slot by its offset into its field (in memory validationBuildingLen
   // sits between the longs, so they are placed by name).
@@ -37,10 +23,8 @@ void closeDatasetFiles(datasetType *set) {
   releaseSnapshot(s);  // the files close with the last reference
 }
 
-bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long *bacsiSize) {
-  char path[512];
-  if (!joinPath(path, sizeof path, folder, kBacsName)) return false;
-  qevDataFile *bacs = openDataFile(path);
+bool openDatasetFiles(datasetType *set, int dirfd, long *bacsSize, long *bacsiSize) {
+  qevDataFile *bacs = openDataFileAt(dirfd, kBacsName);
   if (!bacs) return false;
 
   long version = 0;
@@ -49,8 +33,7 @@ bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long
     return false;
   }
 
-  qevDataFile *bacsi = nullptr;
-  if (joinPath(path, sizeof path, folder, kBacsiName)) bacsi = openDataFile(path);
+  qevDataFile *bacsi = openDataFileAt(dirfd, kBacsiName);
   if (!bacsi) {
     closeDataFile(bacs);
     return false;
@@ -90,7 +73,7 @@ bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long
   if (!adoptIntoSnapshot(set)) return false;
   // The search index beside the pair is only mapped here; the first search
   // that could use it checks that it belongs to the pair.
-  if (joinPath(path, sizeof path, folder, kSearchIndexFile)) set->snapshot->index = openDataFile(path);
+  set->snapshot->index = openDataFileAt(dirfd, kSearchIndexFile);
   *bacsSize = static_cast<long>(fileSize(bacs));
   *bacsiSize = static_cast<long>(isize);
   return true;

@@ -16,12 +16,12 @@ constexpr char kSearchIndexFile[] = "bacsx.qev";
 
 // The header directory, tail, signature and format versions: format.h.
 
-// Opens "bacs.qev" and "bacsi.qev" from `folder` (a path ending with a
-// separator) into `set`: handles, header directory and tail, and a new
+// Opens "bacs.qev" and "bacsi.qev" (and the search index beside them) of the
+// folder `dirfd` into `set`: handles, header directory and tail, and a new
 // snapshot of them, of which `set` holds the one reference.  On failure no
 // file is left open, `set` keeps null handles, and false is returned.
 // On success *bacsSize and *bacsiSize receive the two file sizes.
-bool openDatasetFiles(datasetType *set, const char *folder, long *bacsSize, long *bacsiSize);
+bool openDatasetFiles(datasetType *set, int dirfd, long *bacsSize, long *bacsiSize);
 
 // Gives back the reference of `set` to its snapshot (whose files close
 // when no session holds it either) and nulls its handles.

@@ -107,6 +107,23 @@ constexpr size_t kTailPointerBytes = 12;    // the part of the tail the engine r
 constexpr size_t kTailSignatureSize = 5;
 constexpr unsigned char kTailSignature[kTailSignatureSize] = {0x2D, 0x4E, 0x20, 0x55, 0x3F};
 
+// The pair stamp: the compiler's mark in the tail's free bytes, which no
+// reader of the format needs.  From byte kTailStampAt of the tail: the marker,
+// the release the pair was compiled as (0 when none was given), and the
+// BLAKE2b-256 digest of "bacs.qev" followed by "bacsi.qev" with these bytes
+// as zeros.  The search index's identity covers the tail, so the stamp binds
+// an index to the exact pair it was built from; and the stamped release is
+// the floor below which a signed update is refused in a folder that records
+// no release.
+constexpr size_t kTailStampAt = 12;
+constexpr size_t kStampMarkerBytes = 4;
+constexpr char kStampMarker[kStampMarkerBytes] = {'Q', 'P', 'S', '1'};
+constexpr size_t kStampReleaseAt = kStampMarkerBytes;
+constexpr size_t kStampDigestAt = kStampReleaseAt + 4;
+constexpr size_t kStampDigestBytes = 32;
+constexpr size_t kStampBytes = kStampDigestAt + kStampDigestBytes;
+static_assert(kTailStampAt + kStampBytes <= kTailSize - kTailSignatureSize, "the stamp fits the free bytes");
+
 // Stored integers are little-endian, written byte by byte (read with le32,
 // reader.h).
 inline void putLe32(uint8_t *p, int32_t v) {

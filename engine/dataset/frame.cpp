@@ -13,6 +13,7 @@ long operationFrame(tlsType **out, Request kind) {
     return currentDataset(boundState) ? QEV_OK : QEV_ERR_OPENING_FILES;
   }
   tlsType *S = nullptr;
+  if (kind != Request::Continuing && dataLoaded == 1 && !dataBlocked) refreshStaleSlot(defaultSet);
   getTls(&S);
   if (dataLoaded != 1 || dataBlocked) {
     loadUp();
@@ -25,6 +26,7 @@ long operationFrame(tlsType **out, Request kind) {
     S->curDataset = defaultSet;
     S->datasetId = dataset[defaultSet].uniqueId;
   }
+  if (kind == Request::New) pinStateToSlot(S);
   *out = S;
   return dataBlocked ? QEV_ERR_OPENING_FILES : QEV_OK;
 }

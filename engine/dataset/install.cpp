@@ -118,6 +118,7 @@ bool stageFile(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, con
   // folder) would leave the old file without a backup, so nothing is staged.
   ::unlinkat(dirfd, backup.text, 0);
   if (present(dirfd, backup.text)) return false;
+  if (file.remove) return true;  // nothing to write: the commit moves the old file aside
   int fd = createNew(dirfd, staged.text);
   if (fd < 0) return false;
   bool ok;
@@ -144,7 +145,8 @@ void removeStaged(int dirfd, const InstallPlan &plan, int count) {
 //
 //   qevupdate 1
 //   commit | rollback
-//   one line a file: 1 or 0 (whether it replaces an old file), a space, its name
+//   one line a file: 1 (it replaces an old file), 0 (it is new) or 2 (the
+//   old file is removed), a space, its name
 
 constexpr char kJournalTag[] = "qevupdate 1\n";
 constexpr char kCommitState[] = "commit\n";
@@ -179,7 +181,7 @@ Step writeJournal(int dirfd, Direction direction, const InstallPlan &plan) {
   a.put(kJournalTag);
   a.put(direction == Direction::Commit ? kCommitState : kRollbackState);
   for (int i = 0; i < plan.count; ++i) {
-    a.put(plan.files[i].hadOld ? "1 " : "0 ");
+    a.put(plan.files[i].remove ? "2 " : plan.files[i].hadOld ? "1 " : "0 ");
     a.put(plan.files[i].name);
     a.put("\n");
   }
@@ -233,13 +235,14 @@ JournalRead readJournal(int dirfd, Direction *direction, InstallPlan *plan) {
   else
     ok = false;
   while (ok && pos < size) {
-    ok = readLine(text, size, &pos, &line, &len) && len > 2 && (line[0] == '0' || line[0] == '1') &&
+    ok = readLine(text, size, &pos, &line, &len) && len > 2 && line[0] >= '0' && line[0] <= '2' &&
          line[1] == ' ' && plainFileName(line + 2, len - 2) && plan->count <= kMaxUpdateEntries;
     if (!ok) break;
     PlannedFile &f = plan->files[plan->count++];
     std::memcpy(f.name, line + 2, len - 2);
     f.name[len - 2] = '\0';
-    f.hadOld = line[0] == '1';
+    f.hadOld = line[0] != '0';
+    f.remove = line[0] == '2';
     f.fromPackage = false;
   }
   std::free(text);
@@ -253,6 +256,13 @@ Step commitFiles(int dirfd, const InstallPlan &plan) {
   for (int i = 0; i < plan.count; ++i) {
     const PlannedFile &f = plan.files[i];
     const SuffixedName staged(f.name, kStagedSuffix), backup(f.name, kBackupSuffix);
+    if (f.remove) {
+      // Removed by moving it aside: the backup puts it back on a rollback.
+      if (present(dirfd, backup.text) || !present(dirfd, f.name)) continue;  // moved already
+      if (stopHere()) return Step::Stopped;
+      if (!renameIn(dirfd, f.name, backup.text)) return Step::Failed;
+      continue;
+    }
     if (!present(dirfd, staged.text)) continue;  // moved already
     if (f.hadOld && !present(dirfd, backup.text) && present(dirfd, f.name)) {
       if (stopHere()) return Step::Stopped;
@@ -292,10 +302,16 @@ Step rollBackFiles(int dirfd, const InstallPlan &plan) {
 
 // After a commit: the journal goes first, so a backup is never removed while
 // a journal could still need it.  What is left here is removed as a leftover
-// by the next open.
-void cleanUpAfterCommit(int dirfd, const InstallPlan &plan) {
-  if (stopHere() || !removeIn(dirfd, kJournalName)) return;
-  if (stopHere() || !syncFolder(dirfd)) return;
+// by the next open.  The files are in place whatever happens here, so the
+// generation is made even even when the journal could not go (a reader that
+// then finds it finishes the clean-up under the lock).
+void cleanUpAfterCommit(int dirfd, const InstallPlan &plan, FolderLock *lock) {
+  if (stopHere()) return;
+  const bool journalGone = removeIn(dirfd, kJournalName);
+  if (journalGone && stopHere()) return;
+  const bool synced = journalGone && syncFolder(dirfd);
+  if (lock) lock->endRenames(true);
+  if (!synced) return;
   for (int i = 0; i < plan.count; ++i) {
     if (!plan.files[i].hadOld) continue;
     if (stopHere()) return;
@@ -306,20 +322,36 @@ void cleanUpAfterCommit(int dirfd, const InstallPlan &plan) {
 // A commit that failed: the journal is turned round and the old files go
 // back.  When the journal cannot be turned round, going back is not safe (a
 // death on the way would be finished forward), so the commit is tried again.
-long recoverFailedCommit(int dirfd, const InstallPlan &plan) {
+// Whatever cannot be finished now is left to its journal: pending.
+long recoverFailedCommit(int dirfd, const InstallPlan &plan, FolderLock *lock) {
   if (stopHere()) return kUpdateDamaged;
   switch (writeJournal(dirfd, Direction::Rollback, plan)) {
     case Step::Done:
-      rollBackFiles(dirfd, plan);  // when it fails, the next open finishes it
-      return kUpdateDamaged;
+      switch (rollBackFiles(dirfd, plan)) {
+        case Step::Done:
+          if (lock) lock->endRenames(true);
+          return kUpdateDamaged;
+        case Step::Stopped:
+          return kUpdateDamaged;
+        case Step::Failed:
+          return kUpdatePending;  // the next open finishes going back
+      }
+      return kUpdatePending;
     case Step::Stopped:
       return kUpdateDamaged;
     case Step::Failed:
       break;
   }
-  if (commitFiles(dirfd, plan) != Step::Done) return kUpdateDamaged;
-  cleanUpAfterCommit(dirfd, plan);
-  return 1;
+  switch (commitFiles(dirfd, plan)) {
+    case Step::Done:
+      cleanUpAfterCommit(dirfd, plan, lock);
+      return 1;
+    case Step::Stopped:
+      return kUpdateDamaged;
+    case Step::Failed:
+      break;
+  }
+  return kUpdatePending;  // the journal still says commit: the next open installs
 }
 
 // Files of the folder that only an interrupted install leaves.
@@ -363,7 +395,20 @@ bool planReleaseRecord(int dirfd, InstallPlan *plan) {
   return true;
 }
 
-long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan) {
+bool planRemoval(int dirfd, const char *name, InstallPlan *plan) {
+  const FolderEntry now = folderEntry(dirfd, name);
+  if (now == FolderEntry::Absent) return true;
+  if (now == FolderEntry::Other || plan->count > kMaxUpdateEntries || !plainFileName(name, std::strlen(name)))
+    return false;
+  PlannedFile &f = plan->files[plan->count++];
+  std::memcpy(f.name, name, std::strlen(name) + 1);
+  f.hadOld = true;
+  f.remove = true;
+  f.fromPackage = false;
+  return true;
+}
+
+long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, FolderLock *lock) {
   HooksOn hooks;
   startSteps();
   for (int i = 0; i < plan.count; ++i) {
@@ -373,8 +418,10 @@ long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan) {
     }
   }
   // Once the journal is written the install happens, now or at the next open
-  // if this process dies on the way.
+  // if this process dies on the way.  From here until the renames are over,
+  // the folder's generation is odd: no process keeps what it opens then.
   if (stopHere()) return kUpdateDamaged;
+  if (lock) lock->beginRenames();
   switch (writeJournal(dirfd, Direction::Commit, plan)) {
     case Step::Done:
       break;
@@ -384,25 +431,30 @@ long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan) {
       ::unlinkat(dirfd, kJournalName, 0);
       ::fsync(dirfd);
       removeStaged(dirfd, plan, plan.count);
+      if (lock) lock->endRenames(false);  // nothing was renamed
       return kUpdateDamaged;
   }
   switch (commitFiles(dirfd, plan)) {
     case Step::Done:
-      cleanUpAfterCommit(dirfd, plan);
+      cleanUpAfterCommit(dirfd, plan, lock);
       return 1;
     case Step::Stopped:
       return kUpdateDamaged;
     case Step::Failed:
       break;
   }
-  return recoverFailedCommit(dirfd, plan);
+  return recoverFailedCommit(dirfd, plan, lock);
 }
 
-long installWholeFiles(const char *folder, const WholeFile *files, int count) {
-  if (count < 0 || count > kMaxUpdateEntries) return kUpdateDamaged;
+long installWholeFiles(const char *folder, const WholeFile *files, int count, const char *const *removed,
+                       int removedCount) {
+  if (count < 0 || removedCount < 0 || count + removedCount > kMaxUpdateEntries) return kUpdateDamaged;
   const int dirfd = openDataFolder(folder, std::strlen(folder));
   if (dirfd < 0) return kUpdateNoPackage;
-  finishInterruptedInstallAt(dirfd);
+  // The whole install under the folder's lock, as a package's.
+  FolderLock lock;
+  lock.take(dirfd, FolderLock::Exclusive, true);
+  finishInterruptedInstallAt(dirfd, &lock);
   InstallPlan plan;
   plan.count = 0;
   bool ok = true;
@@ -418,23 +470,30 @@ long installWholeFiles(const char *folder, const WholeFile *files, int count) {
     f.data = files[i].data;
     f.dataSize = files[i].size;
   }
-  const long result = ok ? installPlan(dirfd, LoadedPackage{}, plan) : kUpdateDamaged;
+  for (int i = 0; ok && i < removedCount; ++i) {
+    for (int j = 0; j < plan.count; ++j) ok = ok && !sameFileName(removed[i], std::strlen(removed[i]), plan.files[j].name);
+    ok = ok && planRemoval(dirfd, removed[i], &plan);
+  }
+  const long result = ok ? installPlan(dirfd, LoadedPackage{}, plan, &lock) : kUpdateDamaged;
+  lock.release();
   ::close(dirfd);
   return result;
 }
 
-void finishInterruptedInstallAt(int dirfd) {
+void finishInterruptedInstallAt(int dirfd, FolderLock *lock) {
   InstallPlan plan;
   Direction direction = Direction::Commit;
   switch (readJournal(dirfd, &direction, &plan)) {
     case JournalRead::Absent:
       removeLeftovers(dirfd);
+      if (lock) lock->settle();  // an install that died before its journal, or just after removing it
       return;
     case JournalRead::Damaged:
       // Written whole and renamed into place, a journal is never half
       // written: one that cannot be read is not the engine's.
       ::unlinkat(dirfd, kJournalName, 0);
       removeLeftovers(dirfd);
+      if (lock && folderEntry(dirfd, kJournalName) == FolderEntry::Absent) lock->settle();
       return;
     case JournalRead::Read:
       break;
@@ -442,13 +501,16 @@ void finishInterruptedInstallAt(int dirfd) {
   if (direction == Direction::Rollback) {
     rollBackFiles(dirfd, plan);
   } else if (commitFiles(dirfd, plan) == Step::Done) {
-    cleanUpAfterCommit(dirfd, plan);
+    cleanUpAfterCommit(dirfd, plan, nullptr);
   } else if (writeJournal(dirfd, Direction::Rollback, plan) == Step::Done) {
     rollBackFiles(dirfd, plan);
   }
   // A journal half rewritten when the process died, and backups the clean-up
   // did not reach.
-  if (folderEntry(dirfd, kJournalName) == FolderEntry::Absent) removeLeftovers(dirfd);
+  if (folderEntry(dirfd, kJournalName) == FolderEntry::Absent) {
+    removeLeftovers(dirfd);
+    if (lock) lock->filesChanged();
+  }
 }
 
 }  // namespace qev

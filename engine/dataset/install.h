@@ -15,6 +15,7 @@
 #define QEV_DATASET_INSTALL_H
 
 #include "package_reader.h"
+#include "shared_state.h"
 
 namespace qev {
 
@@ -22,9 +23,18 @@ namespace qev {
 // "vqrelease.qev" is in the folder but is not a regular file.
 bool planReleaseRecord(int dirfd, InstallPlan *plan);
 
-// Installs a planned package: 1 when it is in place, kUpdateDamaged when a
-// file could not be written (the old files are in place).
-long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan);
+// Adds to the plan the removal of `name` (a plain file name) when the folder
+// holds it: the install keeps it as its backup until the new files are in
+// place, so a failed install puts it back.  False when the name is there but
+// is not a regular file, or the plan is full.
+bool planRemoval(int dirfd, const char *name, InstallPlan *plan);
+
+// Installs a planned package, holding `lock` (the folder's lock, exclusive;
+// it marks the renames in the folder's generation): 1 when it is in place,
+// kUpdateDamaged when a file could not be written (the old files are in
+// place), kUpdatePending when it could neither finish nor be undone (its
+// journal is left, and whoever next opens or installs finishes it).
+long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, FolderLock *lock);
 
 // Files a tool writes whole (the compiler's "bacs.qev" and "bacsi.qev").
 struct WholeFile {
@@ -33,17 +43,22 @@ struct WholeFile {
   size_t size;
 };
 // Replaces the files of `folder` (a path ending in "/") as one step, by the
-// same staged install and journal as a package: afterwards the folder holds
-// every one of them or, on failure, its old files.  1, kUpdateNoPackage when
-// the folder cannot be opened, kUpdateDamaged when a name is not a plain
-// file name, its place holds something other than a file, or a file cannot
-// be written.  No release is recorded.
-long installWholeFiles(const char *folder, const WholeFile *files, int count);
+// same staged install and journal as a package, under the folder's lock:
+// afterwards the folder holds every one of them or, on failure, its old
+// files.  The files named in `removed` (plain file names) go in the same
+// step, where they are there.  1, kUpdateNoPackage when the folder cannot be
+// opened, kUpdateDamaged when a name is not a plain file name, its place
+// holds something other than a file, or a file cannot be written,
+// kUpdatePending as installPlan.  No release is recorded.
+long installWholeFiles(const char *folder, const WholeFile *files, int count, const char *const *removed = nullptr,
+                       int removedCount = 0);
 
 // Finishes an install whose journal is in the folder, forward or back as the
 // journal says; without a journal, removes the staged files, backups and
-// half-written journals an interrupted install left.
-void finishInterruptedInstallAt(int dirfd);
+// half-written journals an interrupted install left.  The caller holds the
+// folder's lock exclusively (`lock`; null where the folder has none), whose
+// generation is made even once no journal is left.
+void finishInterruptedInstallAt(int dirfd, FolderLock *lock);
 
 #ifdef QEV_TESTING
 // Test hook (../testing.h): when non-zero, the install stops dead (as if the process were

@@ -36,6 +36,7 @@ struct PlannedFile {
   char name[kMaxNameField + 1];
   size_t firstChunk = 0;  // offset of the first chunk header in the package
   bool hadOld = false;    // a regular file of this name is replaced
+  bool remove = false;    // the file is removed, not replaced (hadOld is then true)
   bool fromPackage = true;  // false for the release record the engine writes
   // Bytes written as they are instead of inflated chunks (files a tool
   // writes whole); null for the release record and package entries.

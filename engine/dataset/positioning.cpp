@@ -63,7 +63,7 @@ long recordKey(const tlsType *S) {
 
 long jumpToRecord(long recPos) {
   tlsType *S = nullptr;
-  const long framed = operationFrame(&S, Request::Continuing);
+  const long framed = operationFrame(&S, Request::Jump);
   if (S->sessionSet) {
     // A session has one data set, whose own records bound the keys.
     if (framed == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
@@ -85,6 +85,7 @@ long jumpToRecord(long recPos) {
     }
   }
   if (framed == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+  pinStateToSlot(S);  // the record comes from the data set the slot holds now
   const datasetType *set = currentDataset(S);
   if (recPos < 1 || recPos > lofBacs / QEV_RECORD_SIZE) {
     if (testNumbers && recPos >= kTestRecordKey) {

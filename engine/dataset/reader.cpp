@@ -40,11 +40,13 @@ bool readWhole(int fd, size_t size, qevDataFile *file) {
 
 }  // namespace
 
-qevDataFile *openDataFile(const char *path) {
+qevDataFile *openDataFile(const char *path) { return openDataFileAt(AT_FDCWD, path); }
+
+qevDataFile *openDataFileAt(int dirfd, const char *path) {
   // Without blocking: a FIFO put where a data file belongs would otherwise
   // wait for a writer, with the engine's lock held.  Only a regular file is
   // read (and for one the flag changes nothing).
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::openat(dirfd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {

@@ -23,7 +23,9 @@ struct qevDataFile {
 
 namespace qev {
 
-// Opens `path` for reading; null when it cannot be opened.
+// Opens `path` (relative to the folder `dirfd`, or the working folder with
+// AT_FDCWD) for reading; null when it cannot be opened.
+qevDataFile *openDataFileAt(int dirfd, const char *path);
 qevDataFile *openDataFile(const char *path);
 void closeDataFile(qevDataFile *file);
 

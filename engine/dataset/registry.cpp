@@ -6,7 +6,9 @@
 
 #include "data_dir.h"
 #include "datafiles.h"
-#include "update.h"
+#include "reader.h"
+#include "snapshot.h"
+#include "../session/folders.h"
 
 extern "C" {
 char VQDir[QEV_DATA_DIR_SIZE] = "/mnt/sdcard/vqdata/";
@@ -42,6 +44,63 @@ void copyText(char *dest, const char *src, size_t cap) {
   dest[n] = '\0';
 }
 
+// The folder each slot's data set was opened from (shared with every
+// session on it) and the stamp of its snapshot then.
+struct SlotFolder {
+  Folder *folder = nullptr;
+  FolderStamp stamp;
+};
+SlotFolder slotFolders[kMaxDatasets];
+
+// The data set the process-wide state's search began on: its later steps,
+// and the presentation of what they find, read this one even when an
+// install has since given the slot another.
+SnapshotRef statePinned;
+
+// Puts the snapshot `s` into the slot (the slot keeps a reference).
+void fillSlot(long slot, const SnapshotRef &s) {
+  closeDatasetFiles(&dataset[slot]);
+  char name[sizeof dataset[slot].datasetName];
+  std::memcpy(name, dataset[slot].datasetName, sizeof name);
+  dataset[slot] = s.get()->set;
+  std::memcpy(dataset[slot].datasetName, name, sizeof name);
+  retainSnapshot(s.get());
+  lofBacs = static_cast<long>(fileSize(dataset[slot].bacsHandle));
+  lofBacsi = static_cast<long>(fileSize(dataset[slot].bacsiHandle));
+}
+
+void newIdentity(long slot) {
+  if (++idCounter > kIdCounterWrap) idCounter = 0;
+  dataset[slot].uniqueId = static_cast<uint32_t>(GetTickCount() + idCounter);
+  dataset[slot].lastUsed = static_cast<uint32_t>(GetTickCount());
+}
+
+// Opens the data set of the folder `fullPath` into the slot through the
+// folder's shared snapshot.  The files are named by joining the folder and
+// their names, so a folder must end with "/" (or be empty: the working
+// folder).
+bool openSlot(long slot, const char *fullPath) {
+  const size_t n = strnlen(fullPath, kDirSize);
+  if (n >= kDirSize || (n > 0 && fullPath[n - 1] != '/')) return false;
+  Folder *f = enterFolder(fullPath);
+  if (!f) return false;
+  SnapshotRef s;
+  FolderStamp stamp;
+  if (!newestSnapshot(f, &s, &stamp)) {
+    leaveFolder(f);
+    return false;
+  }
+  fillSlot(slot, s);
+  slotFolders[slot] = {f, stamp};
+  return true;
+}
+
+void closeSlot(long slot) {
+  closeDatasetFiles(&dataset[slot]);
+  leaveFolder(slotFolders[slot].folder);
+  slotFolders[slot] = SlotFolder{};
+}
+
 }  // namespace
 
 long vqLoadDataset(const char *folder, const char *fullPath, long isDefault) {
@@ -64,21 +123,15 @@ long vqLoadDataset(const char *folder, const char *fullPath, long isDefault) {
     } else {
       // Full: replace a data set other than the default one, closing it.
       slot = (defaultSet == 0) ? 1 : 0;
-      closeDatasetFiles(&dataset[slot]);
+      closeSlot(slot);
     }
   }
 
-  long bacsSize = 0, bacsiSize = 0;
-  if (!openDatasetFiles(&dataset[slot], fullPath, &bacsSize, &bacsiSize)) {
+  if (!openSlot(slot, fullPath)) {
     datasets = before;
     return -1;
   }
-  lofBacs = bacsSize;
-  lofBacsi = bacsiSize;
-
-  if (++idCounter > kIdCounterWrap) idCounter = 0;
-  dataset[slot].uniqueId = static_cast<uint32_t>(GetTickCount() + idCounter);
-  dataset[slot].lastUsed = static_cast<uint32_t>(GetTickCount());
+  newIdentity(slot);
   copyText(dataset[slot].datasetName, folder, sizeof dataset[slot].datasetName);
   if (isDefault) defaultSet = slot;
   return slot;
@@ -88,7 +141,7 @@ long loadUp() {
   dataBlocked = 0;
   if (transaction != 1) copyDataDir(bacsDir, sizeof bacsDir);  // VQDir may lack its terminator
   copyText(dataRootDir, bacsDir, sizeof dataRootDir);
-  finishInterruptedInstall(bacsDir);  // an update that committed but was cut short
+  // An update cut short is finished by the folder's open.
   long slot = vqLoadDataset("", bacsDir, 1);
   if (slot == -1) dataBlocked = 1;
   return slot;
@@ -124,18 +177,54 @@ const datasetType *currentDataset(const tlsType *S) {
   if (S->sessionSet) return S->sessionSet->bacsHandle ? S->sessionSet : nullptr;
   if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) return nullptr;
   datasetType *set = &dataset[S->curDataset];
+  // The search goes on in the data set it began on, whatever the slot holds
+  // now.
+  if (statePinned && set->snapshot != statePinned.get()) return &statePinned.get()->set;
   return set->bacsHandle ? set : nullptr;
 }
 
-void closeDataInternal() {
-  for (long i = 0; i < datasets; ++i) closeDatasetFiles(&dataset[i]);
+void pinStateToSlot(const tlsType *S) {
+  if (S->curDataset < 0 || S->curDataset >= kMaxDatasets || !dataset[S->curDataset].bacsHandle) {
+    statePinned = SnapshotRef();
+    return;
+  }
+  statePinned = SnapshotRef(dataset[S->curDataset].snapshot);
+}
+
+void refreshStaleSlot(long slot) {
+  if (slot < 0 || slot >= datasets || !dataset[slot].bacsHandle || !slotFolders[slot].folder) return;
+  Folder *f = slotFolders[slot].folder;
+  if (folderStampNow(f) == slotFolders[slot].stamp) return;
+  SnapshotRef s;
+  FolderStamp stamp;
+  if (!newestSnapshot(f, &s, &stamp)) {
+    // The folder holds no data set now: the next operation loads again.
+    closeDataInternal();
+    return;
+  }
+  slotFolders[slot].stamp = stamp;
+  if (s.get() == dataset[slot].snapshot) return;
+  fillSlot(slot, s);
+  newIdentity(slot);
+}
+
+void closeDataInternal(bool keepSearch) {
+  if (!keepSearch) statePinned = SnapshotRef();
+  // The folders' snapshots go too, so the next operation reads the files
+  // afresh, whoever else reads them.
+  for (long i = 0; i < datasets; ++i) {
+    if (dataset[i].bacsHandle && slotFolders[i].folder) dropFolderSnapshot(slotFolders[i].folder);
+    closeSlot(i);
+  }
   datasets = 0;
   dataLoaded = 0;
 }
 
 #ifdef QEV_TESTING
 void resetEngineState() {
-  for (int i = 0; i < kMaxDatasets; ++i) closeDatasetFiles(&dataset[i]);
+  for (int i = 0; i < kMaxDatasets; ++i) closeSlot(i);
+  statePinned = SnapshotRef();
+  forgetFolders();
   std::memset(dataset, 0, sizeof dataset);
   std::memset(&UNIXtls, 0, sizeof UNIXtls);
   std::memset(bacsDir, 0, sizeof bacsDir);

@@ -58,8 +58,18 @@ void getTls(tlsType **tls);
 // range or has no open files.
 const datasetType *currentDataset(const tlsType *S);
 
-// Closes every open data set and empties the registry.
-void closeDataInternal();
+// Makes the process-wide state's later steps read the data set of its slot
+// as it is now (the start of a new request, a jump).
+void pinStateToSlot(const tlsType *S);
+
+// When an install (by any process) gave the folder of the slot a newer data
+// set, the slot takes it, with a new identity.
+void refreshStaleSlot(long slot);
+
+// Closes every open data set and empties the registry.  An install keeps
+// the data set the process-wide state's search is on (keepSearch), so that
+// the search finishes there; closeData gives it up too.
+void closeDataInternal(bool keepSearch = false);
 
 #ifdef QEV_TESTING
 // Test hook (../testing.h): puts the whole engine back as it is at load:

@@ -6,6 +6,7 @@
 
 #include "data_dir.h"
 #include "data_folder.h"
+#include "datafiles.h"
 #include "../lock.h"
 #include "package_reader.h"
 #include "package_signature.h"
@@ -49,12 +50,33 @@ long signatureResult(LoadedPackage &pkg) {
   return QEV_UPDATE_BAD_SIGNATURE;
 }
 
+// Whether the plan replaces the pair but carries no search index: the old
+// index would then describe another pair.
+bool pairWithoutIndex(const InstallPlan &plan) {
+  bool pair = false, index = false;
+  for (int i = 0; i < plan.count; ++i) {
+    pair = pair || std::strcmp(plan.files[i].name, kBacsName) == 0;
+    index = index || sameFileName(plan.files[i].name, std::strlen(plan.files[i].name), kSearchIndexFile);
+  }
+  return pair && !index;
+}
+
+// The release below which a signed package is refused: the recorded one, or
+// where none is recorded yet (a folder filled by copying the pair), the
+// release the installed pair was compiled as.
+bool releaseFloor(int dirfd, int32_t *floor) { return readRecordedRelease(dirfd, floor) || readStampedRelease(dirfd, floor); }
+
 }  // namespace
 
 long needDataUpdate(long newVersion, long rollBack) {
   DataFolder folder(VQDir);
   if (folder.fd < 0) return 1;
-  finishInterruptedInstallAt(folder.fd);
+  {
+    // An interrupted install is finished first, unless an install is running
+    // now (in this process or another): its files are not leftovers.
+    FolderLock lock;
+    if (lock.take(folder.fd, FolderLock::Exclusive, false)) finishInterruptedInstallAt(folder.fd, &lock);
+  }
   int32_t recorded = 0;
   if (!readRecordedRelease(folder.fd, &recorded)) return 1;  // none installed
   const long curVersion = recorded;
@@ -66,7 +88,11 @@ long needDataUpdate(long newVersion, long rollBack) {
 long applyUpdateIn(const char *dir, long rollBack, bool closeRegistry) {
   DataFolder folder(dir);
   if (folder.fd < 0) return kUpdateNoPackage;
-  finishInterruptedInstallAt(folder.fd);
+  // The whole install holds the folder's lock, so installs in any process
+  // take turns and none finishes another's files as an interrupted install.
+  FolderLock lock;
+  lock.take(folder.fd, FolderLock::Exclusive, true);
+  finishInterruptedInstallAt(folder.fd, &lock);
 
   // Everything is read and checked before anything changes, and before the
   // data set is closed, so that a refused package leaves it answering.
@@ -80,29 +106,25 @@ long applyUpdateIn(const char *dir, long rollBack, bool closeRegistry) {
     if (refused != 0) return refused;
   }
   InstallPlan plan;
-  if (!planInstall(pkg, folder.fd, &plan) || !planReleaseRecord(folder.fd, &plan)) return kUpdateDamaged;
-  int32_t recorded = 0;
-  if (keysSet && rollBack != 1 && readRecordedRelease(folder.fd, &recorded) && plan.release < recorded)
+  if (!planInstall(pkg, folder.fd, &plan)) return kUpdateDamaged;
+  if (pairWithoutIndex(plan) && !planRemoval(folder.fd, kSearchIndexFile, &plan)) return kUpdateDamaged;
+  if (!planReleaseRecord(folder.fd, &plan)) return kUpdateDamaged;
+  int32_t floor = 0;
+  if (keysSet && rollBack != 1 && releaseFloor(folder.fd, &floor) && plan.release < floor)
     return QEV_UPDATE_OLDER_RELEASE;
 
-  if (closeRegistry) closeDataInternal();
-  const long result = installPlan(folder.fd, pkg, plan);
-  if (result == QEV_UPDATE_INSTALLED) publishFolder(dir);
+  if (closeRegistry) closeDataInternal(true);
+  const long result = installPlan(folder.fd, pkg, plan, &lock);
+  const bool signalled = lock.signals();
+  lock.release();
+  // Other processes learn of the install from the folder's generation; this
+  // one also directly, where the generation could not be written.
+  if (!signalled) folderInstalledHere(folder.fd);
   return result;
 }
 
 long applyUpdate(long rollBack) { return applyUpdateIn(VQDir, rollBack, true); }
 
-bool registryReads(const char *dir) {
-  return dataLoaded == 1 && std::strncmp(bacsDir, dir, sizeof bacsDir) == 0;
-}
-
-void finishInterruptedInstall(const char *dir) {
-  const int fd = openDataFolder(dir, kDataDirMax);
-  if (fd < 0) return;
-  finishInterruptedInstallAt(fd);
-  ::close(fd);
-}
 
 }  // namespace qev
 
@@ -115,6 +137,7 @@ QEV_API long NeedDataUpdate(long newVersion, long rollBack) {
 
 QEV_API long ApplyUpdate(long rollBack) {
   qev::EngineLock lock;
+  std::lock_guard<std::mutex> installs(qev::installMutex());
   return qev::applyUpdate(rollBack);
 }
 

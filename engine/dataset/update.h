@@ -17,17 +17,10 @@ long needDataUpdate(long newVersion, long rollBack);
 long applyUpdate(long rollBack);
 
 // The install of ApplyUpdate for the folder `dir`, closing the registry's
-// data sets first when closeRegistry is set; an installed package publishes
-// a new snapshot for the folder's sessions.
+// data sets first when closeRegistry is set.  Every process that reads the
+// folder moves to the new data set at its next search, jump or validation.
 long applyUpdateIn(const char *dir, long rollBack, bool closeRegistry);
 
-// Whether the registry's default data set was opened from `dir`.
-bool registryReads(const char *dir);
-
-// Finishes an install that was interrupted in `dir` (at most 254
-// characters), or removes what one that died before its journal left.
-// Called before a data set is opened.
-void finishInterruptedInstall(const char *dir);
 
 }  // namespace qev
 

@@ -34,6 +34,9 @@ constexpr size_t kMaxFileName = 255;
 constexpr long kUpdateDamaged = QEV_UPDATE_DAMAGED;
 // Result when "update.tmp" cannot be opened or is not a regular file.
 constexpr long kUpdateNoPackage = QEV_UPDATE_NO_PACKAGE;
+// Result of an install that could neither finish nor put the old files
+// back: its journal is left, and the next open or install finishes it.
+constexpr long kUpdatePending = QEV_UPDATE_PENDING;
 
 }  // namespace qev
 

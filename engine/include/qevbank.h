@@ -92,6 +92,9 @@ extern "C" {
 #define QEV_ERR_IBAN (-22)            /* IBAN invalid */
 #define QEV_ERR_IBAN_COUNTRY (-23)    /* IBAN country not in the table */
 #define QEV_ERR_IBAN_MISMATCH (-24)   /* IBAN and account disagree */
+#define QEV_ERR_DATA_CHANGED (-31)    /* sessions: the data set a pinned session
+                                         must answer from was replaced
+                                         (qev_pin, qevbank_session.h) */
 
 /* Size of a stored branch record in "bacs.qev". */
 #define QEV_RECORD_SIZE 594
@@ -264,6 +267,12 @@ QEV_API const char *CardText(long cardType);
 #define QEV_UPDATE_OLDER_RELEASE (-28) /* older than the recorded release */
 /* SetUpdatePublicKey: the text is not a public key as qevpack keygen writes. */
 #define QEV_UPDATE_BAD_KEY (-29)
+/* ApplyUpdate: the install could neither finish nor put the old files back
+ * (a rename or a folder sync kept failing); its journal is in the folder,
+ * and the next open or install, in any process, completes it in the
+ * direction the journal records.  Until then no process opens the folder's
+ * files (they answer QEV_ERR_OPENING_FILES). */
+#define QEV_UPDATE_PENDING (-30)
 
 /* Pins a public key that update packages must be signed with.  `key` is the
  * text of a public-key file as "qevpack keygen" writes it: 64 hexadecimal

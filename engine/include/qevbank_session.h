@@ -110,6 +110,24 @@ QEV_API long qev_next_redirect(qev_session *s, char *to_sort_code);
  * state reopens it if it reads that folder. */
 QEV_API long qev_apply_update(const char *data_dir);
 
+/* The same with ApplyUpdate's rollBack: 1 lets a package signed by a set key
+ * install a release older than the recorded one. */
+QEV_API long qev_apply_update2(const char *data_dir, long roll_back);
+
+/* Holds the session on the data set that was the newest of its folder at the
+ * time as_of_us (microseconds since 1970, by the system clock): it moves to
+ * the newest data set when that was installed by then, or keeps the one it
+ * holds when that is the one the newest replaced after as_of_us; and it then
+ * stays on it, at every search, jump and validation, until the next qev_pin
+ * or qev_unpin.  Processes that each pin their session to the same time
+ * answer from one data set, or learn that they cannot.
+ * Returns QEV_OK; QEV_ERR_DATA_CHANGED (-31) when the data set that was the
+ * newest then has been replaced and the session does not hold it (nothing
+ * changes: run the work again with a later time); QEV_ERR_OPENING_FILES (-4)
+ * for a null session or when no data set can be opened. */
+QEV_API long qev_pin(qev_session *s, int64_t as_of_us);
+QEV_API void qev_unpin(qev_session *s);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

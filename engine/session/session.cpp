@@ -11,25 +11,47 @@ namespace {
 // finds nothing and the operations answer -4.
 const datasetType kNoDataset = {};
 
-void attach(qev_session *s, const SnapshotRef &snapshot, uint64_t generation) {
+void attach(qev_session *s, const SnapshotRef &snapshot, const FolderStamp &stamp) {
   s->snapshot = snapshot;
-  s->generation = generation;
+  s->stamp = stamp;
   s->state.sessionSet = s->snapshot ? s->snapshot.set() : &kNoDataset;
 }
 
 }  // namespace
 
 bool moveToNewest(qev_session *s) {
-  if (s->snapshot && s->folder->generation.load(std::memory_order_acquire) == s->generation) return true;
   SnapshotRef newest;
-  uint64_t generation = 0;
-  newestSnapshot(s->folder, &newest, &generation);
+  FolderStamp stamp;
+  newestSnapshot(s->folder, &newest, &stamp);
   if (newest.get() != s->snapshot.get()) {
     // Another data set: nothing of the old search goes on in it.
     std::memset(&s->state, 0, sizeof s->state);
   }
-  attach(s, newest, generation);
+  attach(s, newest, stamp);
   return static_cast<bool>(s->snapshot);
+}
+
+long pinSession(qev_session *s, int64_t asOf) {
+  // The data set that was the newest at `asOf`: the folder's newest if its
+  // install ended by then, else the one before it, which only a session
+  // that still holds it can answer from.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    InstallTimes t;
+    const bool known = folderInstallTimes(s->folder, &t);
+    if (!known || t.endedAt <= asOf) {
+      if (!moveToNewest(s)) return QEV_ERR_OPENING_FILES;
+      s->pinned = true;
+      // An install that ended after the reading above: read again.
+      if (known && s->stamp.generation != t.generation) continue;
+      return QEV_OK;
+    }
+    if (s->snapshot && s->stamp.generation == t.previousGeneration && t.previousEndedAt <= asOf) {
+      s->pinned = true;
+      return QEV_OK;
+    }
+    return QEV_ERR_DATA_CHANGED;
+  }
+  return QEV_ERR_DATA_CHANGED;
 }
 
 }  // namespace qev
@@ -52,6 +74,15 @@ QEV_API qev_session *qev_open(const char *data_dir, long *result) {
   }
   *result = QEV_OK;
   return s;
+}
+
+QEV_API long qev_pin(qev_session *s, int64_t as_of_us) {
+  if (!s) return QEV_ERR_OPENING_FILES;
+  return qev::pinSession(s, as_of_us);
+}
+
+QEV_API void qev_unpin(qev_session *s) {
+  if (s) s->pinned = false;
 }
 
 QEV_API void qev_close(qev_session *s) {

@@ -22,14 +22,25 @@ struct qev_session {
   tlsType state;
   qev::SnapshotRef snapshot;
   qev::Folder *folder = nullptr;
-  uint64_t generation = 0;  // of the folder when the snapshot was taken
+  qev::FolderStamp stamp;  // of the folder when the snapshot was taken
+  bool pinned = false;     // qev_pin: stays on its snapshot until unpinned
 };
 
 namespace qev {
 
-// Moves the session to its folder's newest snapshot when one was published
+// Moves the session to its folder's newest snapshot when one was installed
 // since it took its own; false when it has none afterwards.
 bool moveToNewest(qev_session *s);
+
+// The check at the start of a search, jump or validation: two loads while
+// nothing was installed.
+// qev_pin: the session held on the data set that was the newest at `asOf`
+// (microseconds since 1970).
+long pinSession(qev_session *s, int64_t asOf);
+
+inline void startOnNewest(qev_session *s) {
+  if (!s->pinned && (!s->snapshot || folderStampNow(s->folder) != s->stamp)) moveToNewest(s);
+}
 
 // Binds the session's state to this thread for the length of a call.
 class SessionCall {
@@ -48,7 +59,7 @@ class SessionCall {
 template <class Op>
 long inSession(qev_session *s, bool starts, Op op) {
   if (!s) return QEV_ERR_OPENING_FILES;
-  if (starts) moveToNewest(s);
+  if (starts) startOnNewest(s);
   SessionCall call(s);
   return op();
 }

@@ -7,7 +7,6 @@
 #include "../cards/cards.h"
 #include "../dataset/positioning.h"
 #include "../dataset/update.h"
-#include "../lock.h"
 #include "../search/search.h"
 #include "../validation/account.h"
 #include "session.h"
@@ -54,13 +53,16 @@ QEV_API long qev_next_redirect(qev_session *s, char *to_sort_code) {
   return qev::inSession(s, false, [&] { return qev::getNextRedirect(to_sort_code); });
 }
 
-QEV_API long qev_apply_update(const char *data_dir) {
+QEV_API long qev_apply_update2(const char *data_dir, long roll_back) {
   char path[QEV_DATA_DIR_SIZE];
   if (!qev::folderPath(data_dir, path)) return qev::kUpdateNoPackage;
-  // Installs are one at a time, with those of the specified functions.
-  qev::EngineLock lock;
-  // The process-wide state reopens the folder when it reads it.
-  return qev::applyUpdateIn(path, 0, qev::registryReads(path));
+  // Installs in this process take turns, as well as with other processes'
+  // through the folder's lock; every reader of the folder, the process-wide
+  // state included, moves to the new data set at its next start.
+  std::lock_guard<std::mutex> installs(qev::installMutex());
+  return qev::applyUpdateIn(path, roll_back, false);
 }
+
+QEV_API long qev_apply_update(const char *data_dir) { return qev_apply_update2(data_dir, 0); }
 
 }  // extern "C"

@@ -31,6 +31,8 @@ const char *resultText(long code) {
     case QEV_UPDATE_BAD_SIGNATURE: return "Update Package Signature Invalid";
     case QEV_UPDATE_OLDER_RELEASE: return "Update Package Older than Installed Release";
     case QEV_UPDATE_BAD_KEY: return "Invalid Update Public Key";
+    case QEV_UPDATE_PENDING: return "Update Interrupted; Completed at the Next Open";
+    case QEV_ERR_DATA_CHANGED: return "Data Set Replaced; Try Again";
     default: return "Unexpected Error";
   }
 }

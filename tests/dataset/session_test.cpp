@@ -250,7 +250,8 @@ TEST_F(Sessions, SessionFinishesItsSearchOnItsSnapshotAndMovesAtTheNextStart) {
 
     EXPECT_EQ(walk(s.caller(), request, Detail::Everything), answersB[u]) << "the next search moves";
     s.caller().firstRedirect("400001", to);
-    EXPECT_EQ(qev::liveSnapshots(), snapshotsAtStart_ + 2) << "the old snapshot went with its last holder";
+    EXPECT_EQ(qev::liveSnapshots(), snapshotsAtStart_ + 1)
+        << "the old snapshot went with its last holder; the session and the process-wide state share the new one";
   }
   expectNothingHeld();
 }

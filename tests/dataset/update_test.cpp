@@ -99,11 +99,14 @@ TEST_F(UpdateTest, TheSearchIndexIsInstalledWithItsPair) {
   EXPECT_EQ(readFile(dir_.file("bacsx.qev")), indexOf(next));
   EXPECT_TRUE(indexUsed());
 
+  // A pair without an index: the old index, which describes the pair before,
+  // goes in the same install.
   offer(package(kNewRelease + 1, datasetEntries(kOldSortCode + 1)));
   EXPECT_EQ(nativeApplyUpdate(), 1);
   EXPECT_EQ(answeringSortCode(), kOldSortCode + 1);
-  EXPECT_EQ(readFile(dir_.file("bacsx.qev")), indexOf(next));
-  EXPECT_FALSE(indexUsed()) << "an index of the pair before";
+  EXPECT_FALSE(exists(dir_.file("bacsx.qev")));
+  EXPECT_EQ(snapshotNames(snapshotFolder(dir_.path())), "bacs.qev bacsi.qev update.tmp vqrelease.qev");
+  EXPECT_FALSE(indexUsed());
 }
 
 TEST_F(UpdateTest, ExactBytesWhateverTheChunkRoom) {

@@ -76,7 +76,9 @@ FolderSnapshot snapshotFolder(const std::string &dir) {
   if (!d) return out;
   while (dirent *e = readdir(d)) {
     const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+    // The folder's shared lock and generation change with every install
+    // and are no part of the data it holds.
+    if (name == "." || name == ".." || name == "vqlock.qev") continue;
     const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
     struct stat st;
     std::string marker;

@@ -41,6 +41,7 @@ void writeImage(const qevbuild::DatasetImage &image, const TempDir &dir);
 // Every entry of a folder (not descending): "f" and a regular file's bytes,
 // and for anything else a marker ("<link>" and its target, "<folder>", "<other>"),
 // so that two snapshots are equal only when the folder is byte-identical.
+// The shared state file "vqlock.qev" is left out: it is no part of the data.
 using FolderSnapshot = std::map<std::string, std::vector<uint8_t>>;
 FolderSnapshot snapshotFolder(const std::string &dir);
 // The names of a snapshot, for messages.

@@ -36,6 +36,8 @@ TEST(ResultTexts, EveryCodeAndTheFallback) {
       {QEV_UPDATE_BAD_SIGNATURE, "Update Package Signature Invalid"},
       {QEV_UPDATE_OLDER_RELEASE, "Update Package Older than Installed Release"},
       {QEV_UPDATE_BAD_KEY, "Invalid Update Public Key"},
+      {QEV_UPDATE_PENDING, "Update Interrupted; Completed at the Next Open"},
+      {QEV_ERR_DATA_CHANGED, "Data Set Replaced; Try Again"},
   };
   for (long code = -40; code <= 10; ++code) {
     const auto it = texts.find(code);

@@ -189,7 +189,8 @@ class EngineTest {
       {"-3", "Unexpected Error"}, {"-25", "Update Package Not Signed"},
       {"-26", "Update Package Signed by an Unknown Key"}, {"-27", "Update Package Signature Invalid"},
       {"-28", "Update Package Older than Installed Release"}, {"-29", "Invalid Update Public Key"},
-      {"-8", "Unexpected Error"}, {"-30", "Unexpected Error"}, {"7", "Unexpected Error"},
+      {"-30", "Update Interrupted; Completed at the Next Open"}, {"-31", "Data Set Replaced; Try Again"},
+      {"-8", "Unexpected Error"}, {"-32", "Unexpected Error"}, {"7", "Unexpected Error"},
     };
     for (String[] e : errors) assertEquals(e[1], engine.errorText(Integer.parseInt(e[0])), e[0]);
     String[] cards = {"Unrecognised Card", "Mastercard", "Visa", "American Express", "Unrecognised Card",
