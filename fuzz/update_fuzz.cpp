@@ -132,10 +132,15 @@ Decoded decode(const uint8_t *data, size_t size) {
     return d;
   };
   if (!in.i32(&d.release) || !in.bytes(kStartBytes - 4, nullptr)) return damaged("shorter than its header");
+  // The packer's packages (its promise in the reserved bytes, or a
+  // signature, which only the packer writes) end with an end marker.
+  const bool promised = std::memcmp(data + 96, "QEVEND1", 8) == 0 || std::memcmp(data + 16, "QEVSIG1", 8) == 0;
   std::set<std::string> names;
   for (;;) {
-    // Only here, where an entry would begin, may the package simply stop.
+    // Only here, where an entry would begin, may the package simply stop,
+    // unless it promised its end marker.
     if (in.atEnd()) {
+      if (promised) return damaged("a package that promised its end marker stops without it");
       d.endsCleanly = true;
       break;
     }

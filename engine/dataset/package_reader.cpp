@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "data_folder.h"
+#include "package_signature.h"
 #include "reader.h"
 #include "update_files.h"
 
@@ -96,12 +97,23 @@ bool acceptName(const InstallPlan &plan, int dirfd, const char *name, size_t len
   return true;
 }
 
+// Whether the package promises to end with its end marker.
+bool promisesEndMarker(const LoadedPackage &pkg) {
+  const auto has = [&](size_t at, const char *marker, size_t n) {
+    return pkg.size >= at + n && std::memcmp(pkg.bytes + at, marker, n) == 0;
+  };
+  return has(kEndPromiseOffset, kEndPromise, kEndPromiseBytes) ||
+         has(kSignatureMarkerOffset, kSignatureMarker, kSignatureMarkerBytes);
+}
+
 // The entries of the package into the plan, checking the structure and the
 // size caps without inflating anything.
-bool readEntries(Cursor &c, int dirfd, InstallPlan *plan) {
+bool readEntries(Cursor &c, int dirfd, bool endMarkerPromised, InstallPlan *plan) {
   int64_t installBytes = 0;
   for (;;) {
-    if (c.atEnd()) return true;  // the end of the file where an entry would begin
+    // The end of the file where an entry would begin ends a package, unless
+    // the package promised a marker there: then it was cut short.
+    if (c.atEnd()) return !endMarkerPromised;
     int32_t locationLen = 0, nameLen = 0;
     if (!c.length(&locationLen)) return false;
     if (locationLen == 0) return true;
@@ -215,7 +227,7 @@ bool planInstall(const LoadedPackage &pkg, int dirfd, InstallPlan *plan) {
   if (pkg.size < kPackageHeaderBytes) return false;
   plan->release = le32(pkg.bytes);
   Cursor c{pkg.bytes, pkg.size, kPackageHeaderBytes};
-  if (!readEntries(c, dirfd, plan) || !dataFilesPaired(*plan)) return false;
+  if (!readEntries(c, dirfd, promisesEndMarker(pkg), plan) || !dataFilesPaired(*plan)) return false;
   // Every chunk must inflate to its size: checked now, so that the install
   // only writes data that is known to be good.
   for (int i = 0; i < plan->count; ++i)

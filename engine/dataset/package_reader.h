@@ -21,6 +21,7 @@ namespace qev {
 constexpr size_t kPackageHeaderBytes = 4 + 268;  // the release and the header
 constexpr size_t kMaxNameField = 254;            // names are held in 255-character fields
 
+
 struct LoadedPackage {
   unsigned char *bytes = nullptr;
   size_t size = 0;

@@ -24,6 +24,14 @@ constexpr size_t kSignatureKeyIdOffset = 24;
 constexpr size_t kSignatureKeyIdBytes = 8;
 constexpr size_t kSignatureOffset = 32;
 constexpr size_t kSignatureBytes = 64;
+// The packer's promise, in the header's reserved bytes after the signature:
+// the package ends with its end marker, so a package cut short (where an
+// entry would begin, which the format otherwise reads as its end) is told
+// from a whole one.  A signed package makes the same promise: only the
+// packer signs, and it always writes the marker.
+constexpr size_t kEndPromiseOffset = 96;
+constexpr size_t kEndPromiseBytes = 8;
+constexpr char kEndPromise[kEndPromiseBytes] = {'Q', 'E', 'V', 'E', 'N', 'D', '1', '\0'};
 constexpr size_t kPublicKeyBytes = 32;
 constexpr size_t kSecretKeyBytes = 64;
 

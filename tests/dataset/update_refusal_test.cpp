@@ -158,24 +158,42 @@ TEST_F(Refusal, PackagesThatBreakARule) {
   for (const Case &c : cases) expectRefused(c.make(), QEV_UPDATE_DAMAGED, c.what);
 }
 
-// A package cut anywhere is damaged, except where it ends the package: after
-// its header (no entries: the release alone is recorded) and after the
-// second data file (the end marker missing).  A cut after the first file
-// leaves bacs.qev alone, which is refused.
+// A package the packer wrote promises its end marker, so a cut anywhere is
+// damaged, also where the format would read the end of the file as the end
+// of the package: after its header and after the second data file.  A
+// package that makes no such promise ends at either place as the format
+// says: after the header the release alone is recorded, after the second
+// file both are installed.  (A cut after the first file leaves bacs.qev
+// alone, which is refused either way.)
 TEST_F(Refusal, TruncatedAtEveryCut) {
   const std::vector<uint8_t> whole = package(kNewRelease, newDataSet(), 4096);
   const size_t headerOnly = 272, noEndMarker = whole.size() - 4;
   for (size_t cut = 0; cut < whole.size(); ++cut) {
-    if (cut == headerOnly || cut == noEndMarker) continue;
     expectRefused(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)),
                   QEV_UPDATE_DAMAGED, "cut at " + std::to_string(cut) + " of " + std::to_string(whole.size()));
     if (HasFailure()) break;
   }
-  offer(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(headerOnly)));
+  std::vector<uint8_t> unpromised = whole;
+  std::fill(unpromised.begin() + 96, unpromised.begin() + 104, 0);
+  offer(std::vector<uint8_t>(unpromised.begin(), unpromised.begin() + static_cast<std::ptrdiff_t>(headerOnly)));
   EXPECT_EQ(ApplyUpdate(0), 1);
   EXPECT_EQ(recordedRelease(), kNewRelease);
   EXPECT_EQ(answeringSortCode(), kOldSortCode);
-  offer(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(noEndMarker)));
+  offer(std::vector<uint8_t>(unpromised.begin(), unpromised.begin() + static_cast<std::ptrdiff_t>(noEndMarker)));
+  EXPECT_EQ(ApplyUpdate(0), 1);
+  EXPECT_EQ(answeringSortCode(), kNewSortCode);
+}
+
+// A signed package makes the promise too (only the packer signs), whether a
+// key is set or not.
+TEST_F(Refusal, SignedPackageCutWhereAnEntryBeginsIsDamaged) {
+  qevpack::KeyPair keys;
+  ASSERT_TRUE(qevpack::generateKeyPair(&keys));
+  std::vector<uint8_t> signedPkg = package(kNewRelease, newDataSet(), 4096);
+  std::fill(signedPkg.begin() + 96, signedPkg.begin() + 104, 0);  // as the packer before the promise wrote it
+  ASSERT_TRUE(qevpack::signPackage(&signedPkg, keys.secretKey));
+  expectRefused(std::vector<uint8_t>(signedPkg.begin(), signedPkg.end() - 4), QEV_UPDATE_DAMAGED, "signed, cut");
+  offer(signedPkg);
   EXPECT_EQ(ApplyUpdate(0), 1);
   EXPECT_EQ(answeringSortCode(), kNewSortCode);
 }

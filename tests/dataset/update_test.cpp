@@ -139,9 +139,15 @@ TEST_F(UpdateTest, PackageEndRules) {
   EXPECT_FALSE(exists(dir_.file("later.txt")));
   EXPECT_EQ(recordedRelease(), 4);
 
-  // The end of the file where a length is expected counts as 0.
+  // The end of the file where a length is expected counts as 0, in a
+  // package that does not promise its end marker; one that does (as the
+  // packer's do) was cut short.
   p = package(5, {{"a.txt", bytesOf("alpha"), ""}});
   p.resize(p.size() - 4);  // drop the end marker
+  offer(p);
+  EXPECT_EQ(nativeApplyUpdate(), QEV_UPDATE_DAMAGED);
+  EXPECT_FALSE(exists(dir_.file("a.txt")));
+  std::fill(p.begin() + 96, p.begin() + 104, 0);
   offer(p);
   EXPECT_EQ(nativeApplyUpdate(), 1);
   EXPECT_EQ(readFile(dir_.file("a.txt")), bytesOf("alpha"));

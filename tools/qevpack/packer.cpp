@@ -107,11 +107,14 @@ bool buildPackage(int32_t release, const std::vector<PackageEntry> &entries, siz
   }
   std::vector<uint8_t> p;
   put32(p, release);
-  // Header: file format 1, version 1.0, reserved bytes and padding.
+  // Header: file format 1, version 1.0, reserved bytes and padding.  The
+  // reserved bytes carry the promise that the package ends with its end
+  // marker, so that a cut package is refused rather than installed short.
   put32(p, 1);
   put32(p, 1);
   put32(p, 0);
   p.resize(p.size() + 256, 0);
+  std::memcpy(p.data() + qev::kEndPromiseOffset, qev::kEndPromise, qev::kEndPromiseBytes);
   for (const PackageEntry &e : entries) {
     const std::string location = e.location.empty() ? e.name : e.location;
     if (e.name.empty() || e.name.size() > kMaxName || location.size() > kMaxName) {
