@@ -354,8 +354,10 @@ class StaleTables : public SessionTest, public ::testing::WithParamInterface<Dif
     ASSERT_EQ(a.bacsi.size(), b.bacsi.size());
     ASSERT_EQ(a.bacs, b.bacs) << "the tables lie in bacsi.qev";
     ASSERT_NE(a.bacsi, b.bacsi);
+    // The pair stamp in the tail (its digest) differs with any byte.
+    const size_t stampAt = a.bacsi.size() - 112 + 12, stampEnd = stampAt + 40;
     size_t differing = 0;
-    for (size_t i = 0; i < a.bacsi.size(); ++i) differing += a.bacsi[i] != b.bacsi[i];
+    for (size_t i = 0; i < a.bacsi.size(); ++i) differing += a.bacsi[i] != b.bacsi[i] && (i < stampAt || i >= stampEnd);
     ASSERT_LT(differing, 40u) << "one row";
     qevtest::writeImage(a, plain_);
     qevtest::writeImage(b, changed_);

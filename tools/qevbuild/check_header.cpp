@@ -1,6 +1,7 @@
 // bacsi.qev: the header directory, the tail and its signature, the direct
 // index and the extension area.
 #include "checker.h"
+#include "pair_stamp.h"
 
 namespace qevbuild {
 namespace check_detail {
@@ -29,9 +30,24 @@ bool Checker::checkContainer() {
           std::memcmp(tail + kTailBytes - qev::kTailSignatureSize, qev::kTailSignature, qev::kTailSignatureSize) != 0)
         fault("tail", "last 5 bytes",
               "not the signature 2D 4E 20 55 3F, which format " + num(version_) + " requires");
+      checkPairStamp();
     }
   }
   return true;
+}
+
+// The compiler's stamp: a pair changed after it was compiled would let a
+// search index of the pair before answer for it.
+void Checker::checkPairStamp() {
+  int32_t release = 0;
+  const StampState state = readPairStamp(bacs_.span(0, bacs_.size()), static_cast<size_t>(bacs_.size()),
+                                         bacsi_.span(0, bacsi_.size()), static_cast<size_t>(bacsi_.size()), &release);
+  if (state == StampState::None) {
+    r_.notes.push_back("the pair carries no stamp of its compiler: a search index beside it is bound to it by samples only");
+  } else if (state == StampState::Stale) {
+    fault("tail", "pair stamp",
+          "its digest is not that of the pair: a file was changed after it was compiled (compile it again)");
+  }
 }
 
 // Each entry of the direct index names the first record of its block.

@@ -228,6 +228,7 @@ class Checker {
   void checkRecords();
 
   bool checkContainer();
+  void checkPairStamp();
 
   void checkDirectIndex();
 

@@ -39,6 +39,7 @@ bool compileDataSet(const CompileInputs &inputs, DatasetImage *image, std::vecto
     return false;
   }
   DatasetSource source;
+  source.release = inputs.release;
   source.formatVersion = 2000;
   source.withExtension = true;
   source.branches = std::move(directory.branches);

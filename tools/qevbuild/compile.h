@@ -23,6 +23,9 @@ struct CompileInputs {
   // Folder of the account-validation tables: modulus/valacdos.txt,
   // modulus/scsubtab.txt, iban/countries.tsv, building_societies.csv.
   std::string reference;
+  // The release the data set is compiled as, stamped into it (0: none): a
+  // folder filled by copying the pair refuses a signed update older than it.
+  int32_t release = 0;
 };
 
 // Reads every source table and builds the data set, with every search index

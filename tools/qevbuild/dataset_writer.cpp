@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dataset/datafiles.h"
 #include "dataset/install.h"
 #include "dataset/update_files.h"
 #include "engine_limits.h"
+#include "pair_stamp.h"
 
 namespace qevbuild {
 
@@ -146,6 +148,7 @@ bool buildDataset(const DatasetSource &source, DatasetImage *image, std::string 
     putLE32(tail + qev::kTailIbanPos, ibanCountry);
     std::memcpy(tail + kTailBytes - qev::kTailSignatureSize, qev::kTailSignature, qev::kTailSignatureSize);
     out.bacsi.insert(out.bacsi.end(), tail, tail + kTailBytes);
+    stampPair(out.bacs, &out.bacsi, source.release);
   }
   *image = std::move(out);
   return true;
@@ -155,10 +158,12 @@ bool writeDataset(const DatasetImage &image, const std::string &dir, std::string
   const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
   // Both files in one step, through the engine's staged install: a failure
   // anywhere leaves the old pair, never a new "bacs.qev" beside an old
-  // "bacsi.qev".
+  // "bacsi.qev".  A search index there describes the pair before: it goes in
+  // the same step.
   const qev::WholeFile files[] = {{"bacs.qev", image.bacs.data(), image.bacs.size()},
                                   {"bacsi.qev", image.bacsi.data(), image.bacsi.size()}};
-  const long result = qev::installWholeFiles(base.c_str(), files, 2);
+  const char *const staleIndex[] = {qev::kSearchIndexFile};
+  const long result = qev::installWholeFiles(base.c_str(), files, 2, staleIndex, 1);
   if (result == QEV_UPDATE_INSTALLED) return true;
   *error = (base.empty() ? std::string("./") : base) + ": " +
            (result == qev::kUpdateNoPackage ? "cannot open the folder"

@@ -65,6 +65,9 @@ struct DatasetSource {
   // stands, its pointers are filled in, and its byte offset is reported in
   // DatasetImage::tablePositions.
   std::vector<PlacedTable> tables;
+  // The release the pair is compiled as, stamped into the tail (0: none
+  // given); the stamp also carries the digest of both files (pair_stamp.h).
+  int32_t release = 0;
 };
 
 struct DatasetImage {

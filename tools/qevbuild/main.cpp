@@ -50,12 +50,6 @@ int compile(const qevbuild::CompileInputs &inputs, const std::string &dir, bool 
     std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
     return 1;
   }
-  // An index left from an earlier build names another pair: it would never
-  // be used, so it goes.
-  if (!searchIndex && std::remove((withSeparator(dir) + qev::kSearchIndexFile).c_str()) != 0 && errno != ENOENT) {
-    std::fprintf(stderr, "qevbuild: %s: %s\n", qev::kSearchIndexFile, std::strerror(errno));
-    return 1;
-  }
   for (const std::string &note : image.notes) std::fprintf(stderr, "qevbuild: note: %s\n", note.c_str());
   return 0;
 }
@@ -197,6 +191,9 @@ int main(int argc, char **argv) {
   compileCmd->add_option("--redirects", inputs.redirects, "Sort-code redirects CSV (SortCode,RedirectTo)");
   compileCmd->add_option("--reference", inputs.reference,
                          "Folder of the account-validation tables (modulus/, iban/, building_societies.csv)");
+  compileCmd->add_option("--release", inputs.release,
+                         "The release the data set is (a positive number, as qevpack --release); stamped into it")
+      ->check(CLI::Range(1, 2147483647));
   compileCmd->add_option("OUTDIR", compileDir, "Output folder (made when missing)")->required();
   bool noSearchIndex = false;
   compileCmd->add_flag("--no-search-index", noSearchIndex,
