@@ -19,6 +19,7 @@ namespace qev {
 int updateStopBeforeStep = 0;
 int updateSteps = 0;
 int updateFailWriteAt = 0;
+int updateFailWritesFrom = 0;
 int updateWriteCalls = 0;
 #endif
 
@@ -36,7 +37,10 @@ struct HooksOn {
 };
 
 bool injectedFailure() {
-  if (!hooksOn || updateFailWriteAt == 0 || ++updateWriteCalls != updateFailWriteAt) return false;
+  if (!hooksOn || (updateFailWriteAt == 0 && updateFailWritesFrom == 0)) return false;
+  ++updateWriteCalls;
+  if (updateWriteCalls != updateFailWriteAt && (updateFailWritesFrom == 0 || updateWriteCalls < updateFailWritesFrom))
+    return false;
   errno = EIO;
   return true;
 }

@@ -77,6 +77,9 @@ extern int updateSteps;
 // install makes) fails.
 extern int updateFailWriteAt;
 extern int updateWriteCalls;
+// Test hook (../testing.h): when non-zero, every file operation from the one
+// numbered updateFailWritesFrom on fails (a disk that stopped taking writes).
+extern int updateFailWritesFrom;
 #endif
 
 }  // namespace qev

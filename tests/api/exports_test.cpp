@@ -84,7 +84,7 @@ const char *const kTestHooks[] = {
     "qev::clearUpdatePublicKeys()", "qev::resetEngineState()",
     "qev::inAnyFields(CrushRec const&, char*)", "qev::storeCrushRec(CrushRec const&, unsigned char*)",
     "qev::updateStopBeforeStep", "qev::updateSteps", "qev::updateFailWriteAt", "qev::updateWriteCalls",
-    "qev::validateBySearch",
+    "qev::updateFailWritesFrom", "qev::forgetFolders()", "qev::validateBySearch",
 };
 
 // Every symbol's demangled name, local ones included: a line of nm -C is

@@ -96,6 +96,7 @@ class UpdateFixture : public EngineTest {
     qev::clearUpdatePublicKeys();
     qev::updateStopBeforeStep = 0;
     qev::updateFailWriteAt = 0;
+    qev::updateFailWritesFrom = 0;
     EngineTest::TearDown();
   }
   void release(int32_t v) { writeRelease(dir_.file("vqrelease.qev"), v); }

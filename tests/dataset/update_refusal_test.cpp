@@ -350,3 +350,92 @@ TEST_F(Refusal, JournalsFoundAtOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qevtest;
+
+// A folder filled by copying the pair records no release: the release the
+// pair was compiled as is the floor below which a signed package is refused.
+TEST_F(UpdateFixture, ACopiedPairsOwnReleaseIsTheFloor) {
+  qevbuild::DatasetSource s;
+  s.branches = {sampleBranch(kOldSortCode)};
+  s.release = 10;
+  writeImage(build(s), dir_);
+  ASSERT_FALSE(exists(dir_.file("vqrelease.qev")));
+  ASSERT_EQ(answeringSortCode(), kOldSortCode);
+  const qevpack::KeyPair keys = trustKey();
+  const FolderSnapshot before = snapshotFolder(dir_.path());
+  for (int32_t older : {5, 9}) {
+    offer(signedWith(package(older, datasetEntries(kNewSortCode)), keys));
+    EXPECT_EQ(ApplyUpdate(0), QEV_UPDATE_OLDER_RELEASE) << older;
+    EXPECT_EQ(answeringSortCode(), kOldSortCode) << older;
+  }
+  FolderSnapshot now = snapshotFolder(dir_.path()), was = before;
+  now.erase("update.tmp");
+  was.erase("update.tmp");
+  EXPECT_EQ(now, was);
+  offer(signedWith(package(5, datasetEntries(kNewSortCode)), keys));
+  EXPECT_EQ(ApplyUpdate(1), 1) << "going back, asked for";
+  EXPECT_EQ(recordedRelease(), 5);
+
+  // An unstamped pair and no record: no floor, as before.
+  writeImage(sortCodeDataset(kOldSortCode), dir_);
+  ASSERT_EQ(::unlink(dir_.file("vqrelease.qev").c_str()), 0);
+  offer(signedWith(package(3, datasetEntries(kNewSortCode)), keys));
+  EXPECT_EQ(ApplyUpdate(0), 1);
+  EXPECT_EQ(recordedRelease(), 3);
+}
+
+// A disk that stops taking writes at any point of an install: the install
+// says whether the old files are in place (-3), the new ones (1), or neither
+// yet (-30, its journal in the folder); after -30 the next open, here or in
+// any process, finishes it, and no open maps the half-done folder before.
+TEST_F(UpdateFixture, EveryPointWhereTheDiskStopsTakingWrites) {
+  const FolderSnapshot oldFolder = [&] {
+    oldDataSet();
+    return snapshotFolder(dir_.path());
+  }();
+  const std::vector<uint8_t> pkg = package(kNewRelease, datasetEntries(kNewSortCode));
+  int pendings = 0;
+  for (int from = 1; from < 200; ++from) {
+    writeImage(sortCodeDataset(kOldSortCode), dir_);
+    release(kOldRelease);
+    closeData();
+    ASSERT_EQ(answeringSortCode(), kOldSortCode);
+    offer(pkg);
+    qev::updateWriteCalls = 0;
+    qev::updateFailWritesFrom = from;
+    const long r = ApplyUpdate(0);
+    const int calls = qev::updateWriteCalls;
+    qev::updateFailWritesFrom = 0;
+    FolderSnapshot now = snapshotFolder(dir_.path());
+    now.erase("update.tmp");
+    FolderSnapshot was = oldFolder;
+    was.erase("update.tmp");
+    if (r == QEV_UPDATE_DAMAGED) {
+      EXPECT_EQ(now, was) << "failing from " << from << ": -3, but the old files are not in place: "
+                          << snapshotNames(now);
+    } else if (r == QEV_UPDATE_PENDING) {
+      ++pendings;
+      EXPECT_TRUE(exists(dir_.file("vqupdate.jnl"))) << "failing from " << from;
+    } else {
+      EXPECT_EQ(r, QEV_UPDATE_INSTALLED) << "failing from " << from;
+    }
+    // The next open finishes whatever is left, in one direction.
+    closeData();
+    const long answer = answeringSortCode();
+    EXPECT_TRUE(answer == kOldSortCode || answer == kNewSortCode) << "failing from " << from;
+    if (r == QEV_UPDATE_INSTALLED) {
+      EXPECT_EQ(answer, kNewSortCode) << "failing from " << from;
+    }
+    if (r == QEV_UPDATE_DAMAGED) {
+      EXPECT_EQ(answer, kOldSortCode) << "failing from " << from;
+    }
+    EXPECT_FALSE(exists(dir_.file("vqupdate.jnl"))) << "failing from " << from;
+    if (calls < from) break;  // the install ran to its end without meeting the failure
+  }
+  EXPECT_GT(pendings, 0) << "a commit that can neither finish nor go back";
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check.h"
+#include "pair_stamp.h"
 #include "compile.h"
 #include "dataset/reader.h"
 #include "dataset/registry.h"
@@ -417,6 +418,47 @@ TEST_F(RefusedIndex, ForeignIndex) {
   std::ifstream bacs(dir_.path() + "/bacs.qev", std::ios::binary | std::ios::ate);
   ASSERT_EQ(static_cast<uint32_t>(bacs.tellg()), qev::le32(&old[16])) << "the same size";
   expectRefused("an index of the pair before it changed");
+}
+
+// A pair of the same sizes that differs from the index's pair in one record
+// the identity's samples do not read.  The compiler's stamp in the tail (the
+// digest of the whole pair, which the identity covers) tells them apart;
+// without stamps, as a compiler before them wrote pairs, the samples alone
+// would take the index for the changed pair's.
+TEST_F(RefusedIndex, SameSizePairDifferingInAnUnsampledRecord) {
+  const qevbuild::DatasetImage before = image_;
+  const size_t records = before.bacs.size() / 594;
+  // Between the 10th and the 11th of the 64 records the identity samples.
+  const size_t record = records * 10 / 65 + records / 130;
+  qevbuild::DatasetImage changed = before;
+  changed.bacs[record * 594 + 17] ^= 0x04;  // a letter of the short branch title
+  qevbuild::stampPair(changed.bacs, &changed.bacsi, 0);
+  ASSERT_NE(changed.bacsi, before.bacsi) << "the stamps differ";
+  const auto index = [](const qevbuild::DatasetImage &im) {
+    return qev::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
+  };
+  const auto unstamped = [](qevbuild::DatasetImage im) {
+    std::fill(im.bacsi.end() - 112 + 12, im.bacsi.end() - 112 + 52, 0);
+    return im;
+  };
+
+  writeImage(unstamped(changed), dir_);
+  putIndex(index(unstamped(before)));
+  EXPECT_TRUE(indexInUse(dir_.path())) << "without stamps the samples cannot tell the pairs apart";
+
+  writeImage(changed, dir_);
+  putIndex(index(before));
+  expectRefused("the index of the pair before one record changed");
+  // The changed record is found by its new title as it is without an index.
+  qev::resetEngineState();
+  SetDataPath(dir_.path().c_str());
+  ASSERT_EQ(JumpToRecord(static_cast<long>(record) + 1), QEV_OK);
+  BankRec b;
+  ASSERT_EQ(GetBankRecord(&b), QEV_OK);
+  std::string title(b.ShortBranchTitle, sizeof b.ShortBranchTitle);
+  title.erase(title.find_last_not_of(' ') + 1);
+  ASSERT_FALSE(title.empty());
+  expectSameTranscripts(dir_.path(), fields({title.c_str(), "", "", ""}), "the changed record's title " + title);
 }
 
 }  // namespace
