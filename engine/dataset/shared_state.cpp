@@ -38,10 +38,11 @@ void storeTime(uint8_t *map, size_t at, int64_t t) {
 }
 
 // Opens the lock file for reading and, where this process may, writing;
-// creates it (as the first of any process) where the folder allows.
-int openLockFile(int dirfd, bool *writable) {
+// with `create`, creates it (as the first of any process) where the folder
+// allows.
+int openLockFile(int dirfd, bool create, bool *writable) {
   *writable = true;
-  int fd = ::openat(dirfd, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0664);
+  int fd = ::openat(dirfd, kLockName, O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0664);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     *writable = false;
     fd = ::openat(dirfd, kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -74,10 +75,10 @@ uint8_t *mapState(int fd, bool writable) {
 
 }  // namespace
 
-bool openSharedState(int dirfd, SharedState *out) {
+bool openSharedState(int dirfd, bool create, SharedState *out) {
   *out = SharedState{};
   bool writable = false;
-  const int fd = openLockFile(dirfd, &writable);
+  const int fd = openLockFile(dirfd, create, &writable);
   if (fd < 0) return false;
   uint8_t *map = mapState(fd, false);
   if (!map) {
@@ -142,7 +143,7 @@ bool FolderLock::lockFd(int fd, Mode mode, bool wait) {
 bool FolderLock::take(int dirfd, Mode mode, bool wait) {
   release();
   bool writable = false;
-  fd_ = openLockFile(dirfd, &writable);
+  fd_ = openLockFile(dirfd, true, &writable);
   if (fd_ < 0) return true;  // no lock file: this process works alone
   ownFd_ = true;
   if (!lockFd(fd_, mode, wait)) {

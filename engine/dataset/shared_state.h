@@ -47,9 +47,10 @@ struct SharedState {
   uint8_t *map = nullptr;
 };
 
-// Opens (creating it where it may) and maps the shared state of the folder
-// `dirfd`.  False, with `out` empty, when it cannot be had.
-bool openSharedState(int dirfd, SharedState *out);
+// Opens and maps the shared state of the folder `dirfd`, creating its file
+// (where the folder allows) when `create` is set.  False, with `out` empty,
+// when it cannot be had.
+bool openSharedState(int dirfd, bool create, SharedState *out);
 void closeSharedState(SharedState *state);
 
 // The generation, or 0 for a state that could not be had.

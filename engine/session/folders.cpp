@@ -43,12 +43,17 @@ void freeFolder(Folder *f) {
 }
 
 // Maps the folder's shared state where it can be had; once mapped, callers
-// read its generation.  A folder without a data set is left as it is (an
-// install creates the file).  Under the folder's lock (or before anyone sees
-// it).
+// read its generation.  Its file is created only in a folder that holds a
+// data set or the journal of one (an install creates it anyway), so that
+// looking into an empty folder leaves it empty.  Under the folder's lock (or
+// before anyone sees it).
 void tryShare(Folder *f) {
-  if (f->shared.map || folderEntry(f->dirfd, kBacsName) == FolderEntry::Absent) return;
-  if (!openSharedState(f->dirfd, &f->shared)) return;
+  if (f->shared.map) return;
+  if (!openSharedState(f->dirfd, false, &f->shared)) {
+    const bool holdsData = folderEntry(f->dirfd, kBacsName) != FolderEntry::Absent ||
+                           folderEntry(f->dirfd, kJournalName) != FolderEntry::Absent;
+    if (!holdsData || !openSharedState(f->dirfd, true, &f->shared)) return;
+  }
   f->generationWord.store(reinterpret_cast<const uint32_t *>(f->shared.map + 8), std::memory_order_release);
 }
 
@@ -79,9 +84,9 @@ bool openPair(Folder *f, SnapshotRef *snapshot) {
 bool openWhole(Folder *f, SnapshotRef *snapshot, FolderStamp *stamp) {
   const uint64_t epoch = f->epoch.load(std::memory_order_acquire);
   if (!f->shared.map) {
-    // No shared state: this process coordinates with its own installs only.
-    std::lock_guard<std::mutex> installs(installMutex());
-    finishInterruptedInstallAt(f->dirfd, nullptr);
+    // No shared state: a folder without a data set, or one this process may
+    // not write (and no install has written: installs create the file).
+    // Nothing here is finished or removed, as that needs the lock.
     *stamp = {0, epoch};
     return openPair(f, snapshot);
   }
