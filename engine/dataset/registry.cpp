@@ -188,7 +188,7 @@ void pinStateToSlot(const tlsType *S) {
     statePinned = SnapshotRef();
     return;
   }
-  statePinned = SnapshotRef(dataset[S->curDataset].snapshot);
+  if (statePinned.get() != dataset[S->curDataset].snapshot) statePinned = SnapshotRef(dataset[S->curDataset].snapshot);
 }
 
 void refreshStaleSlot(long slot) {
