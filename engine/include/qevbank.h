@@ -41,6 +41,38 @@
  *   search and current record on a shared, immutable snapshot of the data
  *   set, and sessions run in parallel without this lock.
  *
+ *   A search of these functions finishes on the data set it began on even
+ *   when an update is installed meanwhile (by this process or another):
+ *   BankGetNext, GetNextRedirect and the presentation functions read that
+ *   data set, and the next BankGetFirst, JumpToRecord or validation moves to
+ *   the new one.
+ *
+ * Several processes on one data folder
+ *   A data folder may be shared by processes (an app's processes, database
+ *   backends and their workers, the qevbank client beside a server, a
+ *   publisher compiling into a live folder).  What a host may rely on:
+ *   - Installs exclude each other across processes: each holds an exclusive
+ *     lock on the folder's file "vqlock.qev" for its whole run, and the
+ *     finishing of an interrupted install runs only under that lock, so it
+ *     never touches the files of an install that is still running.  A
+ *     process killed at any point holds no lock afterwards.
+ *   - No process ever opens a mixture of two installs' files, whatever the
+ *     timing of another process's install.
+ *   - Every process notices an install by any process at its first search,
+ *     jump or validation that starts after the install returned (sessions
+ *     and these functions alike), never in the middle of a search; the check
+ *     is one load of the folder's shared generation, a nanosecond or so.
+ *   - A folder is one folder however it is named ("app/", "app//",
+ *     "./app/", a link to it): what is known of it is keyed by its device
+ *     and inode.
+ *   "vqlock.qev" is created by the first process that installs into the
+ *   folder or reads a data set there and may write in it; leave it in place.
+ *   Where it cannot be had (a folder this process may only read, into which
+ *   nothing has installed yet) or the file system has no locks, a process
+ *   coordinates with itself only: its own installs exclude each other and
+ *   its readers move after them, and it finishes nothing another process
+ *   left, which that process (or the next that may write) does.
+ *
  *   The option variables (transaction, flipKey, prevDataset, testNumbers,
  *   returnValid, noRollValidation) and VQDir are plain variables, not
  *   calls: set them before the first engine call, or later only while no
@@ -295,17 +327,22 @@ QEV_API long SetUpdatePublicKey(const char *key);
  * recorded in VQDir ("vqrelease.qev") is older, or there is none (no record,
  * one shorter than 4 bytes, or one that is not a regular file); 1 when
  * rollBack is 1 and the recorded release differs; 0 otherwise.  Finishes an
- * interrupted install first, as opening the data set does. */
+ * interrupted install first, as opening the data set does, unless an
+ * install (in any process) is running. */
 QEV_API long NeedDataUpdate(long newVersion, long rollBack);
 
 /* Installs the update package VQDir + "update.tmp".
  *
- * First an install that was interrupted (the process died) is finished, and
+ * The whole install holds the folder's lock (see "Several processes on one
+ * data folder" above): an install in another process waits for it.  First
+ * an install that was interrupted (the process died) is finished, and
  * the staged files an install that died earlier left are removed: files of
  * the data folder whose names end in ".upd" or ".bak" are the engine's.
  * Then the whole package is read into memory and checked; a refused package
  * changes no file and leaves the data set open and answering.  The package is
- * damaged when it ends anywhere but where an entry would begin, when an
+ * damaged when it ends anywhere but where an entry would begin (or, for a
+ * package that promises its end marker, as qevpack's and every signed one
+ * do, anywhere before that marker: a package cut short), when an
  * entry's name is not a plain file name of 1 to 251 bytes (no '/', '\' or
  * NUL, not "." or "..", not the engine's own "update.tmp", "vqrelease.qev"
  * or "vqupdate.jnl", not ending in ".upd" or ".bak", not twice in the
@@ -315,16 +352,20 @@ QEV_API long NeedDataUpdate(long newVersion, long rollBack);
  * it breaks a size cap (1 MiB a chunk, 256 MiB a file, 512 MiB in all, a
  * package file of 256 MiB).  Once a public key is set (SetUpdatePublicKey)
  * the package must also be signed by a set key and its release must not be
- * older than the recorded one, unless rollBack is 1.
+ * older than the recorded one (or, in a folder that records none yet, than
+ * the release the installed pair was compiled as: qevbuild compile
+ * --release stamps it into the pair), unless rollBack is 1.
  *
  * Then every data set is closed, each file of the package is written beside
  * its target and synced, a journal is written, the old files are kept aside
  * and the new ones and the release record renamed into place, the folder
- * synced, and the old files removed.  A failure on the way puts every old
+ * synced, and the old files removed.  A package that carries "bacs.qev"
+ * and "bacsi.qev" without a search index removes the folder's old index
+ * ("bacsx.qev") in the same step.  A failure on the way puts every old
  * file back; an install cut short by the death of the process is finished at
- * the next open or install, so the folder holds either every old file or
- * every new one.  The next engine operation opens the data set afresh.
- * "update.tmp" is left in place.
+ * the next open or install, in any process, so the folder holds either every
+ * old file or every new one.  The next engine operation opens the data set
+ * afresh.  "update.tmp" is left in place.
  *
  * Returns:
  *   QEV_UPDATE_INSTALLED (1)  the new files and the release are in place
@@ -334,9 +375,12 @@ QEV_API long NeedDataUpdate(long newVersion, long rollBack);
  *       opened, or is not a regular file (a FIFO included): nothing happens;
  *   QEV_UPDATE_DAMAGED (-3)  the package is damaged or too large,
  *       "vqrelease.qev" is there but is not a regular file, or a file could
- *       not be written: the old files are in place (should putting them
- *       back fail as well, the next engine operation finishes the install in
- *       the direction its journal records);
+ *       not be written: the old files are in place;
+ *   QEV_UPDATE_PENDING (-30)  the install could neither finish nor put the
+ *       old files back (renames or folder syncs kept failing): its journal
+ *       is in the folder, the next open or install in any process completes
+ *       it in the direction the journal records, and until then the folder
+ *       opens nowhere (QEV_ERR_OPENING_FILES);
  *   QEV_UPDATE_UNSIGNED (-25), QEV_UPDATE_UNTRUSTED_KEY (-26),
  *   QEV_UPDATE_BAD_SIGNATURE (-27)  with a key set, checked before anything
  *       else: refused, nothing changes;

@@ -19,6 +19,13 @@
  *   search, so no answer ever mixes two data sets.  The old snapshot is
  *   unmapped when the last session leaves it.
  *
+ *   A folder is one folder however it is named: sessions on "app/",
+ *   "app//", "./app" and a link to it share one snapshot, and so do the
+ *   functions of qevbank.h reading it.  An install by any process (another
+ *   app process, a database backend, qevbuild compile, the qevbank client)
+ *   is noticed the same way, at the next start after it returned; see
+ *   "Several processes on one data folder" in qevbank.h.
+ *
  * Rules
  *   - A session is used by one thread at a time; hand it to another thread
  *     only with the usual hand-over (a queue, a mutex).  Different sessions
@@ -104,10 +111,11 @@ QEV_API long qev_first_redirect(qev_session *s, const char *sort_code, char *to_
 QEV_API long qev_next_redirect(qev_session *s, char *to_sort_code);
 
 /* Installs the update package "update.tmp" of the folder data_dir, as
- * ApplyUpdate(0) does for VQDir (the same checks, public keys and result
- * codes), then publishes the new snapshot: sessions on that folder move to it
- * at their next search, jump or validation, and the process-wide engine
- * state reopens it if it reads that folder. */
+ * ApplyUpdate(0) does for VQDir (the same checks, public keys, folder lock
+ * and result codes, QEV_UPDATE_PENDING included): sessions on that folder,
+ * in every process, move to it at their next search, jump or validation,
+ * and so does the process-wide engine state if it reads that folder.  Takes
+ * no engine lock. */
 QEV_API long qev_apply_update(const char *data_dir);
 
 /* The same with ApplyUpdate's rollBack: 1 lets a package signed by a set key
