@@ -204,10 +204,12 @@ bool newestSnapshot(Folder *f, SnapshotRef *snapshot, FolderStamp *stamp) {
   std::unique_lock<std::mutex> hold(f->lock);
   for (;;) {
     const FolderStamp now = folderStampNow(f);
-    if (f->current && (f->currentStamp == now ||
-                       (!generationSettled(now.generation) && now.epoch == f->currentStamp.epoch))) {
-      // The newest; or an install is renaming the files, and until it is
-      // done the snapshot open is the newest whole one.
+    const bool renamingAfterIt = now.generation == f->currentStamp.generation + 1 && now.epoch == f->currentStamp.epoch;
+    if (f->current && (f->currentStamp == now || renamingAfterIt)) {
+      // The newest; or the install after it is renaming the files, and
+      // until it is done the snapshot open is the newest whole one.  (When
+      // another install ended in between, the open below waits for this one
+      // instead.)
       *snapshot = f->current;
       *stamp = f->currentStamp;
       return true;

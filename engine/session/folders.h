@@ -74,9 +74,10 @@ Folder *enterFolder(const char *path);
 void leaveFolder(Folder *folder);
 
 // The folder's newest snapshot into *snapshot and its stamp into *stamp,
-// opening it when the folder has none or its stamp moved on.  While an
-// install renames the folder's files the snapshot already open stays the
-// newest.  False (snapshot null) when no data set can be opened there.
+// opening it when the folder has none or its stamp moved on.  While the
+// install that follows it renames the folder's files the snapshot already
+// open stays the newest.  False (snapshot null) when no data set can be
+// opened there.
 bool newestSnapshot(Folder *folder, SnapshotRef *snapshot, FolderStamp *stamp);
 
 // The install times of the folder's shared state (false when it has none).

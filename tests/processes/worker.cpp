@@ -41,6 +41,7 @@
 
 #include "dataset_writer.h"
 #include "qevbank_session.h"
+#include "session/session.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ int reader(const std::string &dir, const char *progressPath, const std::string &
     if (got == '?') {
       std::fprintf(stderr, "reader %s: look %ld (rounds %u to %u) belongs to no set: %s\n", how.c_str(), count, before,
                    after, l.c_str());
+      qev_close(kept);
       return 1;
     }
     // Round `before` was installed before the look began: its set, or the
@@ -160,8 +162,13 @@ int reader(const std::string &dir, const char *progressPath, const std::string &
       ++checked;
       const char now = kSets[before % 3], next = kSets[(before + 1) % 3];
       if (got != now && got != next) {
-        std::fprintf(stderr, "reader %s: look %ld after round %u answered set %c, not %c (or %c)\n", how.c_str(),
-                     count, before, got, now, next);
+        std::fprintf(stderr, "reader %s: look %ld after round %u answered set %c, not %c (or %c)", how.c_str(), count,
+                     before, got, now, next);
+        if (kept)
+          std::fprintf(stderr, "; the session's stamp %u, the folder's %u", kept->stamp.generation,
+                       qev::folderStampNow(kept->folder).generation);
+        std::fprintf(stderr, "\n");
+        qev_close(kept);
         return 1;
       }
     }
