@@ -11,8 +11,6 @@
 
 namespace qev {
 
-namespace {
-
 void putTestBranch(BankRec *b) {
   const long recNo = b->RecNo;
   std::memset(reinterpret_cast<char *>(b) + offsetof(BankRec, SortCode), ' ',
@@ -42,6 +40,8 @@ void putTestBranch(BankRec *b) {
   putField(b->Phone, "000000");
 }
 
+namespace {
+
 void putPhone(char *field, size_t width, long value) {
   char text[kNumberTextSize];
   phoneText(value, text);
@@ -56,12 +56,10 @@ void putDiallingCode(char *field, size_t width, long value) {
 
 }  // namespace
 
-long getBankRecord(BankRec *b) {
-  tlsType *S = nullptr;
-  getTls(&S);
+long getBankRecord(tlsType *S, BankRec *b) {
   const CrushRec &C = S->crushed;
   std::memset(b, ' ', sizeof *b);
-  b->RecNo = recordKey(S);
+  b->RecNo = S->returnPos;
 
   if (C.sortCode != 0) {
     paddedField(b->SortCode, sizeof b->SortCode, C.sortCode, shownDigits(BranchField::sortCode));
@@ -118,8 +116,6 @@ long getBankRecord(BankRec *b) {
     if (S->crushed2.StdCode2 != 0) putDiallingCode(b->StdCode2, sizeof b->StdCode2, S->crushed2.StdCode2);
     if (S->crushed2.Phone2 != 0) putPhone(b->Phone2, sizeof b->Phone2, S->crushed2.Phone2);
   }
-
-  if (optionFor(S, testNumbers) && b->RecNo >= kTestRecordKey) putTestBranch(b);
   return 0;
 }
 
@@ -127,14 +123,7 @@ long getBankRecord(BankRec *b) {
 
 extern "C" {
 
-QEV_API long GetBankRecord(BankRec *bankRecord) {
-  qev::EngineLock lock;
-  if (!bankRecord) return 0;
-  return qev::getBankRecord(bankRecord);
-}
-
 QEV_API void STD(long lSTD, char *strDest) {
-  qev::EngineLock lock;
   if (strDest) qev::diallingCode(lSTD, strDest);
 }
 

@@ -14,8 +14,8 @@ QEV_API long QevDataInfo(long *release, long *format) {
   qev::EngineLock lock;
   // A continuing request: opens the data set when needed and leaves the
   // state on the data set it works on.
-  tlsType *S = nullptr;
-  const long result = qev::operationFrame(&S, qev::Request::Continuing);
+  tlsType *S = qev::processWideState();
+  const long result = qev::operationFrame(S, qev::Request::Continuing);
   char dir[sizeof VQDir];
   long recorded = 0;
   if (!qev::copyDataDir(dir, sizeof dir) || !qev::readRecordedRelease(dir, &recorded)) recorded = 0;

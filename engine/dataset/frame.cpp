@@ -1,18 +1,15 @@
-#include "frame.h"
-
+// The operation frame of the process-wide state.
 #include <cstring>
 
+#include "frame.h"
 #include "registry.h"
 
 namespace qev {
 
-long operationFrame(tlsType **out, Request kind) {
-  if (boundState) {
-    // A session: its snapshot was chosen when the call began.
-    *out = boundState;
-    return currentDataset(boundState) ? QEV_OK : QEV_ERR_OPENING_FILES;
-  }
-  tlsType *S = nullptr;
+long processWideFrame(tlsType *S, int kindValue) {
+  const Request kind = static_cast<Request>(kindValue);
+  // A new request or a jump starts from the newest data set of the default
+  // folder, whoever installed it.
   if (kind != Request::Continuing && dataLoaded == 1 && !dataBlocked) refreshStaleSlot(defaultSet);
   getTls(&S);
   if (dataLoaded != 1 || dataBlocked) {
@@ -26,8 +23,10 @@ long operationFrame(tlsType **out, Request kind) {
     S->curDataset = defaultSet;
     S->datasetId = dataset[defaultSet].uniqueId;
   }
-  if (kind == Request::New) pinStateToSlot(S);
-  *out = S;
+  if (kind == Request::New)
+    pinStateToSlot(S);
+  else
+    syncProcessWideState();
   return dataBlocked ? QEV_ERR_OPENING_FILES : QEV_OK;
 }
 

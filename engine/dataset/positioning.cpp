@@ -5,7 +5,6 @@
 #include "codec.h"
 #include "format.h"
 #include "frame.h"
-#include "../lock.h"
 #include "reader.h"
 #include "registry.h"
 
@@ -51,59 +50,12 @@ void readExtension(const datasetType *set, long recNo, tlsType *S) {
     blankCrushRec2(&S->crushed2);
 }
 
-long recordKey(const tlsType *S) {
-  long key = S->returnPos;
-  if (S->sessionSet) return key;  // a session's keys name records of its one data set
-  if (transaction != 1) {
-    const bool onDefault = S->curDataset == defaultSet;
-    if ((onDefault && flipKey != 0) || (!onDefault && flipKey == 0)) key += kOtherDatasetKey;
-  }
-  return key;
-}
-
-long jumpToRecord(long recPos) {
-  tlsType *S = nullptr;
-  const long framed = operationFrame(&S, Request::Jump);
-  if (S->sessionSet) {
-    // A session has one data set, whose own records bound the keys.
-    if (framed == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
-    if (recPos < 1 || !readRecord(currentDataset(S), recPos, S)) return QEV_ERR_NO_MATCH;
-    S->returnPos = recPos;
-    return QEV_OK;
-  }
-  if (transaction != 1) {
-    bool other = false;
-    if (recPos > kOtherDatasetKey) {
-      recPos -= kOtherDatasetKey;
-      other = flipKey == 0;
-    } else {
-      other = flipKey != 0;
-    }
-    if (other && prevDataset >= 0 && prevDataset < kMaxDatasets && dataset[prevDataset].bacsHandle) {
-      S->curDataset = prevDataset;
-      S->datasetId = dataset[prevDataset].uniqueId;
-    }
-  }
-  if (framed == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
-  pinStateToSlot(S);  // the record comes from the data set the slot holds now
-  const datasetType *set = currentDataset(S);
-  if (recPos < 1 || recPos > lofBacs / QEV_RECORD_SIZE) {
-    if (testNumbers && recPos >= kTestRecordKey) {
-      S->lastRecPos = recPos;
-      return QEV_OK;
-    }
-    return QEV_ERR_NO_MATCH;
-  }
-  // The bound above is the last opened "bacs.qev"; the record itself must lie
-  // inside the file of the data set it is read from.
-  if (!readRecord(set, recPos, S)) return QEV_ERR_NO_MATCH;
-  S->returnPos = recPos;
+long jumpInDataset(tlsType *S, long recNo) {
+  // The records of the state's one data set bound the key.
+  if (operationFrame(S, Request::Jump) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+  if (recNo < 1 || !readRecord(currentDataset(S), recNo, S)) return QEV_ERR_NO_MATCH;
+  S->returnPos = recNo;
   return QEV_OK;
 }
 
 }  // namespace qev
-
-extern "C" QEV_API long JumpToRecord(long recPos) {
-  qev::EngineLock lock;
-  return qev::jumpToRecord(recPos);
-}

@@ -31,10 +31,11 @@ bool readRecord(const datasetType *set, long recNo, tlsType *S);
 // when the data set has no extension area.
 void readExtension(const datasetType *set, long recNo, tlsType *S);
 
-// The record key of the current record as presentation reports it.
-long recordKey(const tlsType *S);
-
-long jumpToRecord(long recPos);
+// Makes record `recNo` of the data set of S the current record of S (a
+// session's jump; the process-wide jump with its keys is in
+// process_wide.cpp): 0, -2 for a record outside the file, -4 without a data
+// set.
+long jumpInDataset(tlsType *S, long recNo);
 
 }  // namespace qev
 

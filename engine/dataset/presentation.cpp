@@ -59,11 +59,7 @@ char decodedChar(const char *stored) {
   return text[0];
 }
 
-bool hasExtensionArea(const tlsType *S) {
-  if (S->sessionSet) return S->sessionSet->crushRec2Pos != 0;
-  if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) return false;
-  return dataset[S->curDataset].crushRec2Pos != 0;
-}
+bool hasExtensionArea(const tlsType *S) { return S->set && S->set->crushRec2Pos != 0; }
 
 namespace {
 

@@ -59,13 +59,16 @@ long getBankName(long bankCode, char *fullBankName, char *abbrBankName, tlsType 
 // Whether the current data set of S has an extension area.
 bool hasExtensionArea(const tlsType *S);
 
-// The current record presented (the exported Get...Record functions are
-// locked wrappers over these; each takes a buffer that is not null).
-long getBankRecord(BankRec *b);
-long getBACSRecord(BACSRec *r);
-long getCHAPSRecord(CHAPSRec *r);
-long getCCCCRecord(CCCCRec *r);
-long getFPSRecord(FPSRec *r);
+// The current record of S presented (each takes a buffer that is not null).
+// The record key in RecNo is the record number in the data set of S.
+long getBankRecord(tlsType *S, BankRec *b);
+long getBACSRecord(tlsType *S, BACSRec *r);
+long getCHAPSRecord(tlsType *S, CHAPSRec *r);
+long getCCCCRecord(tlsType *S, CCCCRec *r);
+long getFPSRecord(tlsType *S, FPSRec *r);
+
+// The test branch of the record key b->RecNo (testNumbers) presented over b.
+void putTestBranch(BankRec *b);
 
 // The name the test branches and test scheme records use for every bank.
 constexpr char kTestBankName[] = "For Testing Purposes";

@@ -137,10 +137,19 @@ typedef struct datasetType {
   qevSnapshot *snapshot;       /* owns the files; null while the slot is free */
 } datasetType;
 
+/* The engine options a caller's calls run with: the exported option
+ * variables for the specified functions, zeros for a session. */
+typedef struct qevEngineOptions {
+  long testNumbers;
+  long returnValid;
+  long noRollValidation;
+} qevEngineOptions;
+
 /* The engine state: the current search, its cursors and the current record
  * in stored form.  The specified functions share one, process-wide, which
  * works on the registry; each session has its own, which works on the
- * session's snapshot. */
+ * session's snapshot.  Every engine function is handed the state it works
+ * for. */
 typedef struct tlsType {
   CrushRec crushed;
   CrushRec2 crushed2;
@@ -179,7 +188,15 @@ typedef struct tlsType {
   long curDataset;
   unsigned long datasetId;
   long resumeAtCursor; /* 1: the match filter spent its budget; the next step examines lastRecPos first */
-  const datasetType *sessionSet; /* a session's: the data set of its snapshot; null for the registry's state */
+  /* The data set the state works on now (null: none is open), kept by the
+   * state's owner: a session's snapshot, or the registry slot (or the data
+   * set a search began on) of the process-wide state. */
+  const datasetType *set;
+  qevEngineOptions options;
+  /* What a call that reads the data set runs first (see frame.h): the
+   * process-wide state's loads its data set; null for a session, whose data
+   * set was chosen when the call began. */
+  long (*frame)(struct tlsType *S, int kind);
 } tlsType;
 
 /* A row of the modulus weight table: for the sort codes sortCodeFrom to

@@ -33,7 +33,6 @@ long lofBacsi = 0;
 long dataLoaded = 0;
 long dataBlocked = 0;
 tlsType UNIXtls;
-thread_local tlsType *boundState = nullptr;
 
 namespace {
 
@@ -148,12 +147,9 @@ long loadUp() {
 }
 
 void getTls(tlsType **tls) {
-  if (boundState) {
-    *tls = boundState;  // a session: its snapshot is its data set
-    return;
-  }
   tlsType *S = &UNIXtls;
   *tls = S;
+  S->frame = processWideFrame;
   if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) S->curDataset = defaultSet;
   if (dataset[S->curDataset].uniqueId != S->datasetId) {
     // The data set was reopened since the state attached to it: attach again
@@ -171,24 +167,38 @@ void getTls(tlsType **tls) {
     copyText(S->datasetName, dataset[slot].datasetName, sizeof S->datasetName);
   }
   dataset[S->curDataset].lastUsed = static_cast<uint32_t>(GetTickCount());
+  syncProcessWideState();
 }
 
-const datasetType *currentDataset(const tlsType *S) {
-  if (S->sessionSet) return S->sessionSet->bacsHandle ? S->sessionSet : nullptr;
-  if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) return nullptr;
-  datasetType *set = &dataset[S->curDataset];
+tlsType *processWideState() {
+  tlsType *S = nullptr;
+  getTls(&S);
+  return S;
+}
+
+void syncProcessWideState() {
+  tlsType *S = &UNIXtls;
+  S->frame = processWideFrame;
+  S->options = {testNumbers, returnValid, noRollValidation};
+  if (S->curDataset < 0 || S->curDataset >= kMaxDatasets) {
+    S->set = nullptr;
+    return;
+  }
   // The search goes on in the data set it began on, whatever the slot holds
-  // now.
-  if (statePinned && set->snapshot != statePinned.get()) return &statePinned.get()->set;
-  return set->bacsHandle ? set : nullptr;
+  // now; otherwise the slot's record (closed or not: presentation reads its
+  // header fields).
+  const datasetType *slot = &dataset[S->curDataset];
+  S->set = statePinned && slot->snapshot != statePinned.get() ? &statePinned.get()->set : slot;
 }
 
 void pinStateToSlot(const tlsType *S) {
   if (S->curDataset < 0 || S->curDataset >= kMaxDatasets || !dataset[S->curDataset].bacsHandle) {
     statePinned = SnapshotRef();
+    syncProcessWideState();
     return;
   }
   if (statePinned.get() != dataset[S->curDataset].snapshot) statePinned = SnapshotRef(dataset[S->curDataset].snapshot);
+  syncProcessWideState();
 }
 
 void refreshStaleSlot(long slot) {
@@ -206,6 +216,7 @@ void refreshStaleSlot(long slot) {
   if (s.get() == dataset[slot].snapshot) return;
   fillSlot(slot, s);
   newIdentity(slot);
+  syncProcessWideState();
 }
 
 void closeDataInternal(bool keepSearch) {
@@ -218,6 +229,7 @@ void closeDataInternal(bool keepSearch) {
   }
   datasets = 0;
   dataLoaded = 0;
+  syncProcessWideState();
 }
 
 #ifdef QEV_TESTING
@@ -232,6 +244,7 @@ void resetEngineState() {
   datasets = defaultSet = idCounter = lofBacs = lofBacsi = dataLoaded = dataBlocked = 0;
   transaction = flipKey = prevDataset = testNumbers = returnValid = noRollValidation = 0;
   copyText(VQDir, "/mnt/sdcard/vqdata/", sizeof VQDir);
+  syncProcessWideState();
 }
 #endif
 

@@ -1,11 +1,18 @@
-// Engine state and the registry of open data sets.
+// The process-wide engine state of the functions of qevbank.h and the
+// registry of open data sets it works on.
 //
 // All of it is process-wide: the data directories, up to ten open data sets
 // with one default, the one engine state UNIXtls, and the two load flags.
+// Each slot's data set is the snapshot its folder has for every caller of
+// the process (../session/folders.h); what only these functions have (the
+// named slots, the +100000 record keys, transaction, flipKey, prevDataset,
+// the engine options) lives here and in process_wide.cpp, which holds the
+// exported functions of the process-wide state.
 #ifndef QEV_DATASET_REGISTRY_H
 #define QEV_DATASET_REGISTRY_H
 
 #include "../engine_limits.h"
+#include "frame.h"
 #include "qevbank.h"
 #include "records.h"
 
@@ -29,15 +36,6 @@ extern long dataBlocked; // non-zero while no data set could be opened
 
 extern tlsType UNIXtls;  // the engine state
 
-// The engine state of the session the running call works for, set by the
-// session functions for the length of a call on their thread; null while
-// the specified functions run, which work on UNIXtls and the registry.
-extern thread_local tlsType *boundState;
-
-// An engine option as the running call sees it: a session runs as if each
-// option were 0.
-inline long optionFor(const tlsType *S, long value) { return S->sessionSet ? 0 : value; }
-
 // The tick source; constant on this platform.
 inline unsigned long GetTickCount() { return 1; }
 
@@ -49,14 +47,27 @@ long vqLoadDataset(const char *folder, const char *fullPath, long isDefault);
 // dataBlocked.
 long loadUp();
 
-// Hands out the engine state: the bound session's, or UNIXtls, re-attached
-// if its data set was reopened.
+// Hands out the process-wide engine state UNIXtls, re-attached if its data
+// set was reopened, with the data set it works on and the engine options
+// brought up to date.
 void getTls(tlsType **tls);
+tlsType *processWideState();
 
-// The data set an engine state works on: a session's snapshot, or the
-// registry slot of the process-wide state; null when that slot is out of
-// range or has no open files.
-const datasetType *currentDataset(const tlsType *S);
+// The frame of the process-wide state (frame.h): loads the default data set
+// on first use and after a failed load, and points the state at it for a
+// new request.
+long processWideFrame(tlsType *S, int kind);
+
+// Brings UNIXtls's data set (its slot's, or the one its search began on)
+// and engine options up to date.
+void syncProcessWideState();
+
+// The frame of the process-wide state, which it hands out in *S (for the
+// tools and tests that work on it directly).
+inline long operationFrame(tlsType **S, Request kind) {
+  *S = processWideState();
+  return operationFrame(*S, kind);
+}
 
 // Makes the process-wide state's later steps read the data set of its slot
 // as it is now (the start of a new request, a jump).

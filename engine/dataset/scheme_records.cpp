@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kTestDate[] = "25/12/1980";
 
-bool isTestRecord(const tlsType *S) { return optionFor(S, testNumbers) && S->returnPos >= kTestRecordKey; }
+bool isTestRecord(const tlsType *S) { return S->options.testNumbers && S->returnPos >= kTestRecordKey; }
 
 // A settlement or handling bank: its code and both names, when the code is
 // non-zero.
@@ -40,9 +40,7 @@ void putConnection(char *field, char byte) {
 
 }  // namespace
 
-long getBACSRecord(BACSRec *r) {
-  tlsType *S = nullptr;
-  getTls(&S);
+long getBACSRecord(tlsType *S, BACSRec *r) {
   const CrushRec &C = S->crushed;
   std::memset(r, ' ', sizeof *r);
   decodedField(r->Status, C.bacsStatus);
@@ -93,9 +91,7 @@ long getBACSRecord(BACSRec *r) {
   return 1;
 }
 
-long getCHAPSRecord(CHAPSRec *r) {
-  tlsType *S = nullptr;
-  getTls(&S);
+long getCHAPSRecord(tlsType *S, CHAPSRec *r) {
   const CrushRec &C = S->crushed;
   std::memset(r, ' ', sizeof *r);
   decodedField(r->PStatus, C.chapsPStatus);
@@ -123,9 +119,7 @@ long getCHAPSRecord(CHAPSRec *r) {
   return 1;
 }
 
-long getCCCCRecord(CCCCRec *r) {
-  tlsType *S = nullptr;
-  getTls(&S);
+long getCCCCRecord(tlsType *S, CCCCRec *r) {
   const CrushRec &C = S->crushed;
   std::memset(r, ' ', sizeof *r);
   decodedField(r->Status, C.CCCCStatus);
@@ -149,9 +143,7 @@ long getCCCCRecord(CCCCRec *r) {
   return 1;
 }
 
-long getFPSRecord(FPSRec *r) {
-  tlsType *S = nullptr;
-  getTls(&S);
+long getFPSRecord(tlsType *S, FPSRec *r) {
   const CrushRec2 &E = S->crushed2;
   std::memset(r, ' ', sizeof *r);
   if (hasExtensionArea(S)) {
@@ -186,24 +178,3 @@ long getFPSRecord(FPSRec *r) {
 }
 
 }  // namespace qev
-
-extern "C" {
-
-QEV_API long GetBACSRecord(BACSRec *BACSRecord) {
-  qev::EngineLock lock;
-  return BACSRecord ? qev::getBACSRecord(BACSRecord) : 1;
-}
-QEV_API long GetCHAPSRecord(CHAPSRec *CHAPSRecord) {
-  qev::EngineLock lock;
-  return CHAPSRecord ? qev::getCHAPSRecord(CHAPSRecord) : 1;
-}
-QEV_API long GetCCCCRecord(CCCCRec *CCCCRecord) {
-  qev::EngineLock lock;
-  return CCCCRecord ? qev::getCCCCRecord(CCCCRecord) : 1;
-}
-QEV_API long GetFPSRecord(FPSRec *FPSRecord) {
-  qev::EngineLock lock;
-  return FPSRecord ? qev::getFPSRecord(FPSRecord) : 1;
-}
-
-}  // extern "C"

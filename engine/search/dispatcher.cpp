@@ -51,7 +51,7 @@ SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
   SearchStatus r = attempt(d, S, kNoContinuation);
   if (r != SearchStatus::NoMatch) return r;
 
-  if (optionFor(S, testNumbers)) {
+  if (S->options.testNumbers) {
     for (long i = 0; i < kTestBranchCount; ++i) {
       if (std::strcmp(P, kTestSortCodes[i]) == 0) {
         S->returnPos = kTestRecordKey + i;
@@ -97,9 +97,8 @@ SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
 
 }  // namespace
 
-long bankGetFirst(SearchRec *details, const long *flags) {
-  tlsType *S = nullptr;
-  if (operationFrame(&S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+long bankGetFirst(tlsType *S, SearchRec *details, const long *flags) {
+  if (operationFrame(S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   if (!details) return QEV_ERR_NO_MATCH;
   S->resumeAtCursor = 0;
 
@@ -164,9 +163,9 @@ long bankGetFirst(SearchRec *details, const long *flags) {
   return searchResult(status);
 }
 
-long getFirst(SearchRec *details) {
+long getFirst(tlsType *S, SearchRec *details) {
   const long flags = kGetFirstFlags;
-  return bankGetFirst(details, &flags);
+  return bankGetFirst(S, details, &flags);
 }
 
 }  // namespace qev

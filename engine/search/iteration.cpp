@@ -53,12 +53,11 @@ SearchStatus nextResult(tlsType *S) {
 
 }  // namespace
 
-long bankGetNext() {
-  tlsType *S = nullptr;
-  if (operationFrame(&S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+long bankGetNext(tlsType *S) {
+  if (operationFrame(S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   return searchResult(nextResult(S));
 }
 
-long getNext() { return bankGetNext(); }
+long getNext(tlsType *S) { return bankGetNext(S); }
 
 }  // namespace qev

@@ -92,9 +92,8 @@ long getRedirectIndexPoint(const char *fromSortCode, char *toSortCode, tlsType *
   }
 }
 
-long getFirstRedirect(char *sortCode) {
-  tlsType *S = nullptr;
-  if (operationFrame(&S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+long getFirstRedirect(tlsType *S, char *sortCode) {
+  if (operationFrame(S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   if (!sortCode) return QEV_ERR_NO_MATCH;
   char text[9];
   fieldText(sortCode, 8, text);
@@ -119,9 +118,8 @@ long getFirstRedirect(char *sortCode) {
   return QEV_OK;
 }
 
-long getNextRedirect(char *sortCode) {
-  tlsType *S = nullptr;
-  if (operationFrame(&S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+long getNextRedirect(tlsType *S, char *sortCode) {
+  if (operationFrame(S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   char target[7];
   if (!getNextRedirectIndexPoint(target, S)) return QEV_ERR_NO_MORE;
   if (sortCode) writeTarget(sortCode, target);

@@ -14,7 +14,7 @@ const datasetType kNoDataset = {};
 void attach(qev_session *s, const SnapshotRef &snapshot, const FolderStamp &stamp) {
   s->snapshot = snapshot;
   s->stamp = stamp;
-  s->state.sessionSet = s->snapshot ? s->snapshot.set() : &kNoDataset;
+  s->state.set = s->snapshot ? s->snapshot.set() : &kNoDataset;
 }
 
 }  // namespace

@@ -2,18 +2,16 @@
 //
 // The state carries the search, its cursors, the current record and the
 // redirect walk, exactly as the process-wide state of the specified
-// functions does; its sessionSet is the snapshot's data set (or an empty
-// one while the session has none), so every engine function that reads a
-// data set reads the session's.  The session functions bind the state to
-// their thread for the length of a call (boundState), which is how the
-// engine's functions find it.
+// functions does; its `set` is the snapshot's data set (or an empty one
+// while the session has none), so every engine function it is handed reads
+// the session's data set.  Its engine options are all 0 and it has no frame
+// of its own: its snapshot is chosen when a call starts.
 #ifndef QEV_SESSION_SESSION_H
 #define QEV_SESSION_SESSION_H
 
 #include <cstdint>
 
 #include "../dataset/records.h"
-#include "../dataset/registry.h"
 #include "../dataset/snapshot.h"
 #include "folders.h"
 #include "qevbank_session.h"
@@ -42,26 +40,13 @@ inline void startOnNewest(qev_session *s) {
   if (!s->pinned && (!s->snapshot || folderStampNow(s->folder) != s->stamp)) moveToNewest(s);
 }
 
-// Binds the session's state to this thread for the length of a call.
-class SessionCall {
- public:
-  explicit SessionCall(qev_session *s) : previous_(boundState) { boundState = &s->state; }
-  ~SessionCall() { boundState = previous_; }
-  SessionCall(const SessionCall &) = delete;
-  SessionCall &operator=(const SessionCall &) = delete;
-
- private:
-  tlsType *previous_;
-};
-
 // Runs `op` for the session: -4 for a null session; `starts` (a search, a
 // jump, a validation) moves it to the newest snapshot first.
 template <class Op>
 long inSession(qev_session *s, bool starts, Op op) {
   if (!s) return QEV_ERR_OPENING_FILES;
   if (starts) startOnNewest(s);
-  SessionCall call(s);
-  return op();
+  return op(&s->state);
 }
 
 }  // namespace qev

@@ -1,7 +1,7 @@
-// The session functions: each binds the session to its thread for the call
-// and runs the engine function the specified one runs, on the session's
-// state and snapshot.  No lock is shared between sessions.  The
-// presentation functions are in session_records.cpp.
+// The session functions: each runs the engine function the specified one
+// runs, on the session's state and snapshot, after moving a start (a
+// search, a jump, a validation) to the newest snapshot.  No lock is shared
+// between sessions.  The presentation functions are in session_records.cpp.
 #include <cstring>
 
 #include "../cards/cards.h"
@@ -15,42 +15,42 @@
 extern "C" {
 
 QEV_API long qev_search_first(qev_session *s, SearchRec *request, long *flags) {
-  return qev::inSession(s, true, [&] { return qev::bankGetFirst(request, flags); });
+  return qev::inSession(s, true, [&](tlsType *S) { return qev::bankGetFirst(S, request, flags); });
 }
 
 QEV_API long qev_search_next(qev_session *s) {
-  return qev::inSession(s, false, [] { return qev::bankGetNext(); });
+  return qev::inSession(s, false, [](tlsType *S) { return qev::bankGetNext(S); });
 }
 
 QEV_API long qev_jump(qev_session *s, long record_key) {
-  return qev::inSession(s, true, [&] { return qev::jumpToRecord(record_key); });
+  return qev::inSession(s, true, [&](tlsType *S) { return qev::jumpInDataset(S, record_key); });
 }
 
 QEV_API long qev_validate_account(qev_session *s, long *flags, char *sort_code, char *account_no,
                                   long *type_of_account, char *roll_number, long *need_roll_number, char *iban,
                                   char *country_name) {
-  return qev::inSession(s, true, [&] {
-    return qev::validateAcc3(flags, sort_code, account_no, type_of_account, roll_number, need_roll_number, iban,
+  return qev::inSession(s, true, [&](tlsType *S) {
+    return qev::validateAcc3(S, flags, sort_code, account_no, type_of_account, roll_number, need_roll_number, iban,
                              country_name);
   });
 }
 
 QEV_API long qev_validate_card(qev_session *s, long card_type, const char *number, const char *expiry) {
-  return qev::inSession(s, true, [&] { return qev::validateCard(card_type, number, expiry); });
+  return qev::inSession(s, true, [&](tlsType *S) { return qev::validateCard(S, card_type, number, expiry); });
 }
 
 QEV_API long qev_first_redirect(qev_session *s, const char *sort_code, char *to_sort_code) {
-  return qev::inSession(s, false, [&] {
-    if (!sort_code || !to_sort_code) return qev::getFirstRedirect(nullptr);
+  return qev::inSession(s, false, [&](tlsType *S) {
+    if (!sort_code || !to_sort_code) return qev::getFirstRedirect(S, nullptr);
     const size_t n = strnlen(sort_code, 8);
     std::memmove(to_sort_code, sort_code, n);
     to_sort_code[n] = '\0';
-    return qev::getFirstRedirect(to_sort_code);
+    return qev::getFirstRedirect(S, to_sort_code);
   });
 }
 
 QEV_API long qev_next_redirect(qev_session *s, char *to_sort_code) {
-  return qev::inSession(s, false, [&] { return qev::getNextRedirect(to_sort_code); });
+  return qev::inSession(s, false, [&](tlsType *S) { return qev::getNextRedirect(S, to_sort_code); });
 }
 
 QEV_API long qev_apply_update2(const char *data_dir, long roll_back) {

@@ -194,9 +194,7 @@ long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
   return 1;
 }
 
-long getBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord) {
-  tlsType *S = nullptr;
-  getTls(&S);
+long getBuildingSocietyRecord(tlsType *S, BuildingSocietyRec *buildingSocietyRecord) {
   char owner[kUncrushMax];
   uncrush(reinterpret_cast<const unsigned char *>(S->crushed.ownerBankFullName), owner,
           sizeof S->crushed.ownerBankFullName);

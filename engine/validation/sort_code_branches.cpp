@@ -29,12 +29,12 @@ namespace {
 
 // The sort-code search through the search machinery; 0 when the first
 // record is current.
-long searchSortCode(const char *six) {
+long searchSortCode(const char *six, tlsType *S) {
   SearchRec request;
   std::memset(&request, 0, sizeof request);
   putField(request.lookup, sizeof request.lookup, six);
   const long noFlags = 0;
-  return bankGetFirst(&request, &noFlags);
+  return bankGetFirst(S, &request, &noFlags);
 }
 
 // Whether the first crushed status character is "I": the first character of
@@ -46,14 +46,14 @@ bool isIrishStatus(const char *crushedStatus) {
 }
 
 bool searchedBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds *kinds) {
-  if (searchSortCode(six) != QEV_OK) return false;
+  if (searchSortCode(six, S) != QEV_OK) return false;
   for (;;) {
     (isIrishStatus(S->crushed.bacsStatus) ? kinds->irish : kinds->uk) = true;
-    const long next = bankGetNext();
+    const long next = bankGetNext(S);
     // A failure other than "no more" cannot move the search on either.
     if (next != QEV_OK && next != QEV_SEARCH_MORE) break;
   }
-  if (kinds->uk && kinds->irish && backToFirst) searchSortCode(six);
+  if (kinds->uk && kinds->irish && backToFirst) searchSortCode(six, S);
   return true;
 }
 

@@ -128,8 +128,8 @@ const char *ibanBankCodeOfName(const char *name) {
   return nullptr;
 }
 
-long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, char *rollNumber,
-                  long *needRollNumber, char *iban, char *countryName) {
+long validateAcc3(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
+                  char *rollNumber, long *needRollNumber, char *iban, char *countryName) {
   long localFlags = 0, localType = 0, localNeed = 0;
   if (!flags) flags = &localFlags;
   if (!typeOfAccountCode) typeOfAccountCode = &localType;
@@ -137,8 +137,7 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
 
   // A blocked engine is reported by the account check below, which then
   // tries the frame again.
-  tlsType *S = nullptr;
-  const bool framed = operationFrame(&S, Request::New) == QEV_OK;
+  const bool framed = operationFrame(S, Request::New) == QEV_OK;
 
   if (iban && iban[0]) {
     if (calcIBANChecksum(iban) != 1) return QEV_ERR_IBAN;
@@ -187,8 +186,8 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
     }
   }
 
-  const long result = validateAcc2(flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber,
-                                   framed ? S : nullptr);
+  const long result =
+      validateAcc2(S, flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber, framed);
   if (result != QEV_OK && result != QEV_CANNOT_TEST) return result;
 
   const bool irish = *flags == QEV_ACC_IRISH;
@@ -197,7 +196,7 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
 
   char bic[kUncrushMax];
   uncrush(reinterpret_cast<const unsigned char *>(S->crushed.bankBIC), bic, sizeof S->crushed.bankBIC);
-  if (optionFor(S, testNumbers) && S->returnPos >= kTestRecordKey) std::strcpy(bic, kTestBankCode);
+  if (S->options.testNumbers && S->returnPos >= kTestRecordKey) std::strcpy(bic, kTestBankCode);
   char bankCode[5];
   const size_t bicLen = strnlen(bic, 4);
   std::memcpy(bankCode, bic, bicLen);

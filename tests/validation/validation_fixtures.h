@@ -12,6 +12,7 @@
 
 #include "building_society_table.h"
 #include "dataset/frame.h"
+#include "dataset/registry.h"
 #include "iban_table.h"
 #include "modulus_tables.h"
 #include "qevbank.h"

@@ -79,8 +79,8 @@ int dump(const std::string &dir, const std::string &output) {
 // found there.
 int showInfo(const std::string &dir) {
   SetDataPath(withSeparator(dir).c_str());
-  tlsType *S = nullptr;
-  if (qev::operationFrame(&S, qev::Request::New) != QEV_OK) {
+  tlsType *S = qev::processWideState();
+  if (qev::operationFrame(S, qev::Request::New) != QEV_OK) {
     std::fprintf(stderr, "qevbuild: %s holds no data set the engine can open\n", dir.c_str());
     return 1;
   }
