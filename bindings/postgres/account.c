@@ -122,7 +122,7 @@ static void validate_iban(FunctionCallInfo fcinfo, Validation *v, long flags) {
   v->account_no[0] = '\0';
   v->roll_number[0] = '\0';
   take_iban(fcinfo, 0, v->iban);
-  if (v->iban[0] == '\0') {
+  if (v->iban[strspn(v->iban, " ")] == '\0') {
     /* The validation would read a blank IBAN as none given and judge the
      * empty sort code instead. */
     memset(v, 0, sizeof *v);

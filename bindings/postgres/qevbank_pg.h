@@ -26,7 +26,8 @@ const char *qevpg_data_dir(void);
 void qevpg_arg_text(const text *t, const char *name, size_t max, char *buf, size_t cap);
 
 /* Takes the white space around a NUL-terminated text away, in place: an
- * IBAN as pasted, with a space, tab or line break before or after it. */
+ * IBAN as pasted, with a space, tab or line break before or after it.  A
+ * text of white space alone stays as it is, for the engine to refuse. */
 void qevpg_trim_space(char *buf);
 
 /* A text datum from the first n bytes of an engine field (up to a NUL),

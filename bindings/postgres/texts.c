@@ -30,6 +30,7 @@ void qevpg_trim_space(char *buf) {
   size_t start = 0, len = strlen(buf);
 
   while (start < len && is_space(buf[start])) start++;
+  if (start == len) return;
   while (len > start && is_space(buf[len - 1])) len--;
   memmove(buf, buf + start, len - start);
   buf[len - start] = '\0';

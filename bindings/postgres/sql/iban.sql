@@ -44,7 +44,10 @@ SELECT i AS input, v.result, v.valid, v.iban
 -- its first four characters is grouping.
 SELECT replace(replace(replace(i, E'\t', '\t'), E'\n', '\n'), E'\r', '\r') AS input, v.result, v.iban
   FROM (VALUES (E'  DE89370400440532013000\t'), (E'\nDE89 3704 0044 0532 0130 00\r\n'),
-               ('DE 89370400440532013000'), ('G B63VXDB08999966374958'), (E' \t ')) AS t(i),
+               ('DE 89370400440532013000'), ('G B63VXDB08999966374958')) AS t(i),
        qev_validate_iban(i) AS v;
+-- White space alone is not taken for no IBAN: the engine refuses it.
+SELECT result, valid FROM qev_validate_iban(E' \t ');
+SELECT result FROM qev_validate_account('089999', '66374958', iban => E'\t ');
 SELECT qev_iban_valid(E' GB63 VXDB 0899 9966 3749 58\n');
 SELECT result, iban FROM qev_validate_account('089999', '66374958', iban => E'\tGB63VXDB08999966374958 ');

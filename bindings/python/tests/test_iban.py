@@ -124,5 +124,6 @@ def test_white_space_around_an_iban_beside_an_account(session):
     assert session.validate_account("089999", "66374958", iban=pasted).result == 0
     [r] = session.validate_accounts(["089999"], ["66374958"], None, [pasted])
     assert (r.result, r.iban) == (0, "GB63 VXDB 0899 9966 3749 58")
-    with pytest.raises(ValueError):
-        session.validate_iban(" \t\n")
+    # White space alone is not taken for no IBAN: the engine refuses it.
+    assert session.validate_iban(" \t\n").result == -22
+    assert session.validate_account("089999", "66374958", iban="\t ").result == -22

@@ -86,7 +86,7 @@ py::object validateAccount(Session &session, py::handle sortCode, py::handle acc
 IbanResult validateIban(Session &session, py::handle iban) {
   const std::string_view text = withoutSurroundingSpace(argumentText(iban, "iban", QEV_TEXT_MAX));
   // An empty IBAN would validate an empty account instead.
-  if (text.empty()) throw py::value_error("iban is empty");
+  if (text.find_first_not_of(' ') == std::string_view::npos) throw py::value_error("iban is empty");
   AccountCall call("", "", "", text, 0);
   {
     Session::Use use(session);

@@ -54,7 +54,7 @@ std::string_view itemText(py::handle value, const char *name, size_t index, size
 std::string_view withoutSurroundingSpace(std::string_view text) {
   constexpr char kSpace[] = " \t\n\r\v\f";
   const size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) return text;
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
