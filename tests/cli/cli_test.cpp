@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"iban \"$(printf '\\tDE89370400440532013000\\r\\n')\"", 0, "Germany"},
         CliCase{"iban \"DE 89 3704 0044 0532 0130 00\"", 0, "Germany"},
         CliCase{"iban \"G B63VXDB08999966374958\"", 0, "GB63 VXDB 0899 9966 3749 58"},
-        CliCase{"validate 089999 66374958 --iban \" GB63VXDB08999966374958 \"", 0, "Valid (0)"}));
+        CliCase{"validate 089999 66374958 --iban \" GB63VXDB08999966374958 \"", 0, "Valid (0)"},
+        CliCase{"iban \"  \"", 1, "Invalid IBAN Supplied (-22)"}));
 
 // Branches of one sort code differ by their sub-branch suffix, shown beside
 // the sort code in the table and in the JSON.
