@@ -126,7 +126,8 @@ void defineSession(py::module_ &m) {
           "Validates a sort code and account number, with a building society's roll number and an IBAN to "
           "check against them when given.");
   cls.def("validate_iban", &validateIban, py::arg("iban"),
-          "Checks an IBAN (spaces allowed); a UK or Irish IBAN is validated with the account it holds.");
+          "Checks an IBAN (spaces allowed, white space around it ignored); a UK or Irish IBAN is validated with "
+          "the account it holds.");
   cls.def("validate_card", &validateCard, py::arg("number"), py::arg("expiry") = py::none(), py::kw_only(),
           py::arg("number_tests").noconvert() = true,
           "Validates a card number and its MM/YY expiry date against the data set's card ranges.");
