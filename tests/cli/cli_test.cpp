@@ -248,7 +248,6 @@ TEST_P(BatchForms, OutputAndStatus) {
   }
 }
 
-constexpr char kCsvHeader[] = "line,result,sortCode,accountNo,message\n";
 constexpr char kOneValid[] = "1 lines: 1 valid, 0 invalid, 0 malformed\n";
 constexpr char kOneMalformed[] = "1 lines: 0 valid, 0 invalid, 1 malformed\n";
 
