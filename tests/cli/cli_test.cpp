@@ -292,8 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "0 lines: 0 valid, 0 invalid, 0 malformed\n"},
         BatchForm{"the progress line when asked for", "089999,66374958\\n", "--progress --no-header", 0,
                   "1,0,089999,66374958,Valid\n",
-                  "\rqevbank: 1 lines, 1 valid, 0 invalid, 0 malformed\rqevbank: 1 lines, 1 valid, 0 invalid, 0 "
-                  "malformed\n1 lines: 1 valid, 0 invalid, 0 malformed\n"},
+                  "\rqevbank: 1 lines, 1 valid, 0 invalid, 0 malformed\n1 lines: 1 valid, 0 invalid, 0 malformed\n"},
         BatchForm{"and none by default, standard error being no terminal", "089999,66374958\\n", "--no-header", 0,
                   "1,0,089999,66374958,Valid\n", kOneValid}),
     [](const ::testing::TestParamInfo<BatchForm> &info) {

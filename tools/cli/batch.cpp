@@ -62,7 +62,7 @@ enum class LineKind { Valid, Invalid, Malformed, Header, NoDataSet };
 
 // What a worker keeps from line to line: the fields of the line it splits.
 struct LineScratch {
-  std::vector<std::string> fields;
+  CsvFields fields;
 };
 
 bool hasDigit(std::string_view s) {
@@ -73,10 +73,10 @@ bool hasDigit(std::string_view s) {
 
 // A first line of two or three fields, each a name without a digit (every
 // sort code and account number has digits): "sortcode,account,roll".
-bool namesFields(const std::vector<std::string> &fields, size_t count) {
-  if (count < 2 || count > 3) return false;
-  for (size_t i = 0; i < count; ++i)
-    if (fields[i].empty() || hasDigit(fields[i])) return false;
+bool namesFields(const CsvFields &fields) {
+  if (fields.count < 2 || fields.count > 3) return false;
+  for (size_t i = 0; i < fields.count; ++i)
+    if (fields.at[i].empty() || hasDigit(fields.at[i])) return false;
   return true;
 }
 
@@ -189,16 +189,16 @@ LineKind checkLine(const Output &out, const Messages &messages, long number, Lin
   }
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // a UTF-8 byte order mark
-  std::vector<std::string> &fields = scratch->fields;
-  size_t count = 0;
+  CsvFields &fields = scratch->fields;
   const char *fault = nullptr;
-  const bool split = splitCsvLine(line, &fields, &count, &fault);
-  if (number == 1 && split && namesFields(fields, count)) return LineKind::Header;
-  const bool shaped = split && count >= 2 && count <= 3 && !fields[0].empty() && !fields[1].empty();
+  const bool split = splitCsvLine(line, &fields, &fault);
+  if (number == 1 && split && namesFields(fields)) return LineKind::Header;
+  const size_t count = fields.count;
+  const bool shaped = split && count >= 2 && count <= 3 && !fields.at[0].empty() && !fields.at[1].empty();
   if (split) {  // what a malformed line's JSON shows as its input, too
-    r.sortCode = fields[0];
-    if (count > 1) r.accountNo = fields[1];
-    if (count > 2) r.rollNumber = fields[2];
+    r.sortCode = fields.at[0];
+    if (count > 1) r.accountNo = fields.at[1];
+    if (count > 2) r.rollNumber = fields.at[2];
   }
   if (!shaped || r.sortCode.size() > kMaxField || r.accountNo.size() > kMaxField || r.rollNumber.size() > kMaxField) {
     appendMalformed(text, out, number, !split ? fault : shaped ? kFieldTooLong : kWrongShape, r);
@@ -343,6 +343,9 @@ struct Tally {
 
 void writeOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// Lines validated in turn between looks at the progress line's clock.
+constexpr long kProgressLines = 1024;
+
 // Each line validated (on the process-wide engine state) and written as it
 // is read; the line and its output each in a buffer kept for the next.
 int validateInTurn(const Output &out, BatchInput &in, bool firstIsHeader, BatchProgress *progress) {
@@ -361,7 +364,7 @@ int validateInTurn(const Output &out, BatchInput &in, bool firstIsHeader, BatchP
         [](const AccountTexts &r) { return validateOne(r); }, &text);
     if (!tally.count(kind)) return kFailure;
     writeOut(text);
-    progress->update(tally.counts());
+    if (tally.lines % kProgressLines == 0) progress->update(tally.counts());
   }
   return tally.finish();
 }

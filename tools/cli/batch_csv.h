@@ -20,13 +20,22 @@
 
 namespace qevcli {
 
+// The fields of a line as splitCsvLine leaves them: views into the line, or
+// into `unquoted` for a line with quotes.  Kept from line to line, so that
+// their buffers are reused.
+struct CsvFields {
+  std::vector<std::string_view> at;
+  size_t count = 0;
+  std::vector<std::string> unquoted;
+};
+
 // Splits `line` (no line break; a CR before it already removed) into
-// *fields (reused: their buffers are kept).  A field may be quoted, with a
-// quote inside written twice; a quote inside an unquoted field is kept as
-// text, as most CSV writers read it.  False, with the reason in *fault,
-// when a quoted field is not closed on the line or text follows its closing
-// quote; *count is the number of fields read.
-bool splitCsvLine(std::string_view line, std::vector<std::string> *fields, size_t *count, const char **fault);
+// *fields; the views live as long as the line and *fields.  A field may be
+// quoted, with a quote inside written twice; a quote inside an unquoted
+// field is kept as text, as most CSV writers read it.  False, with the
+// reason in *fault, when a quoted field is not closed on the line or text
+// follows its closing quote (fields->count is then the fields read).
+bool splitCsvLine(std::string_view line, CsvFields *fields, const char **fault);
 
 // Appends `field` to *out, quoted when it holds a comma, a quote, a line
 // break or leading or trailing blanks.

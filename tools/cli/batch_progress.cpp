@@ -34,7 +34,10 @@ void BatchProgress::update(const BatchCounts &counts) {
 
 void BatchProgress::finish(const BatchCounts &counts) {
   if (mode_ == Mode::Never || (!shown_ && mode_ == Mode::Auto)) return;
-  draw(counts);
+  const BatchCounts &d = drawnCounts_;
+  if (d.lines != counts.lines || d.valid != counts.valid || d.invalid != counts.invalid ||
+      d.malformed != counts.malformed)
+    draw(counts);
   std::fputs(terminal_ ? "\r\033[K" : "\n", stderr);
   std::fflush(stderr);
   mode_ = Mode::Never;
@@ -42,6 +45,7 @@ void BatchProgress::finish(const BatchCounts &counts) {
 
 void BatchProgress::draw(const BatchCounts &c) {
   shown_ = true;
+  drawnCounts_ = c;
   std::fprintf(stderr, "\rqevbank: %ld lines, %ld valid, %ld invalid, %ld malformed%s", c.lines, c.valid, c.invalid,
                c.malformed, terminal_ ? "\033[K" : "");
   std::fflush(stderr);

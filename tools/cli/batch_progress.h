@@ -35,6 +35,7 @@ class BatchProgress {
   Mode mode_;
   bool terminal_;
   bool shown_ = false;
+  BatchCounts drawnCounts_{-1, 0, 0, 0};
   std::chrono::steady_clock::time_point start_, drawn_;
 };
 
