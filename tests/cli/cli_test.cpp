@@ -288,6 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"rollNumber\":\"\",\"sortCode\":\"no comma\"},\"line\":2,\"malformed\":true,\"message\":\"expected "
                   "sortcode,account[,roll]\",\"result\":null,\"rollNumber\":\"\",\"sortCode\":\"\",\"valid\":false}\n",
                   "2 lines: 1 valid, 0 invalid, 1 malformed\n"},
+        BatchForm{"a malformed line's JSON shows the fields read", "\"a\",\"b\",\"c\",\"d\"\\n", "--json", 1,
+                  "{\"accountNo\":\"\",\"accountType\":null,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":\"b\","
+                  "\"rollNumber\":\"c\",\"sortCode\":\"a\"},\"line\":1,\"malformed\":true,\"message\":\"expected "
+                  "sortcode,account[,roll]\",\"result\":null,\"rollNumber\":\"\",\"sortCode\":\"\",\"valid\":false}\n",
+                  kOneMalformed},
         BatchForm{"JSON has no header line", "sortcode,account\\n", "--json", 0, "",
                   "0 lines: 0 valid, 0 invalid, 0 malformed\n"},
         BatchForm{"the progress line when asked for", "089999,66374958\\n", "--progress --no-header", 0,
