@@ -621,7 +621,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "real check digits 02"},
         IbanCase{"", "", "GB99WEST12345610000038", -22, "", "", "GB99WEST12345610000038", "99 for 02"},
         IbanCase{"", "", "GB00HLFX11016111455365", -22, "", "", "GB00HLFX11016111455365",
-                 "00 for 97, as other IBAN checkers' tests have it"}));
+                 "00 for 97 in another bank's IBAN"}));
 
 // Spaces: anywhere after the first character they are the paper form's
 // grouping, inside the country code and check digits too; a leading space
