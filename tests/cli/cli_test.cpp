@@ -505,6 +505,7 @@ TEST(Cli, DataFolderChoice) {
       {"the variable", "QEVBANK_DATA=" + sample + " " + cli + " show --key 2", 0},
       {"a missing folder in the variable", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " show --key 2", 2},
       {"--data over a missing folder", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " --data " + sample + " show --key 2", 0},
+      {"--data after the command", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " show --key 2 --data " + sample, 0},
       {"a missing --data over the variable", "QEVBANK_DATA=" + sample + " " + cli + " --data /nonexistent/qevbank/ show --key 2", 2},
       {"an empty variable", "QEVBANK_DATA= " + cli + " show --key 2", 0},
       {"the build's sample", "env -u QEVBANK_DATA " + cli + " show --key 2", 0},
