@@ -352,6 +352,7 @@ int main(int argc, char **argv) {
   const qevbuild::DatasetImage sample = compile(full);
   qevbuild::CompileInputs bare;
   bare.branches = work + "few.csv";
+  bare.validationTablesOptional = true;  // a data set of branches alone
   const qevbuild::DatasetImage few = compile(bare);
 
   // A format without the extension area, built directly.

@@ -35,6 +35,12 @@ static void take(FunctionCallInfo fcinfo, int arg, const char *name, char *buf) 
     qevpg_arg_text(PG_GETARG_TEXT_PP(arg), name, QEV_TEXT_MAX, buf, QEV_TEXT_SIZE);
 }
 
+/* An IBAN argument, without the white space around it. */
+static void take_iban(FunctionCallInfo fcinfo, int arg, char *buf) {
+  take(fcinfo, arg, "iban", buf);
+  qevpg_trim_space(buf);
+}
+
 static void run(Validation *v, long flags) {
   qev_session *s = qevpg_session();
 
@@ -93,7 +99,7 @@ Datum pg_qev_validate_account(PG_FUNCTION_ARGS) {
   take(fcinfo, 0, "sort_code", v.sort_code);
   take(fcinfo, 1, "account_no", v.account_no);
   take(fcinfo, 2, "roll_number", v.roll_number);
-  take(fcinfo, 3, "iban", v.iban);
+  take_iban(fcinfo, 3, v.iban);
   run(&v, 0);
   PG_RETURN_DATUM(account_tuple(fcinfo, &v));
 }
@@ -115,7 +121,7 @@ static void validate_iban(FunctionCallInfo fcinfo, Validation *v, long flags) {
   v->sort_code[0] = '\0';
   v->account_no[0] = '\0';
   v->roll_number[0] = '\0';
-  take(fcinfo, 0, "iban", v->iban);
+  take_iban(fcinfo, 0, v->iban);
   if (v->iban[strspn(v->iban, " ")] == '\0') {
     /* The validation would read a blank IBAN as none given and judge the
      * empty sort code instead. */

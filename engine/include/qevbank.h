@@ -753,7 +753,8 @@ QEV_API long ValidateAccount(char *sortCode, char *accountNo, long *typeOfAccoun
 QEV_API long ValidAccount(char *sortCode, char *accountNo);
 
 /* ValidateAcc2 with IBANs.  iban: in/out, empty or null for none.  A
- * supplied IBAN (spaces allowed) must have correct check digits
+ * supplied IBAN (spaces allowed after its first character; a leading one is
+ * not trimmed) must have correct check digits, 02 to 98
  * (QEV_ERR_IBAN, -22), a country in the data set's table
  * (QEV_ERR_IBAN_COUNTRY, -23), the country's length and character pattern
  * (-22), and embed the sort code and account number given (each, when

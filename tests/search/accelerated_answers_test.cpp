@@ -284,6 +284,9 @@ TEST_F(GeneratedAnswers, DirectoriesOutOfOrderAreWalked) {
 // those of the plain scan.
 class RefusedIndex : public GeneratedAnswers {
  protected:
+  // The generated directory has no validation tables: what is checked here
+  // is the index.
+  const qevbuild::CheckOptions kIndexChecks{true};
   std::string indexPath() const { return dir_.path() + "/bacsx.qev"; }
   std::vector<uint8_t> readIndex() const {
     std::FILE *f = std::fopen(indexPath().c_str(), "rb");
@@ -329,7 +332,7 @@ class RefusedIndex : public GeneratedAnswers {
     expectSameTranscripts(dir_.path(), fields({"OXFORD", "", "", ""}), why);
     qevbuild::CheckReport report;
     std::string error;
-    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error, kIndexChecks)) << error;
     EXPECT_FALSE(report.clean()) << why << ": the checker reports the index";
   }
 };
@@ -339,7 +342,7 @@ TEST_F(RefusedIndex, FlippedBytes) {
   ASSERT_GT(good.size(), 1000u);
   qevbuild::CheckReport report;
   std::string error;
-  ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+  ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error, kIndexChecks)) << error;
   EXPECT_TRUE(report.clean()) << "the index the records give";
   const size_t dataAt = dataStart(good);
   // The header, identity, counts and block table: refused when opened.
@@ -367,7 +370,7 @@ TEST_F(RefusedIndex, FlippedDataBytes) {
     EXPECT_FALSE(qev::searchIndexInUse()) << "byte " << at << ": once found, the index is not used";
     qevbuild::CheckReport report;
     std::string error;
-    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error, kIndexChecks)) << error;
     EXPECT_FALSE(report.clean()) << "byte " << at;
   }
   // The text a search reads: its block is checked by that search.

@@ -61,6 +61,7 @@ void runChunk(Chunk *chunk, const std::vector<Field> &fields, long flags, int32_
     putField(c.accountNo, f[1]);
     putField(c.rollNumber, f[2]);
     putField(c.iban, f[3]);
+    trimSurroundingSpace(c.iban);
     c.country[0] = '\0';
     c.flags = flags;
     c.accountType = c.needRollNumber = 0;

@@ -129,6 +129,32 @@ test('IBANs refused', () => {
   }
 });
 
+test('check digits 00, 01 and 99 are refused: the modulus alone takes them, no IBAN carries them', () => {
+  for (const [alias, real] of [['DE00370400440532013050', 'DE97370400440532013050'],
+    ['DE01370400440532013032', 'DE98370400440532013032'], ['DE99370400440532013014', 'DE02370400440532013014']]) {
+    assert.equal(s.validateIban(real).result, 0, real);
+    assert.equal(s.validateIban(alias).result, -22, alias);
+  }
+  assert.equal(s.validateIban('GB00HLFX11016111455365').result, -22);
+});
+
+test('white space around an IBAN is no part of it; a space in its first four characters is grouping', () => {
+  for (const pasted of ['  DE89370400440532013000\t', '\nDE89 3704 0044 0532 0130 00\r\n', 'DE 89370400440532013000',
+    'D E89370400440532013000']) {
+    const r = s.validateIban(pasted);
+    assert.equal(r.result, 0, JSON.stringify(pasted));
+    assert.equal(r.iban, 'DE89 3704 0044 0532 0130 00');
+  }
+  const pasted = ' GB63VXDB08999966374958\n';
+  assert.equal(s.validateAccount('089999', '66374958', { iban: pasted }).result, 0);
+  const [r] = s.validateAccounts([['089999', '66374958', '', pasted]]);
+  assert.equal(r.result, 0);
+  assert.equal(r.iban, 'GB63 VXDB 0899 9966 3749 58');
+  // White space alone is not taken for no IBAN: the engine refuses it.
+  assert.equal(s.validateIban(' \t ').result, -22);
+  assert.equal(s.validateAccount('089999', '66374958', { iban: '\t ' }).result, -22);
+});
+
 test('cards: type, name, and the refusals', () => {
   // Expiry rules follow the date: one in three years' time is good.
   const good = `12/${String((new Date().getFullYear() + 3) % 100).padStart(2, '0')}`;

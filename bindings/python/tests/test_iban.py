@@ -86,3 +86,44 @@ def test_a_uk_iban_of_a_sample_account(session):
     own = session.validate_account("089999", "66374958").iban
     r = session.validate_iban(own)
     assert (r.valid, r.sort_code, r.account_no, r.country) == (True, "089999", "66374958", "United Kingdom")
+
+
+@pytest.mark.parametrize(
+    "alias, real",
+    [
+        ("DE00370400440532013050", "DE97370400440532013050"),
+        ("DE01370400440532013032", "DE98370400440532013032"),
+        ("DE99370400440532013014", "DE02370400440532013014"),
+    ],
+)
+def test_check_digits_00_01_and_99_are_refused(session, alias, real):
+    # 00, 01 and 99 leave the remainders of 97, 98 and 02: the modulus alone
+    # takes them, but no IBAN carries them.
+    assert mod_97_10.is_valid(alias[4:] + alias[:4])
+    assert session.validate_iban(real).result == 0
+    assert session.validate_iban(alias).result == -22
+    assert session.validate_iban("GB00HLFX11016111455365").result == -22
+
+
+@pytest.mark.parametrize(
+    "text",
+    [
+        "  DE89370400440532013000\t",
+        "\nDE89 3704 0044 0532 0130 00\r\n",
+        "DE 89370400440532013000",  # a space inside the first four: grouping
+        "D E89370400440532013000",
+    ],
+)
+def test_white_space_around_an_iban_is_no_part_of_it(session, text):
+    r = session.validate_iban(text)
+    assert (r.result, r.iban) == (0, "DE89 3704 0044 0532 0130 00")
+
+
+def test_white_space_around_an_iban_beside_an_account(session):
+    pasted = " GB63VXDB08999966374958\n"
+    assert session.validate_account("089999", "66374958", iban=pasted).result == 0
+    [r] = session.validate_accounts(["089999"], ["66374958"], None, [pasted])
+    assert (r.result, r.iban) == (0, "GB63 VXDB 0899 9966 3749 58")
+    # White space alone is not taken for no IBAN: the engine refuses it.
+    assert session.validate_iban(" \t\n").result == -22
+    assert session.validate_account("089999", "66374958", iban="\t ").result == -22

@@ -72,7 +72,7 @@ py::object validateAccount(Session &session, py::handle sortCode, py::handle acc
   const std::string_view sc = argumentText(sortCode, "sort_code", QEV_TEXT_MAX);
   const std::string_view acc = argumentText(accountNo, "account_no", QEV_TEXT_MAX);
   const std::string_view roll = argumentText(rollNumber, "roll_number", QEV_ROLL_NUMBER_MAX, true);
-  const std::string_view ib = argumentText(iban, "iban", QEV_TEXT_MAX, true);
+  const std::string_view ib = withoutSurroundingSpace(argumentText(iban, "iban", QEV_TEXT_MAX, true));
   const long flags = regionFlags(region, QEV_ACC_UK, QEV_ACC_IRISH) + (checkRollNumber ? 0 : QEV_ACC_NO_ROLL_NUMBERS);
   AccountCall call(sc, acc, roll, ib, flags);
   {
@@ -84,7 +84,7 @@ py::object validateAccount(Session &session, py::handle sortCode, py::handle acc
 }
 
 IbanResult validateIban(Session &session, py::handle iban) {
-  const std::string_view text = argumentText(iban, "iban", QEV_TEXT_MAX);
+  const std::string_view text = withoutSurroundingSpace(argumentText(iban, "iban", QEV_TEXT_MAX));
   // An empty IBAN would validate an empty account instead.
   if (text.find_first_not_of(' ') == std::string_view::npos) throw py::value_error("iban is empty");
   AccountCall call("", "", "", text, 0);
@@ -126,7 +126,8 @@ void defineSession(py::module_ &m) {
           "Validates a sort code and account number, with a building society's roll number and an IBAN to "
           "check against them when given.");
   cls.def("validate_iban", &validateIban, py::arg("iban"),
-          "Checks an IBAN (spaces allowed); a UK or Irish IBAN is validated with the account it holds.");
+          "Checks an IBAN (spaces allowed, white space around it ignored); a UK or Irish IBAN is validated with "
+          "the account it holds.");
   cls.def("validate_card", &validateCard, py::arg("number"), py::arg("expiry") = py::none(), py::kw_only(),
           py::arg("number_tests").noconvert() = true,
           "Validates a card number and its MM/YY expiry date against the data set's card ranges.");

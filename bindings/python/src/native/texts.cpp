@@ -51,6 +51,13 @@ std::string_view itemText(py::handle value, const char *name, size_t index, size
   return text;
 }
 
+std::string_view withoutSurroundingSpace(std::string_view text) {
+  constexpr char kSpace[] = " \t\n\r\v\f";
+  const size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return text;
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
 void putText(char *buffer, std::string_view text) {
   if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
