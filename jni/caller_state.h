@@ -76,7 +76,7 @@ jstring cString(JNIEnv *env, const char *text);
   X(setSearchText, searchText)
 
 // X(getter, PresentedRecords member, field): a text field, trimmed.
-#define QEV_PRESENTED_FIELDS(X)                                                  \
+#define QEV_JNI_PRESENTED_FIELDS(X)                                                  \
   X(getBankSortCode, bank, SortCode)                                             \
   X(getBankBIC, bank, BankBIC)                                                   \
   X(getBankBranchBIC, bank, BranchBIC)                                           \
@@ -160,7 +160,7 @@ jstring cString(JNIEnv *env, const char *text);
   X(getFPSAgencyType, fps, AgencyType)
 
 // X(getter, PresentedRecords member, field): a single-character field.
-#define QEV_PRESENTED_INDICATORS(X)                  \
+#define QEV_JNI_PRESENTED_INDICATORS(X)                  \
   X(getCCCCReturnIndicator, cccc, ReturnIndicator)   \
   X(getCCCCGBNIIndicator, cccc, GBNIIndicator)
 

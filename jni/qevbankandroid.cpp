@@ -69,8 +69,8 @@ QEV_NATIVE(jint, getRecordKey)(JNIEnv *, jobject) {
   return static_cast<jint>(engineState.presented.bank.RecNo);
 }
 
-QEV_PRESENTED_FIELDS(QEV_GETTER)
-QEV_PRESENTED_INDICATORS(QEV_INDICATOR)
+QEV_JNI_PRESENTED_FIELDS(QEV_GETTER)
+QEV_JNI_PRESENTED_INDICATORS(QEV_INDICATOR)
 
 QEV_NATIVE(jstring, getListItem)(JNIEnv *env, jobject) {
   FacadeLock lock;

@@ -274,11 +274,14 @@ QEV_API extern long noRollValidation; /* roll numbers (account flow) */
 
 /* The message of an engine result code: "" for 0, 1 and -6, for example
  * "No Matching Records Found" for -2, "Unexpected Error" for a code without
- * one.  A constant string; needs no data set. */
+ * one.  A constant string; needs no data set; takes no lock (safe from any
+ * thread, beside sessions).  The names and messages every host shares are
+ * in qevbank_vocabulary.h. */
 QEV_API const char *ResultText(long code);
 
 /* The name of a card type that ValidateCard reports, for example "Visa" for
- * 2; "Unrecognised Card" for any other (4 included).  A constant string. */
+ * 2; "Unrecognised Card" for any other (4 included).  A constant string;
+ * takes no lock. */
 QEV_API const char *CardText(long cardType);
 
 /* ------------------------------------------------------------------------

@@ -38,7 +38,9 @@
  *     process-wide engine state only: a session always runs as if they were
  *     0.  Record keys of a session are those of its one data set.
  *   - The functions of qevbank.h keep working beside sessions, on their own
- *     engine state, under their own lock.
+ *     engine state, under their own lock.  ResultText and CardText, and
+ *     everything of qevbank_fields.h and qevbank_vocabulary.h, take no lock:
+ *     a session's host calls them freely.
  *
  * Example
  *     long rc;
@@ -54,6 +56,7 @@
 #define QEVBANK_SESSION_H
 
 #include "qevbank.h"
+#include "qevbank_fields.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -135,6 +138,66 @@ QEV_API long qev_apply_update2(const char *data_dir, long roll_back);
  * for a null session or when no data set can be opened. */
 QEV_API long qev_pin(qev_session *s, int64_t as_of_us);
 QEV_API void qev_unpin(qev_session *s);
+
+/* ------------------------------------------------------------------------
+ * What a session holds.  These read the session's own state and snapshot
+ * and take no lock (one thread at a time per session, as every call here).
+ * ------------------------------------------------------------------------ */
+
+/* The data set a session answers from. */
+typedef struct qev_data_set_info {
+  long release;            /* the release recorded in the folder ("vqrelease.qev", as an install
+                              records it); 0 when none is recorded */
+  long format;             /* the format version: the first stored long of "bacs.qev" (1000 the base
+                              format, 1001 and later with extension area and IBAN table, 2000 and
+                              later with the signed tail) */
+  long branches;           /* branch records of "bacs.qev" (its version record and end marker not
+                              counted) */
+  long weight_rows;        /* rows of the modulus weight table, as the data set's header gives them;
+                              0 without one */
+  long substitution_rows;  /* rows of the sort-code substitution table, the same way */
+  long building_societies; /* rows of the building-society table, the same way */
+} qev_data_set_info;
+
+/* Fills *out for the session's snapshot (the data set its last search, jump
+ * or validation ran on, or the one it opened).  The files carry no dates:
+ * the release is what says which issue a data set is.  Returns QEV_OK, or
+ * QEV_ERR_OPENING_FILES (-4: a null session or out, or a session that has
+ * no data set; *out is then zero but for the release, which is read from
+ * the folder all the same). */
+QEV_API long qev_data_info(qev_session *s, qev_data_set_info *out);
+
+/* The session's current branch in all five presented records at once, as
+ * qev_bank_record, qev_bacs_record, qev_chaps_record, qev_cccc_record and
+ * qev_fps_record fill them (qevbank_fields.h describes every field).
+ * Returns QEV_OK, or QEV_ERR_OPENING_FILES for a null session (out
+ * untouched); a null out writes nothing. */
+QEV_API long qev_present_branch(qev_session *s, qev_branch_records *out);
+
+/* The building-society details of the session's current branch (after an
+ * account validation, the validated sort code's), as
+ * GetBuildingSocietyRecord gives them for the process-wide one; *out is
+ * filled with spaces first, so no field is left as it was.  Returns 1 (a
+ * building society: every field but `reserved` is filled), 0 (not one: the
+ * first four characters are "N" and three spaces), or QEV_ERR_OPENING_FILES
+ * for a null session (out untouched).  A null out writes nothing. */
+QEV_API long qev_building_society_record(qev_session *s, BuildingSocietyRec *out);
+
+/* A country of the session's IBAN table. */
+typedef struct qev_iban_country_info {
+  char code[3];    /* "DE", terminated */
+  char name[100];  /* "Germany", terminated */
+  long length;     /* the length of its IBANs, without spaces */
+} qev_iban_country_info;
+
+/* The country of the IBAN `iban` (its first two characters, either case)
+ * in the session's data set: QEV_OK and *out filled; QEV_ERR_NO_MATCH (-2)
+ * when the table has no such country; QEV_ERR_OPENING_FILES (-4) for a null
+ * session or a data set without an IBAN table.  *out is zero-filled on
+ * every result but QEV_OK.  The length is what qev_account_reason
+ * (qevbank_vocabulary.h) takes to tell an IBAN's wrong length from its
+ * wrong format. */
+QEV_API long qev_iban_country(qev_session *s, const char *iban, qev_iban_country_info *out);
 
 #ifdef __cplusplus
 }  // extern "C"

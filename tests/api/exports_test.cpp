@@ -1,5 +1,6 @@
-// libqevbank.so exports exactly the C names that qevbank.h and
-// qevbank_session.h declare with QEV_API: nothing internal, no C++ symbol; and it carries none of the test
+// libqevbank.so exports exactly the C names that the public headers
+// (qevbank.h, qevbank_session.h, qevbank_fields.h, qevbank_vocabulary.h)
+// declare with QEV_API: nothing internal, no C++ symbol; and it carries none of the test
 // hooks that the testing build of the engine has.
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ std::string declaredName(const std::string &line) {
 
 std::set<std::string> declaredNames() {
   std::set<std::string> names;
-  for (const char *path : {QEV_PUBLIC_HEADER, QEV_SESSION_HEADER}) {
+  for (const char *path : {QEV_PUBLIC_HEADER, QEV_SESSION_HEADER, QEV_FIELDS_HEADER, QEV_VOCABULARY_HEADER}) {
     std::ifstream header(path);
     std::string line;
     while (std::getline(header, line))
@@ -112,6 +113,8 @@ TEST(Exports, ExactlyThePublicApi) {
   ASSERT_TRUE(declared.count("bitUncrush"));
   ASSERT_TRUE(declared.count("VQDir"));
   ASSERT_TRUE(declared.count("qev_open"));
+  ASSERT_TRUE(declared.count("qev_field_at"));
+  ASSERT_TRUE(declared.count("qev_account_reason"));
   const std::set<std::string> natives = javaNativeNames();
   ASSERT_TRUE(natives.count("Java_qev_vq_Engine_getBankSortCode"));
   ASSERT_TRUE(natives.count("Java_qev_vq_Session_getBankSortCode"));
@@ -153,7 +156,8 @@ TEST(Layers, IncludesStayWithinTheirLayer) {
   const auto jni = quotedIncludes("jni");
   ASSERT_FALSE(jni.empty());
   for (const auto &[file, header] : jni)
-    EXPECT_TRUE(header == "qevbank.h" || header == "qevbank_session.h" ||
+    EXPECT_TRUE(header == "qevbank.h" || header == "qevbank_session.h" || header == "qevbank_fields.h" ||
+                header == "qevbank_vocabulary.h" ||
                 std::filesystem::exists(std::string(QEV_SOURCE_DIR) + "/jni/" + header))
         << "jni/" << file << " includes " << header;
   for (const auto &[file, header] : quotedIncludes("engine/text"))
