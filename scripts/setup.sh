@@ -10,6 +10,10 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zlib1g-dev l
 packages+=(postgresql-15 postgresql-server-dev-15)
 # The Python package (bindings/python), built and tested with Debian's interpreter.
 packages+=(python3-dev python3-venv python3-setuptools python3-pybind11 python3-pytest python3-stdnum python3-mypy)
+# qevbank-server (tools/server): Boost.Beast and Asio, OpenSSL for its TLS;
+# its tests check answers against the OpenAPI document's schemas, and its
+# benchmark drives it with wrk.
+packages+=(libboost-dev libssl-dev python3-jsonschema wrk)
 # Node and npm for bindings/node, unless a node with its own npm is there.
 command -v npm >/dev/null || packages+=(nodejs npm)
 arm=0
