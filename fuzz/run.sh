@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 seconds=${1:-45}
 build=${2:-${QEV_FUZZ_BUILD:-/tmp/qevbank-fuzz-build}}
-targets="dataset validate update text signature text_pack csv_round_trip search_index directory_file"
+targets="dataset validate update text signature text_pack csv_round_trip search_index directory_file server_request"
 
 cmake -S "$source_dir" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

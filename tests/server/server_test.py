@@ -84,7 +84,7 @@ class ServedTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         code = cls.server.stop()
-        assert code == 0, code
+        assert code == 0, (code, ''.join(cls.server.stderr_lines[-30:]))
 
     def setUp(self):
         self.client = Client(self.server.port, schemas=self.schemas)

@@ -200,14 +200,17 @@ class Server {
     drainTimer_.async_wait([this](beast::error_code) { waitForConnections(); });
   }
 
+  // Destroyed in reverse: the accepting loop first (a pending accept holds
+  // a socket of a worker's loop), then the workers, then what their
+  // connections share.
   const Options &options_;
+  ServerShared shared_;
+  std::unique_ptr<net::ssl::context> tls_;
+  std::vector<std::unique_ptr<Worker>> workers_;
   net::io_context main_{1};
   tcp::acceptor acceptor_;
   net::signal_set signals_{main_};
   net::steady_timer dataTimer_{main_}, drainTimer_{main_}, retry_{main_};
-  std::unique_ptr<net::ssl::context> tls_;
-  std::vector<std::unique_ptr<Worker>> workers_;
-  ServerShared shared_;
   size_t next_ = 0;
   std::chrono::steady_clock::time_point drainStarted_;
 };

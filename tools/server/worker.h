@@ -34,11 +34,13 @@ class ConnectionBase {
   virtual void drain() = 0;
 };
 
+// The members are destroyed in reverse: the event loop first, whose
+// pending handlers hold the connections, which leave the set as they go.
 struct Worker {
   Worker(Service *service, size_t index) : context(service, index) {}
-  boost::asio::io_context io{1};
-  WorkerContext context;
   std::set<ConnectionBase *> connections;  // touched on this worker's thread only
+  WorkerContext context;
+  boost::asio::io_context io{1};
 };
 
 }  // namespace qevserver
