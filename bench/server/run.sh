@@ -23,7 +23,7 @@ work="$(mktemp -d)"
 ours_port=18480
 node_port=18490
 "$server" --data "$build/sample/" --listen "127.0.0.1:$ours_port" --threads "$threads" \
-  --access-log "$work/access.log" 2>"$work/server.err" &
+  --access-log "$work/access.log" --max-connections 4096 2>"$work/server.err" &
 ours=$!
 node bench/node/service.js "$node_port" &
 peer=$!
@@ -35,14 +35,15 @@ done
 
 # wrk's figures: requests a second, p50 and p99 in microseconds, errors.
 run_wrk() {
-  local port=$1 route=$2 connections=$3 delay=${4:-0}
-  QEV_ROUTE="$route" QEV_DELAY_MS="$delay" wrk -t4 -c"$connections" -d"${seconds}s" --latency \
+  local port=$1 route=$2 connections=$3 delay=${4:-0} wrk_threads=${5:-4}
+  QEV_ROUTE="$route" QEV_DELAY_MS="$delay" wrk -t"$wrk_threads" -c"$connections" -d"${seconds}s" --latency \
     -s bench/server/request.lua "http://127.0.0.1:$port" | awk '
       function us(v) { if (v ~ /us$/) return v + 0; if (v ~ /ms$/) return v * 1000; if (v ~ /s$/) return v * 1e6; return v }
       /Requests\/sec/ { rps = $2 }
       $1 == "50%" { p50 = us($2) }
       $1 == "99%" { p99 = us($2) }
       /Non-2xx/ { bad += $NF }
+      /Socket errors/ { gsub(",", ""); bad += $4 + $6 + $8 + $10 }
       /QEV_ERRORS/ { bad += $2 }
       END { printf "%d %.0f %.0f %d\n", rps, p50, p99, bad }'
 }
@@ -52,21 +53,23 @@ printf '%-22s %12s %9s %9s   %12s %9s %9s   %7s   %s\n' "route" "ours req/s" "p5
 for route in account account_get iban card; do
   read -r o_rps o_p50 o_p99 o_bad < <(run_wrk $ours_port $route 64)
   read -r n_rps n_p50 n_p99 n_bad < <(run_wrk $node_port $route 64)
-  # Half the most: connections that each wait 1 ms after each answer (a
-  # wait wrk's timers make nearer 2 ms), their number corrected once by the
-  # rate the first try gave.
+  # Half the most: connections that each wait 1 ms after each answer (wrk's
+  # timers make it nearer 1.6 ms a round), their number corrected twice by
+  # the rate the try before gave.
   half=$((o_rps / 2))
-  conns=$(( (half + 499) / 500 ))
-  [ "$conns" -lt 4 ] && conns=4
-  read -r h_rps h_p50 h_p99 h_bad < <(run_wrk $ours_port $route "$conns" 1)
-  if [ "$h_rps" -gt 0 ]; then
+  conns=$(( (half + 599) / 600 ))
+  for _ in 1 2 3; do
+    [ "$conns" -lt 6 ] && conns=6
+    [ "$conns" -gt 3000 ] && conns=3000
+    read -r h_rps h_p50 h_p99 h_bad < <(run_wrk $ours_port $route "$conns" 1 6)
+    [ "$h_rps" -gt 0 ] || break
+    awk -v a="$h_rps" -v b="$half" 'BEGIN { exit !(a > 0.9 * b && a < 1.1 * b) }' && break
     conns=$(( conns * half / h_rps ))
-    [ "$conns" -lt 4 ] && conns=4
-    read -r h_rps h_p50 h_p99 h_bad < <(run_wrk $ours_port $route "$conns" 1)
-  fi
+  done
   ratio=$(awk -v a="$o_rps" -v b="$n_rps" 'BEGIN { printf "%.1f", b ? a / b : 0 }')
   printf '%-22s %12d %9d %9d   %12d %9d %9d   %6sx   %d %d %d%s\n' "$route" "$o_rps" "$o_p50" "$o_p99" "$n_rps" \
     "$n_p50" "$n_p99" "$ratio" "$h_rps" "$h_p50" "$h_p99" \
     "$( [ $((o_bad + n_bad + h_bad)) -gt 0 ] && echo "  (errors: ours $o_bad/$h_bad, node $n_bad)" )"
 done
-echo "(service: $threads threads; wrk: 4 threads, 64 connections, ${seconds}s a run; node: one process)"
+echo "(service: $threads threads; wrk: 4 threads, 64 connections, ${seconds}s a run, at half: 6 threads;" \
+  "node: one process; $(nproc) cores)"

@@ -2,32 +2,10 @@
 
 #include <charconv>
 
+#include "text_input.h"
+
 namespace qevserver {
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at `in`, or 0.
-size_t sequenceLength(const unsigned char *in, size_t left) {
-  const unsigned char b = in[0];
-  auto cont = [&](size_t k) { return k < left && (in[k] & 0xC0) == 0x80; };
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    if (b == 0xE0 && in[1] < 0xA0) return 0;
-    if (b == 0xED && in[1] >= 0xA0) return 0;
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    if (b == 0xF0 && in[1] < 0x90) return 0;
-    if (b == 0xF4 && in[1] > 0x8F) return 0;
-    return 4;
-  }
-  return 0;
-}
-
-}  // namespace
 
 void appendJsonStringBody(std::string *out, std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
@@ -55,7 +33,7 @@ void appendJsonStringBody(std::string *out, std::string_view text) {
       ++i;
       continue;
     }
-    const size_t len = sequenceLength(in + i, n - i);
+    const size_t len = utf8SequenceLength(in + i, n - i);
     if (len == 0) {
       out->append("\xEF\xBF\xBD");
       ++i;

@@ -126,9 +126,9 @@ class BodyReader : public nlohmann::json_sax<nlohmann::json> {
     field_ = -1;
     return true;
   }
-  bool number_integer(number_integer_t value) override { return integer(value, false); }
+  bool number_integer(number_integer_t value) override { return integer(value); }
   bool number_unsigned(number_unsigned_t value) override {
-    return integer(value > 0x7fffffffffffffffULL ? 0x7fffffffffffffffLL : static_cast<long long>(value), true);
+    return integer(value > 0x7fffffffffffffffULL ? 0x7fffffffffffffffLL : static_cast<long long>(value));
   }
   bool number_float(number_float_t, const string_t &) override {
     if (!inValue()) return misplaced("a number");
@@ -232,7 +232,7 @@ class BodyReader : public nlohmann::json_sax<nlohmann::json> {
     return fail(fieldProblem(ProblemKind::InvalidField, "body", "/" + std::to_string(out_->size()),
                              std::string("a row must be an object, not ") + what));
   }
-  bool integer(long long value, bool) {
+  bool integer(long long value) {
     if (!inValue()) return misplaced("a number");
     const FieldSpec &spec = set_.spec(static_cast<size_t>(field_));
     if (spec.kind != FieldKind::Integer) return fail(wrongKind(spec, fieldName(), "body", where()));
@@ -329,16 +329,7 @@ bool takeText(std::string_view raw, const FieldSpec &spec, const char *in, const
 
 bool readJsonObject(std::string_view body, const FieldSet &set, Fields *out, Problem *problem) {
   std::vector<Fields> one;
-  BodyReader reader(set, false, 1, &one, problem);
-  const bool ok = nlohmann::json::sax_parse(body.begin(), body.end(), &reader);
-  if (!ok || reader.failed()) {
-    if (!reader.failed()) {
-      problem->kind = ProblemKind::MalformedJson;
-      problem->in = "body";
-      problem->detail = "the body is not JSON";
-    }
-    return false;
-  }
+  if (!readBody(body, set, false, 1, &one, problem)) return false;
   if (one.empty()) {
     *problem = fieldProblem(ProblemKind::InvalidField, "body", "", "the body must be a JSON object");
     return false;

@@ -89,30 +89,31 @@ bool parseQuery(std::string_view query, QueryParams *out, std::string *bad) {
   return true;
 }
 
+size_t utf8SequenceLength(const unsigned char *in, size_t left) {
+  const unsigned char b = in[0];
+  auto cont = [&](size_t k) { return k < left && (in[k] & 0xC0) == 0x80; };
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if (b == 0xE0 && in[1] < 0xA0) return 0;   // overlong
+    if (b == 0xED && in[1] >= 0xA0) return 0;  // a surrogate
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if (b == 0xF0 && in[1] < 0x90) return 0;  // overlong
+    if (b == 0xF4 && in[1] > 0x8F) return 0;  // past U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
 bool validUtf8(std::string_view s) {
   const auto *in = reinterpret_cast<const unsigned char *>(s.data());
-  const size_t n = s.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char b = in[i];
-    size_t len = 0;
-    if (b < 0x80) {
-      len = 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k)
-      if ((in[i + k] & 0xC0) != 0x80) return false;
-    if (len == 3 && b == 0xE0 && in[i + 1] < 0xA0) return false;  // overlong
-    if (len == 3 && b == 0xED && in[i + 1] >= 0xA0) return false;  // a surrogate
-    if (len == 4 && b == 0xF0 && in[i + 1] < 0x90) return false;  // overlong
-    if (len == 4 && b == 0xF4 && in[i + 1] > 0x8F) return false;  // past U+10FFFF
+  for (size_t i = 0; i < s.size();) {
+    const size_t len = utf8SequenceLength(in + i, s.size() - i);
+    if (len == 0) return false;
     i += len;
   }
   return true;

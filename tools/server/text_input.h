@@ -33,6 +33,11 @@ bool percentDecode(std::string_view in, bool plusIsSpace, std::string *out);
 using QueryParams = std::vector<std::pair<std::string, std::string>>;
 bool parseQuery(std::string_view query, QueryParams *out, std::string *bad);
 
+// The length of the well-formed UTF-8 sequence at `in` (1 to 4, of the
+// `left` bytes there), or 0 when the bytes do not start one: overlong
+// forms, surrogates and code points past U+10FFFF are not well formed.
+size_t utf8SequenceLength(const unsigned char *in, size_t left);
+
 // Whether `s` is well-formed UTF-8 (no overlong forms, surrogates or code
 // points past U+10FFFF).
 bool validUtf8(std::string_view s);
