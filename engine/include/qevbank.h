@@ -127,6 +127,10 @@ extern "C" {
 #define QEV_ERR_DATA_CHANGED (-31)    /* sessions: the data set a pinned session
                                          must answer from was replaced
                                          (qev_pin, qevbank_session.h) */
+#define QEV_ERR_HEADER_MISMATCH (-32) /* the host was compiled against a header
+                                         whose version or record sizes are
+                                         not the library's (qev_open,
+                                         qev_check_header) */
 
 /* Size of a stored branch record in "bacs.qev". */
 #define QEV_RECORD_SIZE 594
@@ -195,7 +199,8 @@ extern "C" {
  * Version
  * ------------------------------------------------------------------------ */
 
-/* The version of this header and of the library built with it. */
+/* The version of this header and of the library built with it (the
+ * project's VERSION file; a test keeps the two equal). */
 #define QEV_VERSION "0.1.0"
 #define QEV_VERSION_MAJOR 0
 #define QEV_VERSION_MINOR 1
@@ -242,6 +247,22 @@ QEV_API void closeData(void);
  * host to compare with the QEV_VERSION it was compiled with.  A constant
  * string; needs no data set; safe from any thread. */
 QEV_API const char *qev_version(void);
+
+/* The handshake between a host and the library it loads: whether the
+ * header the host was compiled with (its QEV_VERSION and the sizes of the
+ * records it hands the library) belongs to this library.  The version's
+ * major number must be the library's and its minor number no newer; every
+ * size must be the library's, which differs when the header of another
+ * version, or one edited by hand, was used.  QEV_OK, or
+ * QEV_ERR_HEADER_MISMATCH (-32): the host must not hand the library its
+ * records.  qev_check_header() passes this header's values; qev_open
+ * (qevbank_session.h) makes the same check.  Lock-free. */
+QEV_API long qev_check_header_(const char *header_version, size_t search_size, size_t bank_size,
+                               size_t building_society_size, size_t scheme_sizes);
+#define QEV_SCHEME_RECORD_SIZES (sizeof(BACSRec) + sizeof(CHAPSRec) + sizeof(CCCCRec) + sizeof(FPSRec))
+#define qev_check_header()                                                                   \
+  qev_check_header_(QEV_VERSION, sizeof(SearchRec), sizeof(BankRec), sizeof(BuildingSocietyRec), \
+                    QEV_SCHEME_RECORD_SIZES)
 
 /* What the engine answers from, for a host to log.  *release gets the
  * release recorded in the data directory ("vqrelease.qev", as
