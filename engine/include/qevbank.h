@@ -17,18 +17,43 @@
  *     operation returns QEV_ERR_OPENING_FILES (-4) and the next one retries.
  *
  * Threads
- *   Every exported function may be called from any thread.  Each takes one
- *   process-wide recursive lock for its whole run, so each call is atomic,
- *   calls from several threads never corrupt the engine, and a call that is
- *   complete in itself answers exactly as it would alone: a BankGetFirst
- *   (its result and what it writes back into the request), a JumpToRecord's
- *   result, GetFirstRedirect, every validation (ValidateCard, ValidCard,
- *   ValidateAcc3 and its siblings, with what they write back),
- *   ApplyUpdate, nativeApplyUpdate and NeedDataUpdate, and the text
- *   functions (which touch only the caller's buffers).  What lives between
- *   calls is single: the current record, the search cursors and the
- *   redirect cursor belong to whoever made the last search step, jump or
- *   account validation.
+ *   Every exported function may be called from any thread.  Each follows one
+ *   of three rules, and this is the whole list:
+ *
+ *   Locked: the functions of the process-wide engine state take one
+ *     process-wide recursive lock (the engine lock) for their whole run:
+ *     BankGetFirst, GetFirst, BankGetNext, GetNext, GetFirstRedirect,
+ *     GetNextRedirect, JumpToRecord, GetBankRecord, GetBACSRecord,
+ *     GetCHAPSRecord, GetCCCCRecord, GetFPSRecord, GetBuildingSocietyRecord,
+ *     ValidateAcc3, ValidateAcc2, ValidateAcc, ValidateAccount,
+ *     ValidAccount, ValidateCard, ValidCard, QevDataInfo, SetDataPath,
+ *     closeData, NeedDataUpdate, ApplyUpdate and nativeApplyUpdate.
+ *   Lock-free: pure functions of their arguments, which read no engine
+ *     state and run on any number of threads at once: ResultText, CardText,
+ *     qev_version, qev_check_header, LikeComp, luhnCheck, bitUncrush, STD,
+ *     the string primitives (RTrim, LTrim, Trim, ToUpper, Capitalise,
+ *     RemoveSpaces, RemovePunctuation, GetFirstWord, removeMatchingChar,
+ *     Cleanup), the name keys and filters (MakeCompare, MakeWildCompare,
+ *     MakeCompareTruc, replaceWord, qevCardinal, onlyDigit, noSpace,
+ *     onlyTextNoDigit, onlyAlphaNumeric), the postcode, address and further
+ *     text helpers, and the descriptor and vocabulary of qevbank_fields.h
+ *     and qevbank_vocabulary.h.  SetUpdatePublicKey has a lock of its own
+ *     for the keys, and qev_apply_update holds only the folder's install
+ *     lock.
+ *   Per session: every function of qevbank_session.h that takes a
+ *     qev_session works on that session alone, takes no lock, and runs in
+ *     parallel with the calls on every other session; one session is used by
+ *     one thread at a time.
+ *
+ *   Under the engine lock each call is atomic, calls from several threads
+ *   never corrupt the engine, and a call that is complete in itself answers
+ *   exactly as it would alone: a BankGetFirst (its result and what it writes
+ *   back into the request), a JumpToRecord's result, GetFirstRedirect, every
+ *   validation (ValidateCard, ValidCard, ValidateAcc3 and its siblings, with
+ *   what they write back), ApplyUpdate, nativeApplyUpdate and
+ *   NeedDataUpdate.  What lives between calls is single: the current record,
+ *   the search cursors and the redirect cursor belong to whoever made the
+ *   last search step, jump or account validation.
  *   GetBankRecord and the other presentation functions present that record
  *   (always one whole record: its RecNo names it), and BankGetNext and
  *   GetNextRedirect continue that search.  A caller that shares the library
