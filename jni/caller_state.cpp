@@ -57,11 +57,6 @@ void takeValidationInput(JNIEnv *env, ValidationResults *v, jstring sortCode, js
 
 jstring resultText(JNIEnv *env, const char *text, size_t cap) { return newString(env, text, strnlen(text, cap)); }
 
-jstring indicatorText(JNIEnv *env, char indicator) {
-  const char text[2] = {indicator, '\0'};
-  return internalGetParam(env, text, 1);
-}
-
 jstring listItem(JNIEnv *env, const BankRec &b) {
   char line[QEV_TEXT_SIZE];
   std::memcpy(line, b.SortCode, sizeof b.SortCode);

@@ -123,19 +123,21 @@ QEV_SESSION_NATIVE(jint, validateAccount)(JNIEnv *env, jclass, jlong handle, jin
   ValidationResults &v = s->state.validation;
   takeValidationInput(env, &v, sortCode, accountNo, rollNumber, iban);
   long localFlags = flags;
-  return static_cast<jint>(qev_validate_account(s->session, &localFlags, v.sortCode, v.accountNo,
-                                                &v.typeOfAccountCode, v.rollNumber, &v.needRollNumber, v.iban,
-                                                v.countryName));
+  v.result = qev_validate_account(s->session, &localFlags, v.sortCode, v.accountNo, &v.typeOfAccountCode,
+                                  v.rollNumber, &v.needRollNumber, v.iban, v.countryName);
+  v.flagsOut = localFlags;
+  return static_cast<jint>(v.result);
 }
 
 QEV_SESSION_NATIVE(jint, validateCard)(JNIEnv *env, jclass, jlong handle, jint revisionID, jstring cardNumber,
                                        jstring expiryDate) {
   SessionHost *s = sessionHost(handle);
   if (!s) return QEV_ERR_OPENING_FILES;
-  char number[QEV_TEXT_MAX], expiry[QEV_TEXT_MAX];
-  copyString(env, cardNumber, number, sizeof number);
+  char expiry[QEV_TEXT_MAX];
+  copyString(env, cardNumber, s->cardNumber, sizeof s->cardNumber);
   copyString(env, expiryDate, expiry, sizeof expiry);
-  return static_cast<jint>(qev_validate_card(s->session, revisionID, number, expiry));
+  s->cardResult = qev_validate_card(s->session, revisionID, s->cardNumber, expiry);
+  return static_cast<jint>(s->cardResult);
 }
 
 // Installs are serialised by the engine; sessions keep running meanwhile.
