@@ -30,6 +30,7 @@ struct ValidationResults {
   char countryName[QEV_TEXT_SIZE];
   long result;    // of the last validation
   long flagsOut;  // the kinds of branch record it found
+  bool ibanOnly;  // it checked an IBAN alone
 };
 
 struct CallerState {
@@ -43,9 +44,10 @@ struct CallerState {
 void clearFields(CallerState *state);
 
 // Takes the four texts of a validation into the result buffers (each cut to
-// QEV_TEXT_MAX - 1 bytes) and empties the outputs, ready for ValidateAcc3.
+// QEV_TEXT_MAX - 1 bytes; `trimmed` as setField trims) and empties the
+// outputs, ready for ValidateAcc3.
 void takeValidationInput(JNIEnv *env, ValidationResults *v, jstring sortCode, jstring accountNo,
-                         jstring rollNumber, jstring iban);
+                         jstring rollNumber, jstring iban, bool trimmed = false);
 
 // A validation result buffer, up to its first NUL, as a Java string.
 jstring resultText(JNIEnv *env, const char *text, size_t cap);

@@ -12,7 +12,7 @@ using namespace qevjni;
 #define QEV_SESSION_SETTER(name, field)                                                \
   QEV_SESSION_NATIVE(void, name)(JNIEnv * env, jclass, jlong handle, jstring value) {  \
     SessionHost *s = sessionHost(handle);                                              \
-    if (s) setField(env, value, s->state.search.field, sizeof s->state.search.field);  \
+    if (s) setField(env, value, s->state.search.field, sizeof s->state.search.field, true);  \
   }
 
 #define QEV_SESSION_RESULT_TEXT(name, member)                              \

@@ -16,10 +16,13 @@ namespace {
 const qev_reason *accountReason(const SessionHost *s) {
   const ValidationResults &v = s->state.validation;
   qev_iban_country_info country;
-  const long length = v.result == QEV_ERR_IBAN && qev_iban_country(s->session, v.iban, &country) == QEV_OK
-                          ? country.length
-                          : 0;
-  return qev_account_reason(v.result, v.sortCode, v.accountNo, v.rollNumber, v.iban, length);
+  long length = 0;
+  if (v.result == QEV_ERR_IBAN) {
+    const long found = qev_iban_country(s->session, v.iban, &country);
+    length = found == QEV_OK ? country.length : found == QEV_ERR_NO_MATCH ? -1 : 0;
+  }
+  return qev_account_reason(v.result, v.ibanOnly ? nullptr : v.sortCode, v.ibanOnly ? nullptr : v.accountNo,
+                            v.rollNumber, v.iban, length);
 }
 
 const qev_reason *cardReason(const SessionHost *s) { return qev_card_reason(s->cardResult, s->cardNumber, nullptr); }

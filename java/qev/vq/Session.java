@@ -60,7 +60,10 @@ import java.io.IOException;
  * leaves the previous branch), and the same text encoding: strings passed in
  * are used as their UTF-8 bytes cut to the field's width, strings handed out
  * are always valid, with U+FFFD for every byte that is not part of a
- * well-formed UTF-8 character. One difference: a record key names a record
+ * well-formed UTF-8 character. Two differences: a session takes every text
+ * without the spaces, tabs, carriage returns and newlines around it (a value
+ * pasted with its line ending is the value), as every binding of the library
+ * does, where the Engine takes texts as they are; and a record key names a record
  * of the session's one data set, so the keys above 100000 that name the
  * previous data set in {@link Engine#jumpToRecord} name no record here (-2).
  * The engine options of the native library's process-wide state do not apply
@@ -192,6 +195,15 @@ public final class Session extends BranchFields implements AutoCloseable {
   /** The record key of the current branch, for {@link #jumpToRecord}; 0 before any. */
   public int getRecordKey() { return getRecordKey(live()); }
 
+  /**
+   * Makes the first branch of a sort code the current one (as a search for
+   * it finds it) and refreshes the getters: six digits, or the pairs written
+   * with "-" or " " between them. Returns 0, -2 (no branch has it, or it is
+   * not a sort code) or -4; on a negative result the getters keep the
+   * previous branch. Replaces any search in progress, as a search does.
+   */
+  public int jumpToSortCode(String sortCode) { return jumpToSortCode(live(), sortCode); }
+
   /** Whether a sort code is redirected: 0 yes, -6 no, -2 not a sort code, -4. */
   public int getFirstRedirect(String sortCode) { return getFirstRedirect(live(), sortCode); }
 
@@ -260,6 +272,14 @@ public final class Session extends BranchFields implements AutoCloseable {
   public String getValidateBranchRegion() { return getValidateBranchRegion(live()); }
 
   /**
+   * Validates an IBAN alone (spaces allowed): as {@link #validateAccount}
+   * with no sort code and account number, which the IBAN then gives. An
+   * IBAN of no characters gives -22 (the reason "missing"), as in every
+   * binding. The validation results hold the answer.
+   */
+  public int validateIban(String iban) { return validateIban(live(), iban); }
+
+  /**
    * Validates a card number and its MM/YY expiry date. Returns the card type
    * (name it with {@link #cardText}) or -15, -16, -18, -20, -4.
    */
@@ -317,6 +337,7 @@ public final class Session extends BranchFields implements AutoCloseable {
   private static native int bankGetFirst(long session, int flags);
   private static native int bankGetNext(long session);
   private static native int jumpToRecord(long session, int recordNumber);
+  private static native int jumpToSortCode(long session, String sortCode);
   private static native int getRecordKey(long session);
   private static native int getFirstRedirect(long session, String sortCode);
   private static native int getNextRedirect(long session);
@@ -343,6 +364,7 @@ public final class Session extends BranchFields implements AutoCloseable {
   private static native String getValidateIBAN(long session);
   private static native String getValidateCountryName(long session);
   private static native int validateCard(long session, int revisionID, String cardNumber, String expiryDate);
+  private static native int validateIban(long session, String iban);
   private static native String getValidateReason(long session);
   private static native String getValidateReasonInput(long session);
   private static native String getValidateReasonMessage(long session);
