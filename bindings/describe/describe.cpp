@@ -230,7 +230,10 @@ std::string pyType(const qev_answer_field *f) {
 void python() {
   std::printf("# Written by qevdescribe from the library's descriptor and vocabulary\n"
               "# (qevbank_fields.h, qevbank_vocabulary.h) when the package is built.\n"
-              "from enum import IntEnum\nfrom typing import NamedTuple, Optional\n\n");
+              "from enum import IntEnum\nfrom typing import Literal, NamedTuple, Optional, Tuple\n\n");
+  std::string reasons;
+  for (const std::string &r : reasonNames()) reasons += (reasons.empty() ? "'" : ", '") + r + "'";
+  std::printf("ReasonName = Literal[%s]\n\n", reasons.c_str());
   for (int g = 0; g < QEV_GROUP_COUNT; ++g) {
     const char *cls = g == 0 ? "BranchSummary" : kGroupClasses[g];
     std::printf("class %s(NamedTuple):\n    \"\"\"%s.\"\"\"\n", cls, g == 0 ? "A branch a search finds" : kGroupTitles[g]);
@@ -249,7 +252,8 @@ void python() {
   for (const auto &a : answers) {
     std::printf("class %s(NamedTuple):\n", a.name);
     for (const qev_answer_field *f : answerFields(a.answer)) {
-      if (std::strcmp(f->name, "result") == 0) std::printf("    result: Result\n");
+      if (std::strcmp(f->name, "result") == 0) std::printf("    result: %s\n", a.answer == QEV_ANSWER_ACCOUNT ? "Result" : "int");
+      else if (std::strcmp(f->name, "reason") == 0) std::printf("    reason: Optional[ReasonName]\n");
       else std::printf("    %s: %s\n", f->name, pyType(f).c_str());
     }
     std::printf("\n");
@@ -259,6 +263,14 @@ void python() {
   std::printf("\nclass CardType(IntEnum):\n");
   for (size_t i = 0; i < qev_card_type_count(); ++i)
     std::printf("    %s = %ld\n", qev_card_type_at(i)->name, qev_card_type_at(i)->code);
+  std::printf("\nclass Reason(NamedTuple):\n    name: ReasonName\n    input: str\n    message: str\n\n"
+              "REASONS: Tuple[Reason, ...]\n\n"
+              "class Field(NamedTuple):\n    group: str\n    name: str\n    column: str\n    record: str\n"
+              "    member: str\n    width: int\n    kind: str\n\n"
+              "FIELDS: Tuple[Field, ...]\n\n"
+              "Call = Literal['account', 'card', 'search', 'update']\n\n"
+              "def result_name(code: int, call: Call = ...) -> str: ...\n"
+              "def result_message(code: int, call: Call = ...) -> str: ...\n");
 }
 
 // ---- SQL ----------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@ must still run and succeed.
 
     examples.py --lang js --run 'node {file}' --suffix .js FILE.md...
 
---replace OLD=NEW (repeatable) rewrites the example before it runs: the
+--replace OLD=NEW (repeatable) rewrites the example (in its wrapping) before it runs: the
 documents name a data folder a reader has ("/srv/qevbank/"), the test the
 sample's.  --wrap TEMPLATE puts the example into a file around it, at the
 line "{code}" (for Java, whose examples are statements).  --cwd runs it
@@ -77,13 +77,14 @@ def main():
     failures = ran = 0
     for path in a.files:
         for code, expected, line in examples(path, a.lang):
+            source = template.replace("{code}", code)
             for r in a.replace:
                 old, new = r.split("=", 1)
-                code = code.replace(old, new)
+                source = source.replace(old, new)
             with tempfile.TemporaryDirectory() as d:
                 file = os.path.join(d, a.name + a.suffix)
                 with open(file, "w", encoding="utf-8") as f:
-                    f.write(template.replace("{code}", code))
+                    f.write(source)
                 command = a.run.replace("{file}", file).replace("{dir}", d)
                 done = subprocess.run(command, shell=True, cwd=a.cwd, capture_output=True, text=True)
             ran += 1
