@@ -70,8 +70,10 @@ const accountInfo = cached(CALLS.account);
 const cardInfo = cached(CALLS.card);
 
 const reasons = vocabulary.reasons.map((r) => Object.freeze({ name: r.name, input: r.input, message: r.message }));
-const rollNumberStatus = vocabulary.rollNumberStatus;
-const branchRegion = vocabulary.branchRegion;
+// By need + 1 (-1 to 2) and by flags (0 to 3): arrays, as an object keyed
+// "-1" would turn every number looked up into a string.
+const rollNumberStatus = [-1, 0, 1, 2].map((need) => vocabulary.rollNumberStatus[need]);
+const branchRegion = [null, vocabulary.branchRegion[1], vocabulary.branchRegion[2], vocabulary.branchRegion[3]];
 
 // The country names most answers carry come as numbers.
 const countries = ['', 'United Kingdom', 'Ireland'];
@@ -94,7 +96,7 @@ function accountResult(result, sortCode, accountNo, iban, country, needRollNumbe
     accountIban: iban,
     countryName: typeof country === 'number' ? countries[country] : country,
     accountType,
-    rollNumberStatus: rollNumberStatus[needRollNumber],
+    rollNumberStatus: rollNumberStatus[needRollNumber + 1],
     branchRegion: branchRegion[flags] || null,
   };
 }
@@ -210,13 +212,33 @@ class Session {
     const out = new Array(rows.length);
     if (rows.length === 0) return out;
     const { codes, texts } = binding.validateBatch(native, packed, rows.length, flags);
+    // A text of the answer, from the texts where it ends; -1 and below are
+    // codes (see batch.h of the addon).
     let at = 0;
     for (let i = 0, c = 0; i < rows.length; ++i, c += 9) {
-      const sortCode = texts.substring(at, codes[c + 5]);
-      const accountNo = texts.substring(codes[c + 5], codes[c + 6]);
-      const iban = texts.substring(codes[c + 6], codes[c + 7]);
-      const country = texts.substring(codes[c + 7], codes[c + 8]);
-      at = codes[c + 8];
+      const row = rows[i];
+      const array = Array.isArray(row);
+      let sortCode, accountNo, country;
+      if (codes[c + 5] < 0) {
+        sortCode = array ? row[0] : row.sortCode;
+      } else {
+        sortCode = texts.substring(at, codes[c + 5]);
+        at = codes[c + 5];
+      }
+      if (codes[c + 6] < 0) {
+        accountNo = array ? row[1] : row.accountNo;
+      } else {
+        accountNo = texts.substring(at, codes[c + 6]);
+        at = codes[c + 6];
+      }
+      const iban = texts.substring(at, codes[c + 7]);
+      at = codes[c + 7];
+      if (codes[c + 8] < 0) {
+        country = countries[-1 - codes[c + 8]];
+      } else {
+        country = texts.substring(at, codes[c + 8]);
+        at = codes[c + 8];
+      }
       out[i] = accountResult(codes[c], sortCode, accountNo, iban, country, codes[c + 1], codes[c + 2], codes[c + 3],
         codes[c + 4]);
     }

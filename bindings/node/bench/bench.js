@@ -87,3 +87,5 @@ const head = ['call', 'ours ns', 'peer ns', 'peer', 'ratio', 'goal', ''];
 const widths = head.map((h, i) => Math.max(h.length, ...lines.map((l) => l[i].length)));
 for (const l of [head, ...lines]) console.log(l.map((c, i) => c.padEnd(widths[i])).join('  ').trimEnd());
 console.log('(ns per call, or per row for validateAccounts; ratio = ours / peer)');
+console.log('(a batch of 100,000 answers is mostly the garbage collector\'s work: run with ' +
+  'node --max-semi-space-size=64 to see it with a young generation that holds them)');

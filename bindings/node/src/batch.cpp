@@ -23,9 +23,14 @@ constexpr size_t kRowsPerThread = 512;
 constexpr size_t kMaxThreads = 16;
 // Result, roll-number status, account type, flags, reason, and where the
 // sort code, account number, IBAN and country end in the texts (UTF-16
-// offsets).
+// offsets).  The sort code and account number are left out of the texts
+// (kSameAsGiven) when they are the texts the row gave, and the common
+// countries are codes (kNoCountry, kUnitedKingdom, kIreland): index.js
+// then makes no string for them.
 constexpr size_t kCodesPerRow = 9;
 constexpr size_t kFirstOffset = 5;
+constexpr int32_t kSameAsGiven = -1;
+constexpr int32_t kNoCountry = -1, kUnitedKingdom = -2, kIreland = -3;
 
 struct Field {
   const char *text;
@@ -46,6 +51,22 @@ int32_t appendTrimmed(Chunk *chunk, const char *field, size_t width) {
   const std::string_view t = trimmedField(field, width);
   chunk->units += appendValidUtf8(&chunk->texts, t.data(), t.size());
   return static_cast<int32_t>(chunk->units);
+}
+
+// kSameAsGiven when the field is the row's text as given (ASCII: only then
+// is the given string the same string), else appended as appendTrimmed.
+int32_t appendUnlessGiven(Chunk *chunk, const char *field, size_t width, const Field &given) {
+  const std::string_view t = trimmedField(field, width);
+  if (t.size() == given.length && std::memcmp(t.data(), given.text, t.size()) == 0 && isAscii(t.data(), t.size()))
+    return kSameAsGiven;
+  return appendTrimmed(chunk, field, width);
+}
+
+int32_t countryCode(Chunk *chunk, const char *country) {
+  if (!country[0]) return kNoCountry;
+  if (std::strcmp(country, "United Kingdom") == 0) return kUnitedKingdom;
+  if (std::strcmp(country, "Ireland") == 0) return kIreland;
+  return appendTrimmed(chunk, country, QEV_TEXT_SIZE);
 }
 
 // A row's text without the white space around it.
@@ -76,10 +97,10 @@ void runChunk(Chunk *chunk, const std::vector<Field> &fields, long flags, int32_
     out[2] = static_cast<int32_t>(c.accountType);
     out[3] = static_cast<int32_t>(c.flags);
     out[4] = c.reason;
-    out[5] = appendTrimmed(chunk, c.sortCode, sizeof c.sortCode);
-    out[6] = appendTrimmed(chunk, c.accountNo, sizeof c.accountNo);
+    out[5] = appendUnlessGiven(chunk, c.sortCode, sizeof c.sortCode, f[0]);
+    out[6] = appendUnlessGiven(chunk, c.accountNo, sizeof c.accountNo, f[1]);
     out[7] = appendTrimmed(chunk, c.iban, sizeof c.iban);
-    out[8] = appendTrimmed(chunk, c.country, sizeof c.country);
+    out[8] = countryCode(chunk, c.country);
   }
 }
 
@@ -189,7 +210,8 @@ napi_value validateBatch(const Napi::CallbackInfo &info) {
   for (const Chunk &c : chunks) {
     texts += c.texts;
     for (size_t row = c.first; row < c.end; ++row)
-      for (size_t k = kFirstOffset; k < kCodesPerRow; ++k) codeData[row * kCodesPerRow + k] += static_cast<int32_t>(base);
+      for (size_t k = kFirstOffset; k < kCodesPerRow; ++k)
+        if (codeData[row * kCodesPerRow + k] >= 0) codeData[row * kCodesPerRow + k] += static_cast<int32_t>(base);
     base += c.units;
   }
 

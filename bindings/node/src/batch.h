@@ -38,8 +38,10 @@ class HelperSessions {
 // Each text is trimmed of the white space around it.  Returns { codes:
 // Int32Array, texts: string }: 9 codes a row (result, roll-number status,
 // account type, flags, reason id, then the offsets in `texts` where the
-// row's sort code, account number, IBAN and country end; each begins where
-// the one before ends).
+// row's sort code, account number, IBAN and country end, each beginning
+// where the last text before it ends; -1 for a sort code or account number
+// that is the text the row gave, -1, -2, -3 for no country, United Kingdom
+// and Ireland).
 napi_value validateBatch(const Napi::CallbackInfo &info);
 
 }  // namespace qevnode
