@@ -33,21 +33,19 @@ using namespace qevjni;
     setField(env, value, engineState.search.field, sizeof engineState.search.field);  \
   }
 
-// A method that reads one field of a presented record: every field of the
-// descriptor but the CHAPS euro ones, which the Engine does not hand out.
+// A method that reads one field of a presented record: every field the
+// descriptor marks ENGINE (the specified getters; the CHAPS euro fields and
+// any field added later are Session's alone).
 #define QEV_GETTER(name, record, field)                                                              \
   QEV_NATIVE(jstring, name)(JNIEnv * env, jobject) {                                                 \
     FacadeLock lock;                                                                                 \
     const auto &r = engineState.presented.record;                                                    \
     return internalGetParam(env, reinterpret_cast<const char *>(&r.field), sizeof r.field);          \
   }
-#define QEV_ENGINE_GETTER(GROUP, record, field, name, width, KIND, getter) QEV_ENGINE_GETTER_##GROUP(record, field, getter)
-#define QEV_ENGINE_GETTER_BRANCH(record, field, getter) QEV_GETTER(getter, record, field)
-#define QEV_ENGINE_GETTER_BACS(record, field, getter) QEV_GETTER(getter, record, field)
-#define QEV_ENGINE_GETTER_CHAPS(record, field, getter) QEV_GETTER(getter, record, field)
-#define QEV_ENGINE_GETTER_CHAPS_EURO(record, field, getter)
-#define QEV_ENGINE_GETTER_CCCC(record, field, getter) QEV_GETTER(getter, record, field)
-#define QEV_ENGINE_GETTER_FPS(record, field, getter) QEV_GETTER(getter, record, field)
+#define QEV_ENGINE_GETTER(GROUP, record, field, name, width, KIND, getter, JAVA) \
+  QEV_ENGINE_GETTER_##JAVA(record, field, getter)
+#define QEV_ENGINE_GETTER_ENGINE(record, field, getter) QEV_GETTER(getter, record, field)
+#define QEV_ENGINE_GETTER_SESSION(record, field, getter)
 
 QEV_NATIVE(void, SetDataPath)(JNIEnv *env, jobject, jstring path) {
   FacadeLock lock;

@@ -155,32 +155,27 @@ class SharedCasesTest {
     }
   }
 
-  /** The Engine has every getter of the descriptor but the CHAPS euro ones; Session has all. */
+  /** Session has a getter for every field of the descriptor: the Engine's and the CHAPS euro ones. */
   @Test
   void sessionHasAGetterForEveryField() throws Exception {
-    int euro = 0;
+    int getters = 0;
     for (java.lang.reflect.Method m : BranchFields.class.getDeclaredMethods()) {
-      if (!java.lang.reflect.Modifier.isPublic(m.getModifiers()) || !m.getName().startsWith("get")
-          || m.getParameterCount() != 0) {
-        continue;
-      }
-      boolean inEngine = true;
-      try {
-        Engine.class.getMethod(m.getName());
-      } catch (NoSuchMethodException e) {
-        inEngine = false;
-      }
-      if (m.getName().startsWith("getCHAPSE")) {
-        euro++;
-        assertTrue(!inEngine, m.getName());
-      } else {
-        assertTrue(inEngine, m.getName());
+      if (java.lang.reflect.Modifier.isPublic(m.getModifiers()) && m.getName().startsWith("get")
+          && m.getParameterCount() == 0) {
+        getters++;
       }
     }
-    assertEquals(9, euro);
-    assertEquals(92, BranchFields.COLUMNS.size());
+    assertEquals(BranchFields.COLUMNS.size(), getters);
+    for (java.lang.reflect.Method m : Engine.class.getDeclaredMethods()) {
+      String name = m.getName();
+      if (m.getParameterCount() == 0 && m.getReturnType() == String.class && !name.startsWith("getValidate")
+          && !name.equals("getListItem") && !name.equals("version") && name.startsWith("get")) {
+        assertEquals(String.class, BranchFields.class.getMethod(name).getReturnType(), name);
+      }
+    }
     assertEquals(0, session.jumpToSortCode("086060"));
     assertEquals("VXDBGB20", session.getCHAPSEEuroRoutingBICBank());
+    assertEquals("I", session.getCHAPSEStatus());
     assertEquals(session.get("chaps_euro_status"), session.getCHAPSEStatus());
   }
 }
