@@ -114,18 +114,19 @@ def every_branch(session):
 
 
 def test_every_field_of_every_branch(session, branches):
+    # Every column of the source table, presented where the descriptor says.
+    where = {PREFIXES[f.record] + f.member: f for f in qevbank.FIELDS}
     seen = set()
     for b in every_branch(session):
         row = branches.get((b.sort_code, b.sub_branch_suffix))
         if row is None:  # the data set's own records around the branches
             continue
         seen.add((b.sort_code, b.sub_branch_suffix))
-        for f in qevbank.FIELDS:
+        for column, expected in row.items():
+            f = where[column]
             value = getattr(b if f.group == "branch" else getattr(b, f.group), f.name)
-            if f.name == "country_indicator":
-                assert value == ("I" if row["BACSStatus"] == "I" else "U")
-            else:
-                assert value.upper() == row[PREFIXES[f.record] + f.member].upper(), f.column
+            assert value.upper() == expected.upper(), f.column
+        assert b.country_indicator == ("I" if row["BACSStatus"] == "I" else "U")
     assert seen == set(branches)
 
 
