@@ -1,9 +1,10 @@
-// The extension module qevbank._native.  The package qevbank re-exports it.
+// The extension module qevbank._native.  The package qevbank re-exports it;
+// its _records module makes the answer classes from describe() and hands
+// them back with set_types().
 #include <pybind11/pybind11.h>
 
-#include "account_type.h"
+#include "answers.h"
 #include "qevbank_session.h"
-#include "results.h"
 #include "session.h"
 #include "texts.h"
 
@@ -18,20 +19,19 @@ PYBIND11_MODULE(_native, m) {
       if (p) std::rethrow_exception(p);
     } catch (const qevpy::EngineError &e) {
       py::object type = py::module_::import("qevbank._errors").attr("Error");
-      py::object instance = type(e.result, qevpy::resultMessage(e.result), e.detail);
+      py::object instance = type(e.result, qevpy::decoded(ResultText(e.result)), e.detail);
       PyErr_SetObject(type.ptr(), instance.ptr());
     }
   });
 
-  qevpy::defineAccountType(m);
-  qevpy::defineResults(m);
-  qevpy::defineBranchRecords(m);
+  m.def("describe", &qevpy::describe, "The library's descriptor and vocabulary as plain data.");
+  m.def("set_types", &qevpy::setTypes, py::arg("types"), "Takes the answer classes qevbank._records made.");
   qevpy::defineSession(m);
 
-  m.def("result_text", [](long code) { return qevpy::resultMessage(code); }, py::arg("code"),
-        "The engine's message for a result code ('' for 0, 1 and -6).");
-  m.def("card_text", [](long cardType) { return qevpy::decoded(CardText(cardType)); }, py::arg("card_type"),
-        "The name of a card type ('Visa' for 2; 'Unrecognised Card' for any other).");
+  m.def("result_text", [](py::handle code) { return qevpy::decoded(ResultText(qevpy::intArgument(code, "code", -0x7fffffffL - 1, 0x7fffffffL))); },
+        py::arg("code"), "The engine's own text of a result code ('' for 0, 1 and -6), as the Java Engine gives it.");
+  m.def("card_text", [](py::handle type) { return qevpy::decoded(CardText(qevpy::intArgument(type, "card_type", -0x7fffffffL - 1, 0x7fffffffL))); },
+        py::arg("card_type"), "The name of a card type ('Visa' for 2; 'Unrecognised Card' for any other).");
   m.def("apply_update", [](py::handle dataDir) {
         const std::string dir(qevpy::argumentText(dataDir, "data_dir", QEV_DATA_DIR_SIZE - 1));
         py::gil_scoped_release released;
