@@ -27,11 +27,6 @@ const char *qevpg_data_dir(void);
  * would cut it and answer for another value. */
 void qevpg_arg_text(const text *t, const char *name, size_t max, char *buf, size_t cap);
 
-/* Takes the white space around a NUL-terminated text away, in place: an
- * IBAN as pasted, with a space, tab or line break before or after it.  A
- * text of white space alone stays as it is, for the engine to refuse. */
-void qevpg_trim_space(char *buf);
-
 /* A text datum from the first n bytes of an engine field (up to a NUL),
  * trimmed of spaces.  Bytes that are not valid in the database encoding
  * are read as Latin-1.  An empty field gives NULL (*isnull set). */

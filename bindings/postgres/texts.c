@@ -26,21 +26,6 @@ void qevpg_arg_text(const text *t, const char *name, size_t max, char *buf, size
   buf[n] = '\0';
 }
 
-/* The white space of the C locale, as the engine reads texts. */
-static bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-void qevpg_trim_space(char *buf) {
-  size_t start = 0, len = strlen(buf);
-
-  while (start < len && is_space(buf[start])) start++;
-  if (start == len) return;
-  while (len > start && is_space(buf[len - 1])) len--;
-  memmove(buf, buf + start, len - start);
-  buf[len - start] = '\0';
-}
-
 static text *field_text(const char *field, size_t n) {
   const char *end = memchr(field, '\0', n);
   size_t len = end ? (size_t)(end - field) : n;

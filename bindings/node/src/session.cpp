@@ -104,7 +104,6 @@ Napi::Value Session::validateAccount(const Napi::CallbackInfo &info) {
       readOptionalText(env, optionValue(env, options, "rollNumber"), "options.rollNumber", c.rollNumber,
                        QEV_TEXT_MAX);
       readOptionalText(env, optionValue(env, options, "iban"), "options.iban", c.iban, QEV_TEXT_MAX);
-      trimSurroundingSpace(c.iban);
       c.flags = accountFlags(env, options);
     }
     runAccount(s, &c);
@@ -120,7 +119,6 @@ Napi::Value Session::validateIban(const Napi::CallbackInfo &info) {
     clearAccountCall(&c);
     c.ibanOnly = true;
     readText(env, info[0], "iban", c.iban, QEV_TEXT_MAX);
-    trimSurroundingSpace(c.iban);
     if (const napi_value options = optionsArgument(env, info[1], "options")) {
       readOptionalText(env, optionValue(env, options, "rollNumber"), "options.rollNumber", c.rollNumber,
                        QEV_TEXT_MAX);

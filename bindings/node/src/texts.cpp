@@ -104,16 +104,6 @@ size_t readOptionalText(napi_env env, napi_value value, const char *what, char *
   return readTrimmed(env, value, what, buf, max, true);
 }
 
-void trimSurroundingSpace(char *text) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  size_t start = 0, end = std::strlen(text);
-  while (start < end && space(text[start])) ++start;
-  if (start == end) return;
-  while (end > start && space(text[end - 1])) --end;
-  std::memmove(text, text + start, end - start);
-  text[end - start] = '\0';
-}
-
 size_t appendValidUtf8(std::string *out, const char *bytes, size_t n) {
   const auto *in = reinterpret_cast<const unsigned char *>(bytes);
   size_t units = 0;

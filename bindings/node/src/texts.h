@@ -29,11 +29,6 @@ size_t readText(napi_env env, napi_value value, const char *what, char *buf, siz
 // As readText, but undefined (an option left out) reads as "".
 size_t readOptionalText(napi_env env, napi_value value, const char *what, char *buf, size_t max);
 
-// Takes the white space around a NUL-terminated text away, in place
-// (spaces, tabs, line breaks): an IBAN as pasted.  A text of white space
-// alone stays as it is, for the engine to refuse.
-void trimSurroundingSpace(char *text);
-
 // The bytes as a JavaScript string: well-formed UTF-8 passes as it is, every
 // other byte becomes U+FFFD.
 napi_value makeText(napi_env env, const char *bytes, size_t n);

@@ -58,7 +58,7 @@ void takeRows(const Columns &c, size_t first, size_t count, std::vector<RowTexts
     r.sortCode = itemText(PyTuple_GET_ITEM(c.sortCodes.ptr(), i), "sort_codes", i, QEV_TEXT_MAX);
     r.accountNo = itemText(PyTuple_GET_ITEM(c.accountNos.ptr(), i), "account_nos", i, QEV_TEXT_MAX);
     r.rollNumber = optionalItem(c.rollNumbers, c.hasRolls, "roll_numbers", i, QEV_ROLL_NUMBER_MAX);
-    r.iban = withoutSurroundingSpace(optionalItem(c.ibans, c.hasIbans, "ibans", i, QEV_TEXT_MAX));
+    r.iban = optionalItem(c.ibans, c.hasIbans, "ibans", i, QEV_TEXT_MAX);
   }
 }
 

@@ -32,11 +32,6 @@ std::string_view itemText(py::handle value, const char *name, size_t index, size
 // range.
 long intArgument(py::handle value, const char *name, long min, long max);
 
-// `text` without the white space around it (spaces, tabs, line breaks): an
-// IBAN as pasted.  A text of white space alone stays as it is, for the
-// engine (or the caller's check) to refuse.
-std::string_view withoutSurroundingSpace(std::string_view text);
-
 // Copies `text` into `buffer` (at least text.size() + 1 bytes) and ends it.
 void putText(char *buffer, std::string_view text);
 
