@@ -186,6 +186,18 @@ QEV_SESSION_NATIVE(jint, applyUpdate)(JNIEnv *env, jclass, jstring dataDir) {
   return static_cast<jint>(qev_apply_update(dir.bytes()));
 }
 
+QEV_SESSION_NATIVE(jint, applyUpdateRollBack)(JNIEnv *env, jclass, jstring dataDir, jint rollBack) {
+  const JavaText dir(env, dataDir);
+  if (dataDir && !dir.bytes()) return QEV_UPDATE_NO_PACKAGE;
+  return static_cast<jint>(qev_apply_update2(dir.bytes(), rollBack));
+}
+
+QEV_SESSION_NATIVE(jint, setUpdatePublicKey)(JNIEnv *env, jclass, jstring key) {
+  const JavaText text(env, key);
+  if (!key || !text.bytes()) return QEV_UPDATE_BAD_KEY;
+  return static_cast<jint>(SetUpdatePublicKey(text.bytes()));
+}
+
 QEV_SESSION_NATIVE(jstring, errorText)(JNIEnv *env, jclass, jint errorCode) {
   return cString(env, ResultText(errorCode));
 }

@@ -90,6 +90,29 @@ export class Session {
 /** Opens a session on the folder holding bacs.qev and bacsi.qev; throws a QevError (-4) when none opens there. */
 export function open(dataDir: string): Session;
 
+/** What applyUpdate gives. */
+export interface UpdateResult {
+  /** The install's code: 1 installed, -1 no package, -3 damaged, -25 to -28 refused, -30 pending. */
+  readonly result: number;
+  /** Its name ('UPDATE_INSTALLED', 'UPDATE_UNSIGNED', ...). */
+  readonly resultName: string;
+  readonly installed: boolean;
+  readonly message: string;
+}
+
+export interface UpdateOptions {
+  /** Keys (the text of qevpack keygen's .pub files) packages must be signed with; process-wide, they add up. */
+  publicKeys?: string[];
+  /** true lets a signed package install a release older than the recorded one. */
+  rollBack?: boolean;
+}
+
+/**
+ * Installs the folder's "update.tmp" under the folder's lock; every session on the folder, in any
+ * process, moves to the new data set at its next search, jump or validation.
+ */
+export function applyUpdate(folder: string, options?: UpdateOptions): UpdateResult;
+
 /** A presented field of a branch, as the library's descriptor describes it. */
 export interface FieldDescription {
   readonly group: 'branch' | 'bacs' | 'chaps' | 'chapsEuro' | 'cccc' | 'fps';

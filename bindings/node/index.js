@@ -260,12 +260,42 @@ function open(dataDir) {
   return new Session(dataDir);
 }
 
+/**
+ * Installs the update package "update.tmp" of a folder, as the C API's
+ * qev_apply_update2 does: the folder's lock, the checks and the keys; every
+ * session on the folder, in this process or another, moves to the new data
+ * set at its next search, jump or validation.  Options: publicKeys, keys
+ * (the text of qevpack keygen's .pub files) that packages must be signed
+ * with, added to those set before (keys are process-wide and add up; once
+ * one is set, unsigned packages are refused); rollBack, true to let a signed
+ * package install a release older than the recorded one.  Returns
+ * { result, resultName, installed, message }; throws a TypeError for a
+ * malformed key.
+ */
+function applyUpdate(folder, options = {}) {
+  if (typeof folder !== 'string') throw new TypeError('folder must be a string');
+  if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
+  const { publicKeys = [], rollBack = false, ...rest } = options;
+  const unknown = Object.keys(rest);
+  if (unknown.length) throw new TypeError(`applyUpdate: unknown option ${unknown[0]}`);
+  if (!Array.isArray(publicKeys)) throw new TypeError('publicKeys must be an array of key texts');
+  if (typeof rollBack !== 'boolean') throw new TypeError('rollBack must be a boolean');
+  for (const key of publicKeys) {
+    if (typeof key !== 'string') throw new TypeError('a public key must be a string');
+    if (binding.setUpdatePublicKey(key) !== 0) throw new TypeError('not a public key as qevpack keygen writes one');
+  }
+  const code = binding.applyUpdate(folder, rollBack);
+  const info = resultInfo(code, CALLS.update);
+  return { result: code, resultName: info.name, installed: code === 1, message: info.message };
+}
+
 // The result codes and card types by name.
 const Result = Object.freeze(Object.fromEntries(vocabulary.results.map((r) => [r.name, r.code])));
 const CardType = Object.freeze(Object.fromEntries(vocabulary.cardTypes.map((t) => [t.name, t.code])));
 
 module.exports = {
   open,
+  applyUpdate,
   Session,
   QevError,
   Result,

@@ -8,6 +8,7 @@
 #include "batch.h"
 #include "branch_fields.h"
 #include "guard.h"
+#include "qevbank_session.h"
 #include "qevbank_vocabulary.h"
 #include "session.h"
 #include "texts.h"
@@ -95,6 +96,24 @@ napi_value vocabulary(const Napi::CallbackInfo &info) {
 
 napi_value version(const Napi::CallbackInfo &info) { return Napi::String::New(info.Env(), qev_version()); }
 
+// setUpdatePublicKey(text): the engine's result (0, or -29 for a text that is
+// no public key); keys are process-wide and add up.
+napi_value setUpdatePublicKey(const Napi::CallbackInfo &info) {
+  char key[textRoom(1024)];
+  readText(info.Env(), info[0], "key", key, 1024);
+  return Napi::Number::New(info.Env(), static_cast<double>(SetUpdatePublicKey(key)));
+}
+
+// applyUpdate(folder, rollBack): installs the folder's "update.tmp" as
+// qev_apply_update2 does, and gives its result code.
+napi_value applyUpdate(const Napi::CallbackInfo &info) {
+  char dir[textRoom(QEV_DATA_DIR_SIZE)];
+  readText(info.Env(), info[0], "folder", dir, QEV_DATA_DIR_SIZE - 2, false);
+  if (!info[1].IsBoolean()) throwTypeError(info.Env(), "rollBack must be a boolean");
+  const long rollBack = info[1].As<Napi::Boolean>().Value() ? 1 : 0;
+  return Napi::Number::New(info.Env(), static_cast<double>(qev_apply_update2(dir, rollBack)));
+}
+
 Napi::FunctionReference functionOption(const Napi::Object &options, const char *name) {
   const Napi::Value f = options.Get(name);
   if (!f.IsFunction()) throwTypeError(options.Env(), std::string("setup: ") + name + " must be a function");
@@ -128,6 +147,8 @@ Napi::Object init(Napi::Env env, Napi::Object exports) {
   exports.Set("cardText", Napi::Function::New(env, guarded<cardText>, "cardText"));
   exports.Set("validateBatch", Napi::Function::New(env, guarded<validateBatch>, "validateBatch"));
   exports.Set("version", Napi::Function::New(env, guarded<version>, "version"));
+  exports.Set("setUpdatePublicKey", Napi::Function::New(env, guarded<setUpdatePublicKey>, "setUpdatePublicKey"));
+  exports.Set("applyUpdate", Napi::Function::New(env, guarded<applyUpdate>, "applyUpdate"));
   return exports;
 }
 

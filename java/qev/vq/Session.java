@@ -330,6 +330,29 @@ public final class Session extends BranchFields implements AutoCloseable {
    */
   public static native int applyUpdate(String dataDir);
 
+  /**
+   * {@link #applyUpdate} with the choice of going back: with {@code rollBack}
+   * 1 a package signed by a set key may install a release older than the
+   * recorded one (as {@link Engine#applyUpdate applyUpdate(1)}). The install
+   * holds the folder's lock, so installs by other processes take turns with
+   * it; every session on the folder, in this process or another, moves to
+   * the new data set at its next search, jump or validation.
+   *
+   * @param dataDir the data folder (the closing "/" may be left off)
+   * @param rollBack 1 to allow an older signed release, 0 not
+   */
+  public static native int applyUpdateRollBack(String dataDir, int rollBack);
+
+  /**
+   * Pins a public key that update packages must be signed with, as {@link
+   * Engine#setUpdatePublicKey}: keys are the process's, add up, and apply to
+   * every install of the process.
+   *
+   * @param key the text of a public-key file of {@code qevpack keygen}
+   * @return 0, or -29 for a text that is not a public key
+   */
+  public static native int setUpdatePublicKey(String key);
+
   // ---- Native methods: each takes the session's handle ---------------------------------
 
   private static native long openSession(String dataDir, int[] result);

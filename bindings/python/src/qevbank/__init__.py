@@ -29,7 +29,7 @@ import os
 from typing import Union
 
 from ._errors import Error
-from ._native import LIBRARY_VERSION, Session, _open, apply_update, card_text, result_text
+from ._native import LIBRARY_VERSION, Session, _open, apply_update, card_text, result_text, set_update_public_key
 from ._records import (
     FIELDS,
     REASONS,
@@ -76,6 +76,7 @@ __all__ = [
     "SAMPLE_DATA",
     "Session",
     "apply_update",
+    "set_update_public_key",
     "card_text",
     "open",
     "result_message",
