@@ -68,9 +68,19 @@ typedef struct qev_session qev_session;
  * "bacsi.qev"; the closing "/" may be left off).  Sessions on the same folder
  * share one snapshot.  On success *result (when result is not null) is
  * QEV_OK; on failure the session is NULL and *result is QEV_ERR_OPENING_FILES
- * (-4: a null or over-long data_dir, or no data set could be opened there).
- * Opening is also the only place a session can fail for want of memory. */
+ * (-4: a null or over-long data_dir, or no data set could be opened there)
+ * or QEV_ERR_HEADER_MISMATCH (-32: the host was compiled against a header
+ * that is not this library's, see qev_check_header in qevbank.h: qev_open is
+ * a macro that passes this header's version and record sizes).  Opening is
+ * also the only place a session can fail for want of memory. */
+QEV_API qev_session *qev_open_(const char *data_dir, long *result, const char *header_version, size_t search_size,
+                               size_t bank_size, size_t building_society_size, size_t scheme_sizes);
+/* The function a host built before the handshake calls, with this
+ * header's own values; hosts compiled with this header call qev_open_. */
 QEV_API qev_session *qev_open(const char *data_dir, long *result);
+#define qev_open(data_dir, result)                                                                      \
+  qev_open_((data_dir), (result), QEV_VERSION, sizeof(SearchRec), sizeof(BankRec), sizeof(BuildingSocietyRec), \
+            QEV_SCHEME_RECORD_SIZES)
 
 /* Closes a session (null is allowed) and gives back its snapshot. */
 QEV_API void qev_close(qev_session *s);
@@ -131,7 +141,11 @@ QEV_API long qev_apply_update2(const char *data_dir, long roll_back);
  * holds when that is the one the newest replaced after as_of_us; and it then
  * stays on it, at every search, jump and validation, until the next qev_pin
  * or qev_unpin.  Processes that each pin their session to the same time
- * answer from one data set, or learn that they cannot.
+ * answer from one data set, or learn that they cannot.  (A database's
+ * backends pin to the start of each statement.)  Pinning, like opening,
+ * also looks again for the folder's shared state where this process could
+ * not have it before (a folder it may only read, into which nothing had
+ * installed yet).
  * Returns QEV_OK; QEV_ERR_DATA_CHANGED (-31) when the data set that was the
  * newest then has been replaced and the session does not hold it (nothing
  * changes: run the work again with a later time); QEV_ERR_OPENING_FILES (-4)

@@ -237,6 +237,12 @@ bool newestSnapshot(Folder *f, SnapshotRef *snapshot, FolderStamp *stamp) {
   return ok;
 }
 
+void shareWhereNowPossible(Folder *f) {
+  if (f->generationWord.load(std::memory_order_acquire) != &kNoGeneration) return;
+  std::lock_guard<std::mutex> hold(f->lock);
+  tryShare(f);
+}
+
 bool folderInstallTimes(Folder *f, InstallTimes *times) {
   std::lock_guard<std::mutex> hold(f->lock);
   return readInstallTimes(f->shared, times);
@@ -248,9 +254,9 @@ void dropFolderSnapshot(Folder *f) {
   f->epoch.fetch_add(1, std::memory_order_release);
 }
 
-void folderInstalledHere(int dirfd) {
+void folderInstalledHere(const char *path) {
   struct stat st;
-  if (::fstat(dirfd, &st) != 0) return;
+  if (::stat(path[0] ? path : ".", &st) != 0) return;
   FolderList &list = folders();
   std::lock_guard<std::mutex> hold(list.lock);
   for (long i = 0; i < list.count; ++i) {

@@ -32,6 +32,7 @@ bool moveToNewest(qev_session *s) {
 }
 
 long pinSession(qev_session *s, int64_t asOf) {
+  shareWhereNowPossible(s->folder);
   // The data set that was the newest at `asOf`: the folder's newest if its
   // install ended by then, else the one before it, which only a session
   // that still holds it can answer from.
@@ -58,9 +59,12 @@ long pinSession(qev_session *s, int64_t asOf) {
 
 extern "C" {
 
-QEV_API qev_session *qev_open(const char *data_dir, long *result) {
+QEV_API qev_session *qev_open_(const char *data_dir, long *result, const char *header_version, size_t search_size,
+                               size_t bank_size, size_t building_society_size, size_t scheme_sizes) {
   long scratch = 0;
   if (!result) result = &scratch;
+  *result = qev_check_header_(header_version, search_size, bank_size, building_society_size, scheme_sizes);
+  if (*result != QEV_OK) return nullptr;
   *result = QEV_ERR_OPENING_FILES;
   char path[QEV_DATA_DIR_SIZE];
   if (!qev::folderPath(data_dir, path)) return nullptr;
@@ -68,6 +72,7 @@ QEV_API qev_session *qev_open(const char *data_dir, long *result) {
   if (!s) return nullptr;
   std::memset(&s->state, 0, sizeof s->state);
   s->folder = qev::enterFolder(path);
+  if (s->folder) qev::shareWhereNowPossible(s->folder);
   if (!s->folder || !qev::moveToNewest(s)) {
     qev_close(s);
     return nullptr;
@@ -90,6 +95,13 @@ QEV_API void qev_close(qev_session *s) {
   s->snapshot = qev::SnapshotRef();
   qev::leaveFolder(s->folder);
   delete s;
+}
+
+// The function of the headers before the handshake, for hosts built with
+// them: the check with the library's own values.
+QEV_API qev_session *(qev_open)(const char *data_dir, long *result) {
+  return qev_open_(data_dir, result, QEV_VERSION, sizeof(SearchRec), sizeof(BankRec), sizeof(BuildingSocietyRec),
+                   QEV_SCHEME_RECORD_SIZES);
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 #include "input_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,20 +117,21 @@ int openInputStream(const std::string &path, std::string *error) {
     ::close(fd);
     return -1;
   }
-  if (S_ISREG(st.st_mode)) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-  }
-  ::close(fd);
-  if (!S_ISFIFO(st.st_mode)) {
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    ::close(fd);
     *error = failure(path, std::string("is ") + kindOf(st.st_mode) + ", not a file or a pipe");
     return -1;
   }
-  // A FIFO opened without blocking would read as ended until its writer
-  // comes: opened again, it waits for the writer.
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) *error = failure(path, std::string("cannot be read: ") + std::strerror(errno));
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (S_ISFIFO(st.st_mode)) {
+    // A FIFO reads as ended until its writer comes: wait for the writer's
+    // first bytes (or its going) on this descriptor, which keeps what a
+    // quick writer already wrote (a second open would lose it).
+    struct pollfd p = {fd, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
   return fd;
 }
 
