@@ -482,13 +482,16 @@ def copy_sample(folder):
             shutil.copy(os.path.join(sample(), name), folder)
 
 
-def make_package(work, release, rename):
-    """An update package of the sample with one branch renamed: compiled
-    with qevbuild and packed with qevpack, as a publisher does."""
+def make_package(work, release, rename, drop=None):
+    """An update package of the sample with one branch renamed (and the
+    branches of the sort code `drop` left out): compiled with qevbuild and
+    packed with qevpack, as a publisher does."""
     source = os.path.join(ARGS.source, 'data')
     branches = os.path.join(work, 'branches.csv')
     with open(os.path.join(source, 'sample', 'branches.csv'), encoding='utf-8') as f:
         text = f.read()
+    if drop:
+        text = ''.join(line for line in text.splitlines(True) if not line.startswith(drop + ','))
     with open(branches, 'w', encoding='utf-8') as f:
         f.write(text.replace('Dumfries Queen Street', rename))
     out = os.path.join(work, 'set%d' % release)
@@ -540,6 +543,45 @@ class DataAndDrain(unittest.TestCase):
             self.assertIn('qevbank_data_installs_seen_total 1\n', metrics)
             for c in clients:
                 c.close()
+
+    def test_a_batch_answers_from_the_data_set_it_began_on(self):
+        folder = os.path.join(self.dir, 'data') + '/'
+        copy_sample(folder)
+        package = make_package(self.dir, 3, 'Dumfries Queen Street', drop='089999')
+        rows = 60000
+        with Server(server_binary(), folder, '--threads', '1', '--max-batch-rows', str(rows),
+                    '--max-body', str(8 << 20)) as server:
+            body = json.dumps([{'sortCode': '089999', 'accountNo': '66374958'}] * rows).encode()
+            s = socket.create_connection(('127.0.0.1', server.port), timeout=30)
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
+            s.sendall(b'POST /v1/accounts/validate-batch HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n'
+                      b'Content-Length: %d\r\n\r\n' % len(body) + body)
+            # Read the start of the answer, let the install land, then the rest.
+            got = s.recv(65536)
+            install(folder, package)
+            c = Client(server.port)
+            # The worker's own session is on the new data set at once...
+            self.assertEqual(c.post('/v1/accounts/validate', {'sortCode': '089999', 'accountNo': '66374958'})
+                             .json()['resultName'], 'ERR_NO_MATCH')
+            c.close()
+            while not got.endswith(b'0\r\n\r\n'):
+                chunk = s.recv(1 << 20)
+                if not chunk:
+                    break
+                got += chunk
+            s.close()
+            head, chunked = got.split(b'\r\n\r\n', 1)
+            text, rest = b'', chunked
+            while True:
+                size, rest = rest.split(b'\r\n', 1)
+                n = int(size, 16)
+                if n == 0:
+                    break
+                text, rest = text + rest[:n], rest[n + 2:]
+            answers = json.loads(text)
+            # ... and every row of the batch from the one it began on.
+            self.assertEqual(len(answers), rows)
+            self.assertEqual({a['resultName'] for a in answers}, {'OK'})
 
     def test_ready_only_once_a_data_set_is_there(self):
         folder = os.path.join(self.dir, 'empty') + '/'

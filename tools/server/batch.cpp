@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include <chrono>
 #include <string>
 
 #include "answers.h"
@@ -31,13 +32,29 @@ Problem lineProblem(ProblemKind kind, size_t row, const std::string &field, size
   return fieldProblem(kind, "body", "/" + std::to_string(row) + field, "line " + std::to_string(line) + ": " + what);
 }
 
+int64_t nowMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The rows are answered on a session of the batch's own, held on the data
+// set that was the newest when the batch began: every row answers from one
+// data set, as in the bindings, however long the reply takes to write, and
+// the worker's own session (which its other connections use meanwhile)
+// still moves to a new data set at its next request.
 class BatchStream : public ReplyStream {
  public:
-  BatchStream(std::vector<Fields> rows, long flags) : rows_(std::move(rows)), flags_(flags) {}
+  BatchStream(std::vector<Fields> rows, long flags) : rows_(std::move(rows)), flags_(flags), began_(nowMicroseconds()) {}
+  ~BatchStream() override { qev_close(session_); }
 
   bool next(WorkerContext &worker, std::string *chunk) override {
-    if (at_ == 0) chunk->push_back('[');
-    qev_session *s = worker.live();
+    if (at_ == 0) {
+      chunk->push_back('[');
+      session_ = qev_open(worker.settings().dataDir.c_str(), nullptr);
+      // An install landed between the batch's start and now: from now, then.
+      if (session_ && qev_pin(session_, began_) != QEV_OK) qev_pin(session_, nowMicroseconds());
+    }
+    qev_session *s = session_;
     for (size_t n = 0; n < kRowsPerPiece && at_ < rows_.size(); ++n, ++at_) {
       const Fields &row = rows_[at_];
       AccountCall c;
@@ -54,12 +71,16 @@ class BatchStream : public ReplyStream {
     chunk->push_back(']');
     rows_.clear();
     rows_.shrink_to_fit();
+    qev_close(session_);
+    session_ = nullptr;
     return false;
   }
 
  private:
   std::vector<Fields> rows_;
   long flags_;
+  int64_t began_;
+  qev_session *session_ = nullptr;
   size_t at_ = 0;
 };
 
