@@ -209,7 +209,8 @@ struct Cascade {
     if (wild) return Step::Unsupported;
     if (!digits) return s.n == 0 ? Step::Unsupported : Step::None;
     if (s.n != 6) return Step::Unsupported;
-    const uint32_t code = static_cast<uint32_t>(std::atoi(std::string(s.c, 6).c_str()));
+    uint32_t code = 0;
+    for (size_t i = 0; i < 6; ++i) code = code * 10 + static_cast<uint32_t>(s.c[i] - '0');
     const uint32_t slot = d.codeSlot[code];
     if (!slot) return Step::None;
     rec = d.codeRows[slot - 1].firstRec;

@@ -482,7 +482,7 @@ BatchFigures batchFigures(int threads, int runs) {
   std::vector<double> engine, limit;
   for (int i = 0; i < runs; ++i)
     engine.push_back(timedRun({QEV_QEVBANK, "--data", run.dir, "validate", "--threads", std::to_string(threads),
-                               "--batch", run.dir + "batch_1m.csv"},
+                               "--batch", run.dir + "batch_directory_1m.csv"},
                               out));
   const std::string expected = readFile(out);
   std::remove(out.c_str());
@@ -622,7 +622,7 @@ void setUp(const std::string &dirGiven) {
 
 // The batch input: 1,000,000 lines at the directory's sort codes, made once.
 void batchInput() {
-  const std::string path = run.dir + "batch_1m.csv";
+  const std::string path = run.dir + "batch_directory_1m.csv";
   std::string text = readFile(path);
   if (text.empty()) {
     std::mt19937 rng(11);
