@@ -9,31 +9,21 @@
 #include "mb/pg_wchar.h"
 #include "utils/builtins.h"
 
+#include "qevbank_vocabulary.h"
+
 void qevpg_arg_text(const text *t, const char *name, size_t max, char *buf, size_t cap) {
-  const size_t n = VARSIZE_ANY_EXHDR(t);
+  const char *bytes = VARDATA_ANY(t);
+  /* The spaces, tabs, carriage returns and newlines around a text are not
+   * part of it. */
+  const size_t n = qev_trim_input(&bytes, VARSIZE_ANY_EXHDR(t));
 
   Assert(max < cap);
   if (n > max)
     ereport(ERROR, (errcode(ERRCODE_STRING_DATA_RIGHT_TRUNCATION),
                     errmsg("qevbank: %s is longer than %zu bytes", name, max)));
   /* A SQL text holds no NUL byte, so the engine sees all of it. */
-  memcpy(buf, VARDATA_ANY(t), n);
+  memcpy(buf, bytes, n);
   buf[n] = '\0';
-}
-
-/* The white space of the C locale, as the engine reads texts. */
-static bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-void qevpg_trim_space(char *buf) {
-  size_t start = 0, len = strlen(buf);
-
-  while (start < len && is_space(buf[start])) start++;
-  if (start == len) return;
-  while (len > start && is_space(buf[len - 1])) len--;
-  memmove(buf, buf + start, len - start);
-  buf[len - start] = '\0';
 }
 
 static text *field_text(const char *field, size_t n) {
@@ -62,3 +52,18 @@ Datum qevpg_field(const char *field, size_t n, bool *isnull) {
 }
 
 Datum qevpg_cstring(const char *s) { return PointerGetDatum(field_text(s, strlen(s))); }
+
+Datum qevpg_name(const char *s, bool *isnull) {
+  *isnull = s[0] == '\0';
+  return *isnull ? (Datum)0 : CStringGetTextDatum(s);
+}
+
+void qevpg_check_columns(TupleDesc desc, const char *type, const char *const *names, int n) {
+  bool same = desc->natts == n;
+  int i;
+
+  for (i = 0; same && i < n; i++) same = strcmp(NameStr(TupleDescAttr(desc, i)->attname), names[i]) == 0;
+  if (!same)
+    ereport(ERROR, (errcode(ERRCODE_DATATYPE_MISMATCH),
+                    errmsg("qevbank: the type %s does not match the installed library", type)));
+}

@@ -96,7 +96,9 @@
  *   nothing has installed yet) or the file system has no locks, a process
  *   coordinates with itself only: its own installs exclude each other and
  *   its readers move after them, and it finishes nothing another process
- *   left, which that process (or the next that may write) does.
+ *   left, which that process (or the next that may write) does.  Such a
+ *   process looks for the file again when it opens a session or pins one
+ *   (qevbank_session.h), and from then on notices installs as every other.
  *
  *   The option variables (transaction, flipKey, prevDataset, testNumbers,
  *   returnValid, noRollValidation) and VQDir are plain variables, not

@@ -141,7 +141,11 @@ QEV_API long qev_apply_update2(const char *data_dir, long roll_back);
  * holds when that is the one the newest replaced after as_of_us; and it then
  * stays on it, at every search, jump and validation, until the next qev_pin
  * or qev_unpin.  Processes that each pin their session to the same time
- * answer from one data set, or learn that they cannot.
+ * answer from one data set, or learn that they cannot.  (A database's
+ * backends pin to the start of each statement.)  Pinning, like opening,
+ * also looks again for the folder's shared state where this process could
+ * not have it before (a folder it may only read, into which nothing had
+ * installed yet).
  * Returns QEV_OK; QEV_ERR_DATA_CHANGED (-31) when the data set that was the
  * newest then has been replaced and the session does not hold it (nothing
  * changes: run the work again with a later time); QEV_ERR_OPENING_FILES (-4)

@@ -121,7 +121,8 @@ QEV_API const qev_reason *qev_reason_at(size_t i);
  * and account number back once their form is accepted), each may be NULL (an
  * input not given); surrounding spaces, tabs, carriage returns and newlines
  * do not count.  iban_length is the length the data set gives the IBAN's
- * country (qev_iban_country of qevbank_session.h), 0 when not known.
+ * country (qev_iban_country of qevbank_session.h), 0 when not known, -1 when
+ * the data set has no such country (qev_iban_country gave -2).
  *   0, 1                    QEV_REASON_NONE
  *   -13                     missing sort code, or sort_code_malformed
  *   -2                      sort_code_unknown (no branch of the kind asked for)
@@ -134,7 +135,8 @@ QEV_API const qev_reason *qev_reason_at(size_t i);
  *                           roll_number_malformed
  *   -22                     iban_format (characters other than letters and
  *                           digits, or not two letters and two digits in
- *                           front), iban_length (not iban_length characters,
+ *                           front), iban_country_unknown (iban_length -1),
+ *                           iban_length (not iban_length characters,
  *                           or fewer than 5 or more than 34), iban_check_digits
  *                           (the modulus 97 check fails), else iban_format
  *                           (the country's pattern)
@@ -223,6 +225,14 @@ QEV_API const qev_answer_field *qev_answer_field_at(size_t i);
  * result is the length without the trailing ones.  Every host trims each
  * text this way before the engine sees it.  A null *text gives 0. */
 QEV_API size_t qev_trim_input(const char **text, size_t length);
+
+/* Whether the text of `length` bytes (trimmed as qev_trim_input trims) is a
+ * sort code in one of the forms account validation accepts: six digits, or
+ * eight characters with "-" or " " after the second and fourth digit (both
+ * the same): 089999, 08-99-99, 08 99 99.  1, with the six digits and a NUL
+ * written to `six` (when not null), or 0 (nothing written).  Hosts use it to
+ * look a branch up by its sort code. */
+QEV_API int qev_sort_code_digits(const char *text, size_t length, char six[7]);
 
 #ifdef __cplusplus
 }

@@ -237,6 +237,12 @@ bool newestSnapshot(Folder *f, SnapshotRef *snapshot, FolderStamp *stamp) {
   return ok;
 }
 
+void shareWhereNowPossible(Folder *f) {
+  if (f->generationWord.load(std::memory_order_acquire) != &kNoGeneration) return;
+  std::lock_guard<std::mutex> hold(f->lock);
+  tryShare(f);
+}
+
 bool folderInstallTimes(Folder *f, InstallTimes *times) {
   std::lock_guard<std::mutex> hold(f->lock);
   return readInstallTimes(f->shared, times);

@@ -83,6 +83,12 @@ bool newestSnapshot(Folder *folder, SnapshotRef *snapshot, FolderStamp *stamp);
 // The install times of the folder's shared state (false when it has none).
 bool folderInstallTimes(Folder *folder, InstallTimes *times);
 
+// A folder whose shared state could not be had (this process may only read
+// the folder, and nothing had installed there yet) looks for it again: an
+// install since may have made it.  Costs a file lookup; called where a host
+// starts a unit of work (a session opened, pinned), not at every call.
+void shareWhereNowPossible(Folder *folder);
+
 // The folder's snapshot is dropped: the next caller that starts opens the
 // files afresh (closeData, and the specified functions' reset).
 void dropFolderSnapshot(Folder *folder);

@@ -32,6 +32,7 @@ bool moveToNewest(qev_session *s) {
 }
 
 long pinSession(qev_session *s, int64_t asOf) {
+  shareWhereNowPossible(s->folder);
   // The data set that was the newest at `asOf`: the folder's newest if its
   // install ended by then, else the one before it, which only a session
   // that still holds it can answer from.
@@ -71,6 +72,7 @@ QEV_API qev_session *qev_open_(const char *data_dir, long *result, const char *h
   if (!s) return nullptr;
   std::memset(&s->state, 0, sizeof s->state);
   s->folder = qev::enterFolder(path);
+  if (s->folder) qev::shareWhereNowPossible(s->folder);
   if (!s->folder || !qev::moveToNewest(s)) {
     qev_close(s);
     return nullptr;

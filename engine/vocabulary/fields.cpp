@@ -27,9 +27,13 @@ constexpr int kRecordOf_fps = QEV_RECORD_FPS;
 #define QEV_PREFIX_CCCC "cccc_"
 #define QEV_PREFIX_FPS "fps_"
 
+// Whether qev.vq.Engine has the getter.
+#define QEV_IN_ENGINE_ENGINE 1
+#define QEV_IN_ENGINE_SESSION 0
+
 #define QEV_MEMBER_SIZE(record, member) sizeof(static_cast<qev_branch_records *>(nullptr)->record.member)
 
-#define QEV_FIELD_RECORD(GROUP, record, member, name, width, KIND, getter)                                \
+#define QEV_FIELD_RECORD(GROUP, record, member, name, width, KIND, getter, JAVA)                          \
   qev_field{#name,                                                                                         \
             QEV_PREFIX_##GROUP #name,                                                                      \
             QEV_GROUP_##GROUP,                                                                             \
@@ -41,11 +45,12 @@ constexpr int kRecordOf_fps = QEV_RECORD_FPS;
             width,                                                                                         \
             QEV_FIELD_##KIND,                                                                              \
             kKindNames[QEV_FIELD_##KIND],                                                                  \
-            #getter},
+            #getter,                                                                                       \
+            QEV_IN_ENGINE_##JAVA},
 
 // Each width is the member's size: a descriptor that claims otherwise does
 // not build.
-#define QEV_CHECK_WIDTH(GROUP, record, member, name, width, KIND, getter) \
+#define QEV_CHECK_WIDTH(GROUP, record, member, name, width, KIND, getter, JAVA) \
   static_assert(QEV_MEMBER_SIZE(record, member) == width, #record "." #member " is not " #width " bytes wide");
 QEV_PRESENTED_FIELDS(QEV_CHECK_WIDTH)
 #undef QEV_CHECK_WIDTH

@@ -96,6 +96,7 @@ const qev_reason *ibanReason(Trimmed iban, long countryLength) {
   compact[n] = '\0';
   if (n >= 2 && !(isLetter(compact[0]) && isLetter(compact[1]))) return reason(QEV_REASON_IBAN_FORMAT);
   if (n >= 4 && !(isDigit(compact[2]) && isDigit(compact[3]))) return reason(QEV_REASON_IBAN_FORMAT);
+  if (countryLength < 0) return reason(QEV_REASON_IBAN_COUNTRY_UNKNOWN);
   if ((countryLength > 0 && n != static_cast<size_t>(countryLength)) || n < kIbanMinChars || n > kIbanMaxChars)
     return reason(QEV_REASON_IBAN_LENGTH);
   // 00, 01 and 99 are never check digits: they are the modulus-97 aliases

@@ -117,7 +117,7 @@ TEST(Exports, ExactlyThePublicApi) {
   ASSERT_TRUE(declared.count("qev_account_reason"));
   const std::set<std::string> natives = javaNativeNames();
   ASSERT_TRUE(natives.count("Java_qev_vq_Engine_getBankSortCode"));
-  ASSERT_TRUE(natives.count("Java_qev_vq_Session_getBankSortCode"));
+  ASSERT_TRUE(natives.count("Java_qev_vq_Session_field"));
   const std::set<std::string> exported = exportedNames();
   for (const std::string &name : declared) EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
   for (const std::string &name : exported) {

@@ -28,7 +28,7 @@ std::string camel(const std::string &snake) {
 
 TEST(Fields, TheRunTimeTableIsTheCompileTimeOne) {
   size_t i = 0;
-#define QEV_EXPECT_FIELD(G, R, M, N, W, K, J)                                               \
+#define QEV_EXPECT_FIELD(G, R, M, N, W, K, J, C)                                            \
   {                                                                                          \
     const qev_field *f = qev_field_at(i++);                                                  \
     ASSERT_NE(f, nullptr);                                                                   \
@@ -41,6 +41,7 @@ TEST(Fields, TheRunTimeTableIsTheCompileTimeOne) {
     EXPECT_EQ(f->width, static_cast<size_t>(W));                                             \
     EXPECT_EQ(f->kind, QEV_FIELD_##K);                                                       \
     EXPECT_STREQ(f->java_getter, #J);                                                        \
+    EXPECT_EQ(f->in_engine, std::string(#C) == "ENGINE");                                    \
   }
   QEV_PRESENTED_FIELDS(QEV_EXPECT_FIELD)
 #undef QEV_EXPECT_FIELD
@@ -49,24 +50,34 @@ TEST(Fields, TheRunTimeTableIsTheCompileTimeOne) {
   EXPECT_EQ(qev_field_at(static_cast<size_t>(-1)), nullptr);
 }
 
-// 31 branch fields and the schemes' 61: every member of the five records but
-// the reserved ones, each once, in record order within its group.
-TEST(Fields, EveryPresentedMemberOnceInRecordOrder) {
-  EXPECT_EQ(qev_field_count(), 92u);
-  std::set<std::pair<int, size_t>> seen;
-  size_t lastOffset = 0;
+// Each record's fields tile it: from its first character field to its end
+// or to its reserved tail, with no gap (a field left out) and no overlap.
+TEST(Fields, EveryMemberOnceInRecordOrder) {
+  struct Record {
+    size_t first, size, reserved;  // where its fields start, its size, its reserved tail's size
+  };
+  const Record records[] = {
+      {offsetof(BankRec, SortCode), sizeof(BankRec), sizeof(static_cast<BankRec *>(nullptr)->Reserved)},
+      {0, sizeof(BACSRec), sizeof(static_cast<BACSRec *>(nullptr)->Reserved)},
+      {0, sizeof(CHAPSRec), sizeof(static_cast<CHAPSRec *>(nullptr)->Reserved)},
+      {0, sizeof(CCCCRec), sizeof(static_cast<CCCCRec *>(nullptr)->Reserved)},
+      {0, sizeof(FPSRec), sizeof(static_cast<FPSRec *>(nullptr)->reserved)},
+  };
+  size_t end[5] = {records[0].first, 0, 0, 0, 0};
   int lastRecord = -1;
   for (size_t i = 0; i < qev_field_count(); ++i) {
     const qev_field *f = qev_field_at(i);
-    EXPECT_TRUE(seen.insert({f->record, f->offset}).second) << f->column;
-    if (f->record == lastRecord) {
-      EXPECT_GT(f->offset, lastOffset) << f->column;
-    }
-    EXPECT_GE(f->record, lastRecord) << f->column;
+    ASSERT_GE(f->record, lastRecord) << f->column;
     lastRecord = f->record;
-    lastOffset = f->offset;
-    EXPECT_STRNE(f->member, "Reserved");
-    EXPECT_STRNE(f->member, "reserved");
+    EXPECT_EQ(f->offset, end[f->record]) << f->column << ": a gap or an overlap before it";
+    end[f->record] = f->offset + f->width;
+  }
+  for (int r = 0; r < 5; ++r) {
+    const size_t size = records[r].size;
+    // Padding after the last field of a record of a long (BankRec) aside.
+    EXPECT_TRUE(end[r] == size - records[r].reserved || end[r] == size ||
+                (r == 0 && end[r] >= size - records[r].reserved - sizeof(long) && end[r] <= size - records[r].reserved))
+        << "record " << r << " ends its fields at " << end[r] << " of " << size;
   }
 }
 
@@ -93,8 +104,9 @@ TEST(Fields, NamesAreUniqueInEveryConvention) {
 }
 
 // The Java getters of the Engine are the specified ones: exactly the
-// descriptor's, the CHAPS euro fields aside (the Engine has none).
-TEST(Fields, EngineGettersAreTheDescriptorsButEuro) {
+// descriptor's rows marked ENGINE (all but the CHAPS euro fields, which the
+// Engine does not hand out).
+TEST(Fields, EngineGettersAreTheDescriptorsMarkedEngine) {
   std::ifstream java(QEV_ENGINE_JAVA);
   ASSERT_TRUE(java.good());
   std::set<std::string> declared;
@@ -106,14 +118,19 @@ TEST(Fields, EngineGettersAreTheDescriptorsButEuro) {
     declared.insert(line.substr(start, line.find('(', start) - start));
   }
   std::set<std::string> described;
-  for (size_t i = 0; i < qev_field_count(); ++i)
-    if (qev_field_at(i)->group != QEV_GROUP_CHAPS_EURO) described.insert(qev_field_at(i)->java_getter);
+  for (size_t i = 0; i < qev_field_count(); ++i) {
+    const qev_field *f = qev_field_at(i);
+    if (f->in_engine) described.insert(f->java_getter);
+    if (f->group == QEV_GROUP_CHAPS_EURO) {
+      EXPECT_FALSE(f->in_engine) << f->column;
+    }
+  }
   for (const std::string &g : described) EXPECT_TRUE(declared.count(g)) << "Engine.java lacks " << g;
-  for (const std::string &g : declared)
+  for (const std::string &g : declared) {
     if (g.rfind("getValidate", 0) != 0 && g != "getListItem") {
       EXPECT_TRUE(described.count(g)) << g;
     }
-  EXPECT_EQ(described.size(), 83u);
+  }
 }
 
 TEST(Fields, ValueIsTheTrimmedFieldUpToANul) {

@@ -52,6 +52,8 @@ const AccountCase kAccountCases[] = {
     {-22, "", "", "", "GB00HLFX11016111455365", 22, "iban_check_digits", "iban", "00 is never a check number"},
     {-22, "", "", "", "GB82WEST12345698765432", 22, "iban_format", "iban", "right sum, wrong pattern"},
     {-23, "", "", "", "XX82WEST12345698765432", 0, "iban_country_unknown", "iban", "no such country"},
+    {-22, "", "", "", "XX82WEST12345698765433", -1, "iban_country_unknown", "iban", "check digits, no such country"},
+    {-22, "", "", "", "XX82-WEST", -1, "iban_format", "iban", "punctuation before the country"},
     {-24, "089999", "66374958", "", "GB82WEST12345698765432", 22, "iban_mismatch", "iban", "another account"},
     {-99, "089999", "66374958", "", "", 0, "unexpected", "", "a code validation never gives"},
 };
@@ -131,6 +133,24 @@ TEST(Input, TrimsTheWhiteSpacePeoplePaste) {
   // Only the length given counts: a text need not be terminated.
   const char *p = "12 34";
   EXPECT_EQ(qev_trim_input(&p, 3), 2u);
+}
+
+TEST(Input, SortCodeForms) {
+  struct Case {
+    const char *text, *six;
+  } cases[] = {
+      {"089999", "089999"},   {"08-99-99", "089999"}, {"08 99 99", "089999"}, {" 08-99-99\r\n", "089999"},
+      {"08-99 99", nullptr},  {"0899999", nullptr},   {"08999", nullptr},     {"ab-cd-ef", nullptr},
+      {"08-99-9x", nullptr},  {"", nullptr},          {"08--99-99", nullptr}, {"08/99/99", nullptr},
+  };
+  for (const Case &c : cases) {
+    char six[7] = "none";
+    const int ok = qev_sort_code_digits(c.text, std::string(c.text).size(), six);
+    EXPECT_EQ(ok, c.six ? 1 : 0) << c.text;
+    EXPECT_STREQ(six, c.six ? c.six : "none") << c.text;
+  }
+  EXPECT_EQ(qev_sort_code_digits("089999", 6, nullptr), 1);
+  EXPECT_EQ(qev_sort_code_digits(nullptr, 6, nullptr), 0);
 }
 
 }  // namespace
