@@ -215,8 +215,9 @@ void putText(char *dest, string_view s) {
   dest[s.size()] = '\0';
 }
 
-// ValidateAcc2 and the IBAN of ValidateAcc3 (no IBAN supplied).
-void validateUk(const LimitData &d, AccountAnswer *a) {
+// ValidateAcc2 and, with `iban`, the IBAN of ValidateAcc3 (no IBAN
+// supplied); a batch line shows no IBAN and needs none.
+void validateUk(const LimitData &d, AccountAnswer *a, bool iban = true) {
   long flags = a->flags;
   bool noRoll = false;
   if (flags >= 64) flags -= 64, noRoll = true;
@@ -365,7 +366,7 @@ void validateUk(const LimitData &d, AccountAnswer *a) {
     }
   }
   a->result = result;
-  if (result != 0 && result != 1) return;
+  if ((result != 0 && result != 1) || !iban) return;
 
   // The IBAN.
   const bool irish = kinds == 2;
@@ -634,7 +635,7 @@ bool batchLines(const LimitData &d, const char *begin, const char *end, long fir
     a.accountNo[eol - comma - 1] = '\0';
     a.roll[0] = a.iban[0] = '\0';
     a.flags = 0;
-    validateUk(d, &a);
+    validateUk(d, &a, false);
     if (a.result == kUnsupported) return false;
     appendNumber(out, number);
     out->push_back(',');
