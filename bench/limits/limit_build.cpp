@@ -27,7 +27,7 @@ namespace qevlimit {
 namespace {
 
 // Header slots, by byte offset.
-#define QEV_LIMIT_SLOT(name, offset, bytes, member) constexpr size_t kSlot##name = offset;
+#define QEV_LIMIT_SLOT(name, offset, bytes, member) [[maybe_unused]] constexpr size_t kSlot##name = offset;
 QEV_HEADER_SLOTS(QEV_LIMIT_SLOT)
 #undef QEV_LIMIT_SLOT
 
