@@ -7,14 +7,17 @@
 
 #include "../cards/cards.h"
 #include "../lock.h"
+#include "../session/folders.h"
 #include "../search/search.h"
 #include "../validation/account.h"
 #include "../validation/building_society.h"
+#include "data_dir.h"
 #include "frame.h"
 #include "positioning.h"
 #include "presentation.h"
 #include "qevbank.h"
 #include "registry.h"
+#include "update.h"
 
 namespace qev {
 
@@ -132,6 +135,28 @@ QEV_API long GetBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord)
   qev::EngineLock lock;
   return qev::getBuildingSocietyRecord(qev::processWideState(), buildingSocietyRecord);
 }
+
+// ---- Data updates ----------------------------------------------------------------------
+
+QEV_API long NeedDataUpdate(long newVersion, long rollBack) {
+  qev::EngineLock lock;
+  return qev::needDataUpdate(newVersion, rollBack);
+}
+
+QEV_API long ApplyUpdate(long rollBack) {
+  qev::EngineLock lock;
+  std::lock_guard<std::mutex> installs(qev::installMutex());
+  bool signalled = true;
+  // The registry's data sets are closed once the package has passed its
+  // checks (a refused package leaves them answering); a search in progress
+  // finishes on its data set.
+  const long result = qev::applyUpdateIn(VQDir, rollBack, [] { qev::closeDataInternal(true); }, &signalled);
+  char dir[sizeof VQDir];
+  if (!signalled && qev::copyDataDir(dir, sizeof dir)) qev::folderInstalledHere(dir);
+  return result;
+}
+
+QEV_API long nativeApplyUpdate(void) { return ApplyUpdate(0); }
 
 // ---- Validation ----------------------------------------------------------------------
 

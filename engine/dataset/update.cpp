@@ -7,12 +7,9 @@
 #include "data_dir.h"
 #include "data_folder.h"
 #include "datafiles.h"
-#include "../lock.h"
 #include "package_reader.h"
 #include "package_signature.h"
 #include "qevbank.h"
-#include "registry.h"
-#include "../session/folders.h"
 
 namespace qev {
 
@@ -85,7 +82,8 @@ long needDataUpdate(long newVersion, long rollBack) {
   return 0;
 }
 
-long applyUpdateIn(const char *dir, long rollBack, bool closeRegistry) {
+long applyUpdateIn(const char *dir, long rollBack, void (*beforeInstall)(), bool *signalled) {
+  *signalled = true;
   DataFolder folder(dir);
   if (folder.fd < 0) return kUpdateNoPackage;
   // The whole install holds the folder's lock, so installs in any process
@@ -113,34 +111,11 @@ long applyUpdateIn(const char *dir, long rollBack, bool closeRegistry) {
   if (keysSet && rollBack != 1 && releaseFloor(folder.fd, &floor) && plan.release < floor)
     return QEV_UPDATE_OLDER_RELEASE;
 
-  if (closeRegistry) closeDataInternal(true);
+  if (beforeInstall) beforeInstall();
   const long result = installPlan(folder.fd, pkg, plan, &lock);
-  const bool signalled = lock.signals();
-  lock.release();
-  // Other processes learn of the install from the folder's generation; this
-  // one also directly, where the generation could not be written.
-  if (!signalled) folderInstalledHere(folder.fd);
+  *signalled = lock.signals();
   return result;
 }
 
-long applyUpdate(long rollBack) { return applyUpdateIn(VQDir, rollBack, true); }
-
 
 }  // namespace qev
-
-extern "C" {
-
-QEV_API long NeedDataUpdate(long newVersion, long rollBack) {
-  qev::EngineLock lock;
-  return qev::needDataUpdate(newVersion, rollBack);
-}
-
-QEV_API long ApplyUpdate(long rollBack) {
-  qev::EngineLock lock;
-  std::lock_guard<std::mutex> installs(qev::installMutex());
-  return qev::applyUpdate(rollBack);
-}
-
-QEV_API long nativeApplyUpdate(void) { return ApplyUpdate(0); }
-
-}  // extern "C"

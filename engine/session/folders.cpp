@@ -254,9 +254,9 @@ void dropFolderSnapshot(Folder *f) {
   f->epoch.fetch_add(1, std::memory_order_release);
 }
 
-void folderInstalledHere(int dirfd) {
+void folderInstalledHere(const char *path) {
   struct stat st;
-  if (::fstat(dirfd, &st) != 0) return;
+  if (::stat(path[0] ? path : ".", &st) != 0) return;
   FolderList &list = folders();
   std::lock_guard<std::mutex> hold(list.lock);
   for (long i = 0; i < list.count; ++i) {

@@ -93,9 +93,9 @@ void shareWhereNowPossible(Folder *folder);
 // files afresh (closeData, and the specified functions' reset).
 void dropFolderSnapshot(Folder *folder);
 
-// After an install in the folder `dirfd` whose generation could not be
+// After an install in the folder `path` whose generation could not be
 // written: this process's callers move all the same.
-void folderInstalledHere(int dirfd);
+void folderInstalledHere(const char *path);
 
 // Installs in this process take turns on this mutex as well as on the
 // folder's file lock (which a file system may lack).

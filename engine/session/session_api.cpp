@@ -60,7 +60,10 @@ QEV_API long qev_apply_update2(const char *data_dir, long roll_back) {
   // through the folder's lock; every reader of the folder, the process-wide
   // state included, moves to the new data set at its next start.
   std::lock_guard<std::mutex> installs(qev::installMutex());
-  return qev::applyUpdateIn(path, roll_back, false);
+  bool signalled = true;
+  const long result = qev::applyUpdateIn(path, roll_back, nullptr, &signalled);
+  if (!signalled) qev::folderInstalledHere(path);
+  return result;
 }
 
 QEV_API long qev_apply_update(const char *data_dir) { return qev_apply_update2(data_dir, 0); }

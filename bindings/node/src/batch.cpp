@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include <chrono>
 #include <thread>
 
 #include "arguments.h"
@@ -177,11 +178,29 @@ napi_value validateBatch(const Napi::CallbackInfo &info) {
   threads = std::max<size_t>(threads, 1);
   const std::vector<qev_session *> &helpers = session->helpers().take(threads - 1);
   threads = std::min(threads, helpers.size() + 1);
+  // Every row from one data set: each session the batch runs on stays on the
+  // data set that was the newest when it began, until its last row; a helper
+  // that can no longer open that one (an install landed just now) sits this
+  // batch out.  An install landing meanwhile is taken up after the batch.
+  const int64_t began = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  qev_pin(own, began);
+  std::vector<qev_session *> pinned{own};
+  for (size_t h = 0; h + 1 < threads && h < helpers.size(); ++h)
+    if (qev_pin(helpers[h], began) == QEV_OK) pinned.push_back(helpers[h]);
+  struct Unpin {
+    const std::vector<qev_session *> &sessions;
+    ~Unpin() {
+      for (qev_session *s : sessions) qev_unpin(s);
+    }
+  } unpin{pinned};
+  threads = pinned.size();
   std::vector<Chunk> chunks(threads);
   for (size_t t = 0; t < threads; ++t) {
     chunks[t].first = count * t / threads;
     chunks[t].end = count * (t + 1) / threads;
-    chunks[t].session = t == 0 ? own : helpers[t - 1];
+    chunks[t].session = pinned[t];
   }
   std::vector<std::thread> running;
   std::vector<Chunk *> leftOver;

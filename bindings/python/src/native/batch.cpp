@@ -5,6 +5,7 @@
 // objects with the interpreter held again.  Between chunks a signal
 // (Ctrl-C) is acted on.
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "answers.h"
@@ -88,6 +89,19 @@ py::object validateAccounts(Session &session, py::handle sortCodes, py::handle a
   std::vector<RowTexts> rows;
   std::vector<AccountAnswer> chunk(kChunk);
   Session::Use use(session);
+  // Every row from one data set: the session stays on the data set that is
+  // the newest now until the last row (an install landing meanwhile is
+  // taken up by the session's next call after the batch).
+  struct Pinned {
+    qev_session *s;
+    explicit Pinned(qev_session *h) : s(h) {
+      if (s) qev_pin(s, std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count());
+    }
+    ~Pinned() {
+      if (s) qev_unpin(s);
+    }
+  } pinned(use.handle());
   for (size_t first = 0; first < n; first += kChunk) {
     const size_t count = std::min(kChunk, n - first);
     takeRows(c, first, count, &rows);
