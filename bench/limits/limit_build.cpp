@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dataset/format.h"
+#include "format/format.h"
 #include "limit_data.h"
 #include "qevbank.h"
 

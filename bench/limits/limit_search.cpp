@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "dataset/format.h"
+#include "format/format.h"
 #include "limits.h"
 
 namespace qevlimit {
