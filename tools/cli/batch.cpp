@@ -28,6 +28,10 @@
 
 namespace qevcli {
 
+using qevtools::appendCsvField;
+using qevtools::CsvFields;
+using qevtools::splitCsvLine;
+
 namespace {
 
 // Longest batch line kept, without its newline.  A well-formed line is three

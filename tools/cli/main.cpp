@@ -43,7 +43,7 @@ int main(int argc, char **argv) {
   app.require_subcommand(0, 1);
   // The options above the commands are taken after them too.
   app.fallthrough();
-  std::string data = qevcli::defaultDataFolder();
+  std::string data = qevtools::defaultDataFolder();
   bool json = false, noHeader = false, version = false;
   app.add_option("--data", data, "Folder of the data set (bacs.qev, bacsi.qev); QEVBANK_DATA when not given")
       ->capture_default_str();

@@ -21,7 +21,7 @@ bool hasDigit(std::string_view s) {
 
 // A first line of two or three names without a digit ("sortcode,account,roll"),
 // as the client takes it: every sort code and account number has digits.
-bool namesFields(const qevcli::CsvFields &fields) {
+bool namesFields(const qevtools::CsvFields &fields) {
   if (fields.count < 2 || fields.count > 3) return false;
   for (size_t i = 0; i < fields.count; ++i)
     if (fields.at[i].empty() || hasDigit(fields.at[i])) return false;
@@ -89,7 +89,7 @@ class BatchStream : public ReplyStream {
 bool readCsvRows(std::string_view body, size_t maxRows, std::vector<Fields> *out, Problem *problem) {
   out->clear();
   const FieldSet &set = batchRowFields();
-  qevcli::CsvFields fields;
+  qevtools::CsvFields fields;
   size_t lineNumber = 0;
   for (size_t start = 0; start < body.size();) {
     size_t end = body.find('\n', start);
@@ -101,7 +101,7 @@ bool readCsvRows(std::string_view body, size_t maxRows, std::vector<Fields> *out
     if (lineNumber == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // a byte order mark
     const char *fault = nullptr;
     const size_t row = out->size();
-    if (!qevcli::splitCsvLine(line, &fields, &fault)) {
+    if (!qevtools::splitCsvLine(line, &fields, &fault)) {
       *problem = lineProblem(ProblemKind::MalformedCsv, row, "", lineNumber, fault);
       return false;
     }

@@ -39,7 +39,7 @@ bool parseOptions(int argc, char **argv, Options *out, int *status) {
   app.get_formatter()->column_width(34);
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   out->threads = cores;
-  out->dataDir = qevcli::defaultDataFolder();
+  out->dataDir = qevtools::defaultDataFolder();
   app.add_option("--data", out->dataDir,
                  "The data folder (bacs.qev, bacsi.qev); installs into it by any process are taken up without a "
                  "restart. Default: QEVBANK_DATA, else the sample installed with the package")

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Set by the build: the installed sample's folder relative to the installed
-// client's, and the build tree's sample.
+// programs', and the build tree's sample.
 #ifndef QEV_INSTALLED_DATA
 #define QEV_INSTALLED_DATA "../share/qevbank/sample/"
 #endif
@@ -15,7 +15,7 @@
 #define QEV_BUILD_DATA "/mnt/sdcard/vqdata/"
 #endif
 
-namespace qevcli {
+namespace qevtools {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string defaultDataFolder() {
   return QEV_BUILD_DATA;
 }
 
-}  // namespace qevcli
+}  // namespace qevtools

@@ -1,4 +1,5 @@
-// The CSV of batch files (RFC 4180): one line of input split into its
+// The CSV of batch files (RFC 4180), as the client reads them and the
+// service takes them: one line of input split into its
 // fields, and the fields of a line of output quoted where they need it.
 //
 // The reader works a line at a time: the batch reader finds line ends with
@@ -11,14 +12,14 @@
 // long, and stops at the first quoting error where a batch must report the
 // line and go on with the next; a line of three fields is split here
 // without allocating once the field buffers have grown.
-#ifndef QEVCLI_BATCH_CSV_H
-#define QEVCLI_BATCH_CSV_H
+#ifndef QEVTOOLS_BATCH_CSV_H
+#define QEVTOOLS_BATCH_CSV_H
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qevcli {
+namespace qevtools {
 
 // The fields of a line as splitCsvLine leaves them: views into the line, or
 // into `unquoted` for a line with quotes.  Kept from line to line, so that
@@ -41,6 +42,6 @@ bool splitCsvLine(std::string_view line, CsvFields *fields, const char **fault);
 // break or leading or trailing blanks.
 void appendCsvField(std::string *out, std::string_view field);
 
-}  // namespace qevcli
+}  // namespace qevtools
 
 #endif

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qevcli {
+namespace qevtools {
 
 namespace {
 
@@ -92,4 +92,4 @@ void appendCsvField(std::string *out, std::string_view field) {
   out->push_back('"');
 }
 
-}  // namespace qevcli
+}  // namespace qevtools
