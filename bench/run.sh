@@ -10,7 +10,7 @@
 #    cache, with the memory after it;
 # 4. qevbank validate --batch over 1,000,000 lines at the sample's sort
 #    codes on 1 and 8 threads, beside the node loop;
-# 5. the limits (bench/limits): issue 28's table, the engine beside the work
+# 5. the limits (bench/limits): the speed table, the engine beside the work
 #    each answer needs, on the directory and on two of other shapes
 #    (LIMITS=0 leaves this step out).
 set -euo pipefail

@@ -275,7 +275,7 @@ class Problems(ServedTest):
         self.problem(post(route, {'sortCode': '089999', 'accountNo': '1'}, content_type='text/plain'), 415,
                      'unsupported-media-type', 'Content-Type')
         self.problem(post(route, {'sortCode': '089999', 'accountNo': 'x' * 5000}), 413, 'body-too-large')
-        # The name of the account number is taken for the library's.
+        # "accountNumber" is taken for the library's accountNo, as an alias.
         same = post(route, {'sortCode': '089999', 'accountNumber': '66374958'})
         self.assertEqual(same.json()['result'], 0)
         self.problem(post('/v1/cards/validate', {'expiry': '12/30'}), 400, 'missing-field', '/cardNumber')
