@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -21,10 +20,14 @@
 #include <unistd.h>
 
 #include "account_check.h"
+#include "answers.h"
 #include "batch_csv.h"
 #include "batch_progress.h"
 #include "commands.h"
+#include "data_session.h"
 #include "input_file.h"
+#include "json_text.h"
+#include "text_buffer.h"
 
 namespace qevcli {
 
@@ -42,27 +45,13 @@ constexpr size_t kMaxField = 254;  // the engine's texts
 
 enum class LineRead { Line, TooLong, End, Error };
 
-// The messages of the results, read once: ResultText takes the engine's
-// process-wide lock, which worker threads should not queue for.
-class Messages {
- public:
-  Messages() {
-    for (long code = kLowest; code <= kHighest; ++code) texts_[code - kLowest] = accountMessage(code);
-  }
-  const char *of(long code) const {
-    return code >= kLowest && code <= kHighest ? texts_[code - kLowest] : accountMessage(code);
-  }
-
- private:
-  static constexpr long kLowest = -64, kHighest = 63;
-  const char *texts_[kHighest - kLowest + 1];
-};
-
 enum class LineKind { Valid, Invalid, Malformed, Header, NoDataSet };
 
-// What a worker keeps from line to line: the fields of the line it splits.
+// What a worker keeps from line to line: the fields of the line it splits
+// and the validation's buffers.
 struct LineScratch {
   CsvFields fields;
+  Validation validation;
 };
 
 bool hasDigit(std::string_view s) {
@@ -80,111 +69,117 @@ bool namesFields(const CsvFields &fields) {
   return true;
 }
 
-void appendNumber(std::string *text, long n) {
-  char digits[24];
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
-  text->append(digits, r.ptr);
+std::string csvField(std::string_view field) {
+  std::string text;
+  appendCsvField(&text, field);
+  return text;
 }
 
-// True when `s` goes into a JSON string as it is: printable ASCII without
-// quote or backslash.  Anything else is left to the JSON library, which
-// escapes it (and replaces invalid UTF-8).
-bool plainJson(std::string_view s) {
-  for (char c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u > 0x7e || c == '"' || c == '\\') return false;
+// How the lines of a batch are written, made once and read by every worker:
+// what follows from a result code or a reason written ahead, so that a line
+// is a few copies and its numbers.
+class LineWriter {
+ public:
+  explicit LineWriter(const Output &out) : json_(out.json) {
+    for (long code = kLowest; code <= kHighest; ++code) {
+      const qev_result_info *info = qev_result_of(QEV_CALL_ACCOUNT, code);
+      infos_[code - kLowest] = info;
+      csvMessages_[code - kLowest] = "," + csvField(info->message) + ",";
+    }
+    for (size_t id = 0; const qev_reason *r = qev_reason_at(id); ++id) csvReasons_.push_back(csvField(r->name) + "\n");
   }
-  return true;
-}
 
-void appendJsonField(std::string *text, const char *key, std::string_view value) {
-  text->append(key);
-  text->push_back('"');
-  text->append(value);
-  text->push_back('"');
-}
-
-// The JSON line of a validated line, its newline included, as
-// Output::jsonLine writes accountJson (keys in the library's order).
-void appendAccountJson(std::string *text, const Output &out, long number, const AccountTexts &in, const Validation &v,
-                       const char *message) {
-  const std::string_view sortCode = trimmedView(v.sortCode), accountNo = trimmedView(v.accountNo),
-                         iban = trimmedView(v.iban), country = trimmedView(v.country);
-  const char *roll = needRollText(v.needRoll);
-  const std::string_view texts[] = {in.sortCode, in.accountNo, in.rollNumber, sortCode, accountNo, iban, country,
-                                    message, roll};
-  if (!std::all_of(std::begin(texts), std::end(texts), plainJson)) {
-    AccountRequest r;
-    r.sortCode = std::string(in.sortCode);
-    r.accountNo = std::string(in.accountNo);
-    r.rollNumber = std::string(in.rollNumber);
-    nlohmann::json j = accountJson(r, v, message);
-    j["line"] = number;
-    j["malformed"] = false;
-    text->append(out.jsonLine(j));
-    return;
+  // What the vocabulary says of an account result (qev_result_of).
+  const qev_result_info *info(long code) const {
+    return code >= kLowest && code <= kHighest ? infos_[code - kLowest] : qev_result_of(QEV_CALL_ACCOUNT, code);
   }
-  appendJsonField(text, "{\"accountNo\":", accountNo);
-  text->append(",\"accountType\":");
-  appendNumber(text, v.type);
-  appendJsonField(text, ",\"country\":", country);
-  appendJsonField(text, ",\"iban\":", iban);
-  appendJsonField(text, ",\"input\":{\"accountNo\":", in.accountNo);
-  appendJsonField(text, ",\"rollNumber\":", in.rollNumber);
-  appendJsonField(text, ",\"sortCode\":", in.sortCode);
-  text->append("},\"line\":");
-  appendNumber(text, number);
-  text->append(",\"malformed\":false");
-  appendJsonField(text, ",\"message\":", message);
-  text->append(",\"result\":");
-  appendNumber(text, v.result);
-  appendJsonField(text, ",\"rollNumber\":", roll);
-  appendJsonField(text, ",\"sortCode\":", sortCode);
-  text->append(v.result == QEV_OK ? ",\"valid\":true}\n" : ",\"valid\":false}\n");
-}
 
-// A malformed line: in CSV its number, "malformed" for the result, no sort
-// code or account, and the reason; in JSON the shape of every other line,
-// with no result and the reason as the message.
-void appendMalformed(std::string *text, const Output &out, long number, const char *reason, const AccountTexts &in) {
-  if (out.json) {
-    const nlohmann::json j = {
-        {"input",
-         {{"sortCode", std::string(in.sortCode)},
-          {"accountNo", std::string(in.accountNo)},
-          {"rollNumber", std::string(in.rollNumber)}}},
-        {"line", number},
-        {"malformed", true},
-        {"result", nullptr},
-        {"valid", false},
-        {"message", reason},
-        {"sortCode", ""},
-        {"accountNo", ""},
-        {"accountType", nullptr},
-        {"rollNumber", ""},
-        {"iban", ""},
-        {"country", ""}};
-    text->append(out.jsonLine(j));
-  } else {
-    appendNumber(text, number);
+  // Line `number`, validated: `in` as the line gave it.
+  void answer(TextBuffer *text, long number, const AccountTexts &in, const AccountAnswer &a) const {
+    if (json_) {
+      startJson(text, number, false, in);
+      fields_.append(text, a);
+      text->append("}\n");
+      return;
+    }
+    text->appendNumber(number);
+    text->push(',');
+    text->appendNumber(a.result);
+    text->push(',');
+    appendCsv(text, a.sortCode);
+    text->push(',');
+    appendCsv(text, a.accountNo);
+    if (a.result >= kLowest && a.result <= kHighest) {
+      text->append(csvMessages_[a.result - kLowest]);
+    } else {
+      text->append("," + csvField(a.info->message) + ",");
+    }
+    const size_t id = static_cast<size_t>(a.reason->id);
+    text->append(id < csvReasons_.size() ? csvReasons_[id] : csvField(a.reason->name) + "\n");
+  }
+
+  // A malformed line: in CSV its number, "malformed" for the result, no sort
+  // code or account, the fault as its message and no reason; in JSON the
+  // shape of every other line, with no answer and the fault as the message.
+  void malformed(TextBuffer *text, long number, std::string_view fault, const AccountTexts &in) const {
+    if (json_) {
+      startJson(text, number, true, in);
+      fields_.appendNone(text, fault);
+      text->append("}\n");
+      return;
+    }
+    text->appendNumber(number);
     text->append(",malformed,,,");
-    appendCsvField(text, reason);
-    text->push_back('\n');
+    appendCsv(text, fault);
+    text->append(",\n");
   }
-}
+
+  static constexpr char kCsvHeader[] = "line,result,normalised_sort_code,normalised_account_no,message,reason\n";
+
+ private:
+  static constexpr long kLowest = -64, kHighest = 63;
+
+  // {"line":N,"malformed":false,"input":{...}
+  static void startJson(TextBuffer *text, long number, bool malformed, const AccountTexts &in) {
+    text->append("{\"line\":");
+    text->appendNumber(number);
+    if (malformed)
+      text->append(",\"malformed\":true,\"input\":{\"sort_code\":");
+    else
+      text->append(",\"malformed\":false,\"input\":{\"sort_code\":");
+    appendJsonString(text, in.sortCode);
+    text->append(",\"account_no\":");
+    appendJsonString(text, in.accountNo);
+    text->append(",\"roll_number\":");
+    appendJsonString(text, in.rollNumber);
+    text->push('}');
+  }
+
+  static void appendCsv(TextBuffer *text, std::string_view field) {
+    if (csvPlain(field)) {
+      text->append(field);
+      return;
+    }
+    text->append(csvField(field));
+  }
+
+  bool json_;
+  AccountFields fields_;
+  const qev_result_info *infos_[kHighest - kLowest + 1];
+  std::string csvMessages_[kHighest - kLowest + 1];  // ",message,"
+  std::vector<std::string> csvReasons_;              // "reason\n", by reason id
+};
 
 // Line `number`, as BatchInput::read gave it (Line or TooLong): its output
 // (with the newline) appended to *text, and how it counts.  NoDataSet
 // appends nothing: the batch stops there; nor does Header, line 1 naming its
-// fields (or any line 1 when `firstIsHeader`).  `validate` runs the
-// validation of an AccountTexts.
-template <class Validate>
-LineKind checkLine(const Output &out, const Messages &messages, long number, LineRead got, std::string_view line,
-                   bool firstIsHeader, LineScratch *scratch, Validate validate, std::string *text) {
+// fields (or any line 1 when `firstIsHeader`).
+LineKind checkLine(const LineWriter &writer, long number, LineRead got, std::string_view line, bool firstIsHeader,
+                   qev_session *session, LineScratch *scratch, TextBuffer *text) {
   AccountTexts r;
   if (number == 1 && firstIsHeader) return LineKind::Header;
   if (got == LineRead::TooLong) {
-    appendMalformed(text, out, number, kTooLong, r);
+    writer.malformed(text, number, kTooLong, r);
     return LineKind::Malformed;
   }
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -201,27 +196,15 @@ LineKind checkLine(const Output &out, const Messages &messages, long number, Lin
     if (count > 2) r.rollNumber = fields.at[2];
   }
   if (!shaped || r.sortCode.size() > kMaxField || r.accountNo.size() > kMaxField || r.rollNumber.size() > kMaxField) {
-    appendMalformed(text, out, number, !split ? fault : shaped ? kFieldTooLong : kWrongShape, r);
+    writer.malformed(text, number, !split ? fault : shaped ? kFieldTooLong : kWrongShape, r);
     return LineKind::Malformed;
   }
-  const Validation v = validate(r);
+  Validation &v = scratch->validation;
+  validateOne(r, session, &v);
   if (v.result == QEV_ERR_OPENING_FILES) return LineKind::NoDataSet;
-  const char *message = messages.of(v.result);
-  if (out.json) {
-    appendAccountJson(text, out, number, r, v, message);
-  } else {
-    appendNumber(text, number);
-    text->push_back(',');
-    appendNumber(text, v.result);
-    text->push_back(',');
-    appendCsvField(text, trimmedView(v.sortCode));
-    text->push_back(',');
-    appendCsvField(text, trimmedView(v.accountNo));
-    text->push_back(',');
-    appendCsvField(text, message);
-    text->push_back('\n');
-  }
-  return v.result == QEV_OK ? LineKind::Valid : LineKind::Invalid;
+  const AccountAnswer a = accountAnswer(v, session, writer.info(v.result));
+  writer.answer(text, number, r, a);
+  return a.info->success ? LineKind::Valid : LineKind::Invalid;
 }
 
 // The batch file (a regular file or a pipe, read as a stream: no size
@@ -265,6 +248,8 @@ class BatchInput {
     if (!any) return LineRead::End;
     return tooLong ? LineRead::TooLong : LineRead::Line;
   }
+  // Whether the next read can be answered without waiting for the file.
+  bool hasBuffered() const { return at_ < end_; }
   // The complaint about a failed read.
   void complainOfError() const { complain(name_ + ": cannot be read: " + std::strerror(error_)); }
 
@@ -341,31 +326,44 @@ struct Tally {
   }
 };
 
-void writeOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// What is answered, out to standard output now.
+void flush(TextBuffer *text) {
+  writeOut(text->view());
+  std::fflush(stdout);
+  text->clear();
+}
 
 // Lines validated in turn between looks at the progress line's clock.
 constexpr long kProgressLines = 1024;
+// Output gathered before it is written.
+constexpr size_t kFlushBytes = size_t{64} << 10;
 
-// Each line validated (on the process-wide engine state) and written as it
-// is read; the line and its output each in a buffer kept for the next.
+// Each line validated on the client's session as it is read; the line and
+// the output each in a buffer kept for the next.  The output goes out once
+// a buffer's worth has gathered and whenever the input has nothing more
+// ready, so that a pipe's lines are answered as they come.
 int validateInTurn(const Output &out, BatchInput &in, bool firstIsHeader, BatchProgress *progress) {
-  const Messages messages;
+  const LineWriter writer(out);
+  qev_session *session = dataSession();
   Tally tally(progress);
   LineScratch scratch;
-  std::string line, text;
+  std::string line;
+  TextBuffer text;
   for (;;) {
+    if (text.size() >= kFlushBytes || (text.size() && !in.hasBuffered())) flush(&text);
     line.clear();
     const LineRead got = in.read(&line);
     if (got == LineRead::End) break;
-    if (got == LineRead::Error) return tally.readFailed(in);
-    text.clear();
-    const LineKind kind = checkLine(
-        out, messages, ++tally.lines, got, line, firstIsHeader, &scratch,
-        [](const AccountTexts &r) { return validateOne(r); }, &text);
+    if (got == LineRead::Error) {
+      flush(&text);
+      return tally.readFailed(in);
+    }
+    const LineKind kind = checkLine(writer, ++tally.lines, got, line, firstIsHeader, session, &scratch, &text);
+    if (kind == LineKind::NoDataSet) flush(&text);
     if (!tally.count(kind)) return kFailure;
-    writeOut(text);
     if (tally.lines % kProgressLines == 0) progress->update(tally.counts());
   }
+  flush(&text);
   return tally.finish();
 }
 
@@ -400,7 +398,7 @@ struct Block {
   std::vector<PendingLine> lines;
   bool failed = false;  // the read after its last line failed
   std::vector<Outcome> outcomes;
-  std::string output[kBlockChunks];  // the output of each chunk of lines
+  TextBuffer output[kBlockChunks];  // the output of each chunk of lines
   std::atomic<size_t> next{0};  // the first line no worker has taken yet
   std::atomic<bool> stop{false};
 
@@ -434,11 +432,11 @@ bool writeBlock(const Block &b, Tally *tally) {
     const size_t begin = chunk * kChunkLines, end = std::min(begin + kChunkLines, b.lines.size());
     for (size_t i = begin; i < end; ++i) {
       if (!tally->count(b.outcomes[i].kind)) {
-        writeOut(std::string_view(b.output[chunk]).substr(0, i == begin ? 0 : b.outcomes[i - 1].end));
+        writeOut(b.output[chunk].view().substr(0, i == begin ? 0 : b.outcomes[i - 1].end));
         return false;
       }
     }
-    writeOut(b.output[chunk]);
+    writeOut(b.output[chunk].view());
   }
   return true;
 }
@@ -473,8 +471,8 @@ class SlotSessions {
 // is taken, so every line before the first such line has its outcome.
 class CheckPool {
  public:
-  CheckPool(const Output &out, const Messages &messages, bool firstIsHeader, SlotSessions &sessions, size_t workers)
-      : out_(out), messages_(messages), firstIsHeader_(firstIsHeader), sessions_(sessions), scratch_(sessions.slots()) {
+  CheckPool(const LineWriter &writer, bool firstIsHeader, SlotSessions &sessions, size_t workers)
+      : writer_(writer), firstIsHeader_(firstIsHeader), sessions_(sessions), scratch_(sessions.slots()) {
     for (size_t slot = 1; slot < std::min(workers, sessions.slots()); ++slot) {
       try {
         threads_.emplace_back([this, slot] { serve(slot); });
@@ -539,13 +537,13 @@ class CheckPool {
       const size_t begin = b.next.fetch_add(kChunkLines);
       if (begin >= b.lines.size()) return;
       const size_t end = std::min(begin + kChunkLines, b.lines.size());
-      std::string &text = b.output[begin / kChunkLines];
+      TextBuffer &text = b.output[begin / kChunkLines];
       text.clear();
+      qev_session *session = sessions_.of(slot);
       for (size_t i = begin; i < end; ++i) {
         Outcome &o = b.outcomes[i];
-        o.kind = checkLine(
-            out_, messages_, b.first + static_cast<long>(i), b.lines[i].got, b.line(i), firstIsHeader_,
-            &scratch_[slot], [&](const AccountTexts &r) { return validateOne(r, sessions_.of(slot)); }, &text);
+        o.kind = checkLine(writer_, b.first + static_cast<long>(i), b.lines[i].got, b.line(i), firstIsHeader_,
+                           session, &scratch_[slot], &text);
         o.end = text.size();
         if (o.kind == LineKind::NoDataSet) {
           b.stop.store(true, std::memory_order_relaxed);
@@ -555,8 +553,7 @@ class CheckPool {
     }
   }
 
-  const Output &out_;
-  const Messages &messages_;
+  const LineWriter &writer_;
   const bool firstIsHeader_;
   SlotSessions &sessions_;
   std::vector<LineScratch> scratch_;  // by slot
@@ -572,15 +569,15 @@ class CheckPool {
 // Blocks of lines read, checked by `threads` workers (at most
 // kMaxBatchThreads), and written in order.
 int validateInParallel(const Output &out, BatchInput &in, const BatchRequest &request, BatchProgress *progress) {
-  const Messages messages;
-  SlotSessions sessions(request.dataFolder, std::min(request.threads, kMaxBatchThreads));
+  const LineWriter writer(out);
+  SlotSessions sessions(dataFolder(), std::min(request.threads, kMaxBatchThreads));
   Tally tally(progress);
   Block blocks[2];
   Block *checking = &blocks[0], *reading = &blocks[1];
   bool more = readBlock(in, &tally.lines, checking);
   // Input of one block or less needs no more workers than it has chunks.
   const size_t chunks = (checking->lines.size() + kChunkLines - 1) / kChunkLines;
-  CheckPool pool(out, messages, request.firstIsHeader, sessions,
+  CheckPool pool(writer, request.firstIsHeader, sessions,
                  more ? sessions.slots() : std::max<size_t>(chunks, 1));
   pool.start(checking);
   for (;;) {
@@ -605,7 +602,7 @@ int validateBatch(const Output &out, const BatchRequest &request) {
     in.complainOfOpen();
     return kFailure;
   }
-  if (!out.json && out.header) writeOut("line,result,sortCode,accountNo,message\n");
+  if (!out.json && out.header) writeOut(LineWriter::kCsvHeader);
   BatchProgress progress(request.progress ? BatchProgress::Mode::Always : BatchProgress::Mode::Auto);
   if (request.threads <= 1) return validateInTurn(out, in, request.firstIsHeader, &progress);
   return validateInParallel(out, in, request, &progress);

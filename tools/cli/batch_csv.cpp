@@ -75,12 +75,17 @@ bool splitCsvLine(std::string_view line, CsvFields *fields, const char **fault) 
   return true;
 }
 
+bool csvPlain(std::string_view field) {
+  if (!field.empty() &&
+      (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' || field.back() == '\t'))
+    return false;
+  for (char c : field)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return false;
+  return true;
+}
+
 void appendCsvField(std::string *out, std::string_view field) {
-  bool quoted = !field.empty() &&
-                (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' || field.back() == '\t');
-  for (size_t i = 0; i < field.size() && !quoted; ++i)
-    quoted = field[i] == ',' || field[i] == '"' || field[i] == '\r' || field[i] == '\n';
-  if (!quoted) {
+  if (csvPlain(field)) {
     out->append(field);
     return;
   }

@@ -40,6 +40,8 @@ bool splitCsvLine(std::string_view line, CsvFields *fields, const char **fault);
 // Appends `field` to *out, quoted when it holds a comma, a quote, a line
 // break or leading or trailing blanks.
 void appendCsvField(std::string *out, std::string_view field);
+// True when `field` goes into a line as it is, unquoted.
+bool csvPlain(std::string_view field);
 
 }  // namespace qevcli
 
