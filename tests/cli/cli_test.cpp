@@ -426,6 +426,13 @@ TEST(Cli, BatchAnswersTheSameOnAnyNumberOfThreads) {
     size_t answers = 0;
     for (char c : one.out) answers += c == '\n';
     EXPECT_EQ(answers, size_t{kLines} + (*format ? 0 : 1)) << "one line out for each line in, and the CSV header";
+    // Each line carries its number, counted on across blocks and chunks.
+    size_t number = 0, at = 0;
+    if (!*format) at = one.out.find('\n') + 1;
+    for (; at < one.out.size(); at = one.out.find('\n', at) + 1) {
+      const std::string prefix = *format ? "{\"line\":" + std::to_string(++number) + "," : std::to_string(++number) + ",";
+      ASSERT_EQ(one.out.compare(at, prefix.size(), prefix), 0) << format << "line " << number;
+    }
     for (const char *threads : {"2", "8"}) {
       const CliRun many = run(std::string(format) + "validate --threads " + threads + " --batch " + file);
       EXPECT_EQ(many.status, one.status) << format << threads;

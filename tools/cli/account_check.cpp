@@ -13,16 +13,17 @@ namespace {
 // first NUL, cut to fit, terminated.
 template <size_t N>
 void put(char (&dest)[N], std::string_view text) {
-  const char *p = text.data();
-  size_t n = qev_trim_input(&p, text.size());
-  n = std::min(n, N - 1);
-  if (n == 0) {  // an empty view may have no data at all
+  if (text.empty()) {  // a field not given: no call to make
     dest[0] = '\0';
     return;
   }
-  if (const void *nul = std::memchr(p, '\0', n)) n = static_cast<size_t>(static_cast<const char *>(nul) - p);
-  std::memcpy(dest, p, n);
-  dest[n] = '\0';
+  const char *p = text.data();
+  size_t n = qev_trim_input(&p, text.size());
+  n = std::min(n, N - 1);
+  // A field is a few characters: copied a byte at a time, up to a NUL.
+  size_t i = 0;
+  for (; i < n && p[i]; ++i) dest[i] = p[i];
+  dest[i] = '\0';
 }
 
 }  // namespace
@@ -56,6 +57,7 @@ AccountTexts textsOf(const AccountRequest &r) {
 }
 
 std::string_view spacesTrimmed(const char *s) {
+  if (!*s) return {};
   size_t b = 0, e = std::strlen(s);
   while (b < e && s[b] == ' ') ++b;
   while (e > b && s[e - 1] == ' ') --e;

@@ -70,13 +70,12 @@ void appendName(TextBuffer *out, const Field &f, const char *name) {
 }
 
 void appendText(TextBuffer *out, const Field &f, std::string_view text) {
-  if (plainJson(text)) {
-    out->append(f.keyQuote);
-    out->append(text);
+  out->append(f.keyQuote);
+  if (appendPlainJson(out, text)) {
     out->push('"');
     return;
   }
-  out->append(f.key);
+  out->truncate(out->size() - 1);  // the quote: the library writes its own
   appendJsonString(out, text);
 }
 

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "account_check.h"
@@ -48,8 +50,9 @@ enum class LineRead { Line, TooLong, End, Error };
 enum class LineKind { Valid, Invalid, Malformed, Header, NoDataSet };
 
 // What a worker keeps from line to line: the fields of the line it splits
-// and the validation's buffers.
-struct LineScratch {
+// and the validation's buffers.  Each on cache lines of its own, so that
+// workers writing theirs do not take each other's lines away.
+struct alignas(64) LineScratch {
   CsvFields fields;
   Validation validation;
 };
@@ -75,6 +78,37 @@ std::string csvField(std::string_view field) {
   return text;
 }
 
+// A line's number, and the same as decimal text counted on a digit at a
+// time: the next line's number costs an increment, not a conversion.
+class LineNumber {
+ public:
+  explicit LineNumber(long n) { set(n); }
+  void set(long n) {
+    value_ = n;
+    start_ = sizeof digits_;
+    do {
+      digits_[--start_] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+  }
+  void next() {
+    ++value_;
+    size_t i = sizeof digits_;
+    while (i > start_ && digits_[i - 1] == '9') digits_[--i] = '0';
+    if (i == start_)
+      digits_[--start_] = '1';
+    else
+      ++digits_[i - 1];
+  }
+  long value() const { return value_; }
+  std::string_view text() const { return std::string_view(digits_ + start_, sizeof digits_ - start_); }
+
+ private:
+  long value_;
+  size_t start_;
+  char digits_[24];
+};
+
 // How the lines of a batch are written, made once and read by every worker:
 // what follows from a result code or a reason written ahead, so that a line
 // is a few copies and its numbers.
@@ -84,6 +118,7 @@ class LineWriter {
     for (long code = kLowest; code <= kHighest; ++code) {
       const qev_result_info *info = qev_result_of(QEV_CALL_ACCOUNT, code);
       infos_[code - kLowest] = info;
+      csvResults_[code - kLowest] = "," + std::to_string(code) + ",";
       csvMessages_[code - kLowest] = "," + csvField(info->message) + ",";
     }
     for (size_t id = 0; const qev_reason *r = qev_reason_at(id); ++id) csvReasons_.push_back(csvField(r->name) + "\n");
@@ -95,40 +130,47 @@ class LineWriter {
   }
 
   // Line `number`, validated: `in` as the line gave it.
-  void answer(TextBuffer *text, long number, const AccountTexts &in, const AccountAnswer &a) const {
+  void answer(TextBuffer *text, const LineNumber &number, const AccountTexts &in, const AccountAnswer &a) const {
     if (json_) {
       startJson(text, number, false, in);
       fields_.append(text, a);
       text->append("}\n");
       return;
     }
-    text->appendNumber(number);
-    text->push(',');
-    text->appendNumber(a.result);
-    text->push(',');
+    text->append(number.text());
+    const bool known = a.result >= kLowest && a.result <= kHighest;
+    if (known) {
+      text->append(csvResults_[a.result - kLowest]);
+    } else {
+      text->push(',');
+      text->appendNumber(a.result);
+      text->push(',');
+    }
     appendCsv(text, a.sortCode);
     text->push(',');
     appendCsv(text, a.accountNo);
-    if (a.result >= kLowest && a.result <= kHighest) {
+    if (known)
       text->append(csvMessages_[a.result - kLowest]);
-    } else {
+    else
       text->append("," + csvField(a.info->message) + ",");
-    }
     const size_t id = static_cast<size_t>(a.reason->id);
-    text->append(id < csvReasons_.size() ? csvReasons_[id] : csvField(a.reason->name) + "\n");
+    if (id < csvReasons_.size())
+      text->append(csvReasons_[id]);
+    else
+      text->append(csvField(a.reason->name) + "\n");
   }
 
   // A malformed line: in CSV its number, "malformed" for the result, no sort
   // code or account, the fault as its message and no reason; in JSON the
   // shape of every other line, with no answer and the fault as the message.
-  void malformed(TextBuffer *text, long number, std::string_view fault, const AccountTexts &in) const {
+  void malformed(TextBuffer *text, const LineNumber &number, std::string_view fault, const AccountTexts &in) const {
     if (json_) {
       startJson(text, number, true, in);
       fields_.appendNone(text, fault);
       text->append("}\n");
       return;
     }
-    text->appendNumber(number);
+    text->append(number.text());
     text->append(",malformed,,,");
     appendCsv(text, fault);
     text->append(",\n");
@@ -140,9 +182,9 @@ class LineWriter {
   static constexpr long kLowest = -64, kHighest = 63;
 
   // {"line":N,"malformed":false,"input":{...}
-  static void startJson(TextBuffer *text, long number, bool malformed, const AccountTexts &in) {
+  static void startJson(TextBuffer *text, const LineNumber &number, bool malformed, const AccountTexts &in) {
     text->append("{\"line\":");
-    text->appendNumber(number);
+    text->append(number.text());
     if (malformed)
       text->append(",\"malformed\":true,\"input\":{\"sort_code\":");
     else
@@ -155,17 +197,12 @@ class LineWriter {
     text->push('}');
   }
 
-  static void appendCsv(TextBuffer *text, std::string_view field) {
-    if (csvPlain(field)) {
-      text->append(field);
-      return;
-    }
-    text->append(csvField(field));
-  }
+  static void appendCsv(TextBuffer *text, std::string_view field) { appendCsvField(text, field); }
 
   bool json_;
   AccountFields fields_;
   const qev_result_info *infos_[kHighest - kLowest + 1];
+  std::string csvResults_[kHighest - kLowest + 1];   // ",code,"
   std::string csvMessages_[kHighest - kLowest + 1];  // ",message,"
   std::vector<std::string> csvReasons_;              // "reason\n", by reason id
 };
@@ -174,20 +211,22 @@ class LineWriter {
 // (with the newline) appended to *text, and how it counts.  NoDataSet
 // appends nothing: the batch stops there; nor does Header, line 1 naming its
 // fields (or any line 1 when `firstIsHeader`).
-LineKind checkLine(const LineWriter &writer, long number, LineRead got, std::string_view line, bool firstIsHeader,
+LineKind checkLine(const LineWriter &writer, const LineNumber &number, LineRead got, std::string_view line,
+                   bool firstIsHeader,
                    qev_session *session, LineScratch *scratch, TextBuffer *text) {
   AccountTexts r;
-  if (number == 1 && firstIsHeader) return LineKind::Header;
+  const bool first = number.value() == 1;
+  if (first && firstIsHeader) return LineKind::Header;
   if (got == LineRead::TooLong) {
     writer.malformed(text, number, kTooLong, r);
     return LineKind::Malformed;
   }
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // a UTF-8 byte order mark
+  if (first && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // a UTF-8 byte order mark
   CsvFields &fields = scratch->fields;
   const char *fault = nullptr;
   const bool split = splitCsvLine(line, &fields, &fault);
-  if (number == 1 && split && namesFields(fields)) return LineKind::Header;
+  if (first && split && namesFields(fields)) return LineKind::Header;
   const size_t count = fields.count;
   const bool shaped = split && count >= 2 && count <= 3 && !fields.at[0].empty() && !fields.at[1].empty();
   if (split) {  // what a malformed line's JSON shows as its input, too
@@ -349,6 +388,7 @@ int validateInTurn(const Output &out, BatchInput &in, bool firstIsHeader, BatchP
   LineScratch scratch;
   std::string line;
   TextBuffer text;
+  LineNumber number(0);
   for (;;) {
     if (text.size() >= kFlushBytes || (text.size() && !in.hasBuffered())) flush(&text);
     line.clear();
@@ -358,7 +398,9 @@ int validateInTurn(const Output &out, BatchInput &in, bool firstIsHeader, BatchP
       flush(&text);
       return tally.readFailed(in);
     }
-    const LineKind kind = checkLine(writer, ++tally.lines, got, line, firstIsHeader, session, &scratch, &text);
+    ++tally.lines;
+    number.next();
+    const LineKind kind = checkLine(writer, number, got, line, firstIsHeader, session, &scratch, &text);
     if (kind == LineKind::NoDataSet) flush(&text);
     if (!tally.count(kind)) return kFailure;
     if (tally.lines % kProgressLines == 0) progress->update(tally.counts());
@@ -427,17 +469,42 @@ bool readBlock(BatchInput &in, long *lines, Block *block) {
 
 // Writes the output of a checked block and counts its lines; false where a
 // line found no data set (the output before it written).
-bool writeBlock(const Block &b, Tally *tally) {
+// Writes `pieces` to standard output, after what stdio holds, in as few
+// calls as the system takes (a block's output is hundreds of chunks).  A
+// failed write ends it, as a failed fwrite would.
+void writePieces(std::vector<iovec> *pieces) {
+  std::fflush(stdout);
+  size_t i = 0;
+  while (i < pieces->size()) {
+    const int n = static_cast<int>(std::min<size_t>(pieces->size() - i, IOV_MAX));
+    const ssize_t wrote = ::writev(STDOUT_FILENO, pieces->data() + i, n);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    size_t left = static_cast<size_t>(wrote);
+    while (i < pieces->size() && left >= (*pieces)[i].iov_len) left -= (*pieces)[i++].iov_len;
+    if (left) {
+      (*pieces)[i].iov_base = static_cast<char *>((*pieces)[i].iov_base) + left;
+      (*pieces)[i].iov_len -= left;
+    }
+  }
+}
+
+iovec pieceOf(std::string_view text) { return iovec{const_cast<char *>(text.data()), text.size()}; }
+
+bool writeBlock(const Block &b, Tally *tally, std::vector<iovec> *pieces) {
+  pieces->clear();
   for (size_t chunk = 0; chunk * kChunkLines < b.lines.size(); ++chunk) {
     const size_t begin = chunk * kChunkLines, end = std::min(begin + kChunkLines, b.lines.size());
     for (size_t i = begin; i < end; ++i) {
       if (!tally->count(b.outcomes[i].kind)) {
-        writeOut(b.output[chunk].view().substr(0, i == begin ? 0 : b.outcomes[i - 1].end));
+        pieces->push_back(pieceOf(b.output[chunk].view().substr(0, i == begin ? 0 : b.outcomes[i - 1].end)));
+        writePieces(pieces);
         return false;
       }
     }
-    writeOut(b.output[chunk].view());
+    pieces->push_back(pieceOf(b.output[chunk].view()));
   }
+  writePieces(pieces);
   return true;
 }
 
@@ -540,10 +607,10 @@ class CheckPool {
       TextBuffer &text = b.output[begin / kChunkLines];
       text.clear();
       qev_session *session = sessions_.of(slot);
-      for (size_t i = begin; i < end; ++i) {
+      LineNumber number(b.first + static_cast<long>(begin));
+      for (size_t i = begin; i < end; ++i, number.next()) {
         Outcome &o = b.outcomes[i];
-        o.kind = checkLine(writer_, b.first + static_cast<long>(i), b.lines[i].got, b.line(i), firstIsHeader_,
-                           session, &scratch_[slot], &text);
+        o.kind = checkLine(writer_, number, b.lines[i].got, b.line(i), firstIsHeader_, session, &scratch_[slot], &text);
         o.end = text.size();
         if (o.kind == LineKind::NoDataSet) {
           b.stop.store(true, std::memory_order_relaxed);
@@ -574,6 +641,7 @@ int validateInParallel(const Output &out, BatchInput &in, const BatchRequest &re
   Tally tally(progress);
   Block blocks[2];
   Block *checking = &blocks[0], *reading = &blocks[1];
+  std::vector<iovec> pieces;  // a block's output, written at once
   bool more = readBlock(in, &tally.lines, checking);
   // Input of one block or less needs no more workers than it has chunks.
   const size_t chunks = (checking->lines.size() + kChunkLines - 1) / kChunkLines;
@@ -585,7 +653,7 @@ int validateInParallel(const Output &out, BatchInput &in, const BatchRequest &re
     if (ahead) more = readBlock(in, &tally.lines, reading);
     pool.finish();
     if (ahead && !checking->stop) pool.start(reading);  // while this block is written
-    if (!writeBlock(*checking, &tally)) return kFailure;
+    if (!writeBlock(*checking, &tally, &pieces)) return kFailure;
     if (checking->failed) return tally.readFailed(in);
     progress->update(tally.counts());
     if (!ahead) break;

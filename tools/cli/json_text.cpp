@@ -4,11 +4,23 @@
 
 namespace qevcli {
 
-bool plainJson(std::string_view text) {
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u > 0x7e || c == '"' || c == '\\') return false;
+namespace {
+
+// The bytes a JSON string does not take as they are: control characters, a
+// quote, a backslash, and every byte outside printable ASCII (left to the
+// library, which escapes or replaces them).
+constexpr struct JsonSpecial {
+  bool at[256];
+  constexpr JsonSpecial() : at() {
+    for (int c = 0; c < 256; ++c) at[c] = c < 0x20 || c > 0x7e || c == '"' || c == '\\';
   }
+} kJsonSpecial;
+
+}  // namespace
+
+bool plainJson(std::string_view text) {
+  for (char c : text)
+    if (kJsonSpecial.at[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 
@@ -18,22 +30,16 @@ std::string jsonString(std::string_view text) {
 }
 
 void appendJsonString(TextBuffer *out, std::string_view text) {
-  if (plainJson(text)) {
-    out->push('"');
-    out->append(text);
+  const size_t before = out->size();
+  out->push('"');
+  if (out->appendUnless(text, kJsonSpecial.at)) {
     out->push('"');
     return;
   }
+  out->truncate(before);
   out->append(jsonString(text));
 }
 
-void appendJsonInner(TextBuffer *out, std::string_view text) {
-  if (plainJson(text)) {
-    out->append(text);
-    return;
-  }
-  const std::string quoted = jsonString(text);
-  out->append(quoted.data() + 1, quoted.size() - 2);
-}
+bool appendPlainJson(TextBuffer *out, std::string_view text) { return out->appendUnless(text, kJsonSpecial.at); }
 
 }  // namespace qevcli

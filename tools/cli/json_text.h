@@ -19,9 +19,9 @@ bool plainJson(std::string_view text);
 void appendJsonString(TextBuffer *out, std::string_view text);
 std::string jsonString(std::string_view text);
 
-// Appends `text` without its quotes, for a caller that writes them: the
-// escaped form of a text that is not plain.
-void appendJsonInner(TextBuffer *out, std::string_view text);
+// Appends `text` as it is when it is plain (see plainJson); false, with
+// nothing appended, when it is not.
+bool appendPlainJson(TextBuffer *out, std::string_view text);
 
 }  // namespace qevcli
 

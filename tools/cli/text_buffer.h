@@ -25,6 +25,18 @@ class TextBuffer {
   }
   // A number in decimal, as printf("%ld") writes it.
   void appendNumber(long n);
+  // Appends `text` when none of its bytes is marked in `special`; false,
+  // with nothing appended, when one is.  One pass: the test and the copy.
+  bool appendUnless(std::string_view text, const bool (&special)[256]) {
+    if (text.size() > capacity_ - size_) grow(text.size());
+    char *p = bytes_.get() + size_;
+    for (const char c : text) {
+      if (special[static_cast<unsigned char>(c)]) return false;
+      *p++ = c;
+    }
+    size_ += text.size();
+    return true;
+  }
 
   void clear() { size_ = 0; }
   // Back to `size` bytes (at most the size it has).
