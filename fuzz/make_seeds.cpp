@@ -16,7 +16,7 @@
 #include "branch_csv.h"
 #include "compile.h"
 #include "dataset_writer.h"
-#include "dataset/reader.h"
+#include "format/reader.h"
 #include "search/search_index.h"
 #include "fuzz_support.h"
 #include "packer.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../sample_data_set.h"
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "validation/iban.h"
 #include "validation/sort_code_branches.h"

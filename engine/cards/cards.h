@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "qevbank.h"
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 
 namespace qev {
 

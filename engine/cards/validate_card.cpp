@@ -2,8 +2,7 @@
 // the data set's table that holds the number's BIN decides the card type.
 #include <cstring>
 
-#include "../dataset/frame.h"
-#include "../dataset/registry.h"
+#include "../core/engine_state.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "card_table.h"

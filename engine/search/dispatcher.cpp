@@ -4,10 +4,9 @@
 // branch name and BIC in turn.
 #include <cstring>
 
-#include "../dataset/frame.h"
-#include "../dataset/positioning.h"
-#include "../dataset/registry.h"
-#include "../dataset/test_branches.h"
+#include "../core/engine_state.h"
+#include "../core/positioning.h"
+#include "../core/test_branches.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "search.h"

@@ -4,7 +4,7 @@
 // the same text as a town.
 #include <cstring>
 
-#include "../dataset/frame.h"
+#include "../core/engine_state.h"
 #include "../text/names.h"
 #include "../text/primitives.h"
 #include "route.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 #include "qevbank.h"
 
 namespace qev {

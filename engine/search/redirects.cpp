@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../dataset/frame.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
+#include "../core/engine_state.h"
+#include "../format/reader.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "search.h"

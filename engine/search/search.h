@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 

@@ -13,12 +13,12 @@
 #include <map>
 #include <utility>
 
-#include "../dataset/datafiles.h"
-#include "../dataset/format.h"
-#include "../dataset/positioning.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
-#include "../dataset/snapshot.h"
+#include "../format/datafiles.h"
+#include "../format/format.h"
+#include "../core/positioning.h"
+#include "../format/reader.h"
+#include "../core/engine_state.h"
+#include "../format/snapshot.h"
 #include "candidate.h"
 #include "free_text.h"
 #include "postcode_jump.h"
@@ -472,6 +472,9 @@ bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, 
 }
 
 #ifdef QEV_TESTING
+// The process-wide engine state (../state/registry.h), which these hooks look at.
+extern tlsType UNIXtls;
+
 bool searchIndexInUse() { return indexOf(currentDataset(&UNIXtls)) != nullptr; }
 bool searchIndexWhole() {
   const SearchIndex *x = indexOf(currentDataset(&UNIXtls));

@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "../dataset/records.h"
+#include "../format/records.h"
 
 namespace qev {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 #include "modulus.h"
 #include "qevbank.h"
 

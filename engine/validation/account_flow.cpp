@@ -3,8 +3,7 @@
 // the weight-table checks and roll numbers.
 #include <cstring>
 
-#include "../dataset/frame.h"
-#include "../dataset/registry.h"
+#include "../core/engine_state.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dataset/format.h"
-#include "../dataset/records.h"
+#include "../format/format.h"
+#include "../core/engine_state.h"
 #include "qevbank.h"
 
 namespace qev {

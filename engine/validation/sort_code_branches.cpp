@@ -4,14 +4,14 @@
 // the rendered sort code, the same end at the edge of the four-digit block
 // and the same candidate budget of each step after the first, so the state
 // it leaves is the one the search would have left.
+#include "../core/engine_state.h"
 #include "sort_code_branches.h"
 
 #include <cstring>
 
-#include "../dataset/codec.h"
-#include "../dataset/positioning.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
+#include "../format/codec.h"
+#include "../core/positioning.h"
+#include "../format/reader.h"
 #include "../engine_limits.h"
 #include "../search/candidate.h"
 #include "../search/search.h"

@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../dataset/codec.h"
-#include "../dataset/frame.h"
-#include "../dataset/positioning.h"
-#include "../dataset/registry.h"
+#include "../format/codec.h"
+#include "../core/engine_state.h"
+#include "../core/positioning.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"

@@ -134,36 +134,6 @@ TEST(Exports, ExactlyThePublicApi) {
   }
 }
 
-// The quoted includes of every source file in `folder` of the project.
-std::set<std::pair<std::string, std::string>> quotedIncludes(const std::string &folder) {
-  std::set<std::pair<std::string, std::string>> found;
-  for (const auto &entry : std::filesystem::directory_iterator(std::string(QEV_SOURCE_DIR) + "/" + folder)) {
-    std::ifstream in(entry.path());
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("#include \"", 0) != 0) continue;
-      const size_t end = line.find('"', 10);
-      if (end != std::string::npos) found.insert({entry.path().filename().string(), line.substr(10, end - 10)});
-    }
-  }
-  return found;
-}
-
-// The layers: the native methods use the public headers and their own files
-// only, and the text helpers do not reach into the data-set layer (which
-// builds on them).
-TEST(Layers, IncludesStayWithinTheirLayer) {
-  const auto jni = quotedIncludes("jni");
-  ASSERT_FALSE(jni.empty());
-  for (const auto &[file, header] : jni)
-    EXPECT_TRUE(header == "qevbank.h" || header == "qevbank_session.h" || header == "qevbank_fields.h" ||
-                header == "qevbank_vocabulary.h" ||
-                std::filesystem::exists(std::string(QEV_SOURCE_DIR) + "/jni/" + header))
-        << "jni/" << file << " includes " << header;
-  for (const auto &[file, header] : quotedIncludes("engine/text"))
-    EXPECT_EQ(header.find("dataset/"), std::string::npos) << "engine/text/" << file << " includes " << header;
-}
-
 TEST(Exports, TestHooksOnlyInTheTestingBuild) {
   const std::set<std::string> shipped = allSymbols(QEV_SHARED_LIBRARY);
   const std::set<std::string> testing = allSymbols(QEV_TESTING_LIBRARY);

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "check.h"
 #include "pair_stamp.h"
 #include "compile.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
+#include "format/reader.h"
+#include "state/registry.h"
 #include "search/index_rows.h"
 #include "search/postcode_jump.h"
 #include "search/search_index.h"

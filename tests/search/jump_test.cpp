@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dataset/reader.h"
+#include "core/engine_state.h"
+#include "format/reader.h"
 #include "search/index_rows.h"
 #include "search/postcode_jump.h"
 #include "search_fixture.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "card_table.h"
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "validation_tables.h"
 
 namespace qevtest {

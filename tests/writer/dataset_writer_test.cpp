@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/codec.h"
-#include "dataset/install.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
+#include "format/codec.h"
+#include "install/install.h"
+#include "format/reader.h"
+#include "state/registry.h"
 #include "check.h"
 #include "dataset_writer.h"
 #include "engine_limits.h"

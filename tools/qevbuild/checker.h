@@ -20,10 +20,10 @@
 #include <utility>
 
 #include "cards/card_table.h"
-#include "dataset/codec.h"
-#include "dataset/datafiles.h"
-#include "dataset/format.h"
-#include "dataset/reader.h"
+#include "format/codec.h"
+#include "format/datafiles.h"
+#include "format/format.h"
+#include "format/reader.h"
 #include "engine_limits.h"
 #include "search/search.h"
 #include "text/names.h"

@@ -6,8 +6,8 @@
 
 #include "branch_csv.h"
 #include "branch_directory.h"
-#include "dataset/datafiles.h"
-#include "dataset/reader.h"
+#include "format/datafiles.h"
+#include "format/reader.h"
 #include "input_file.h"
 #include "input_limits.h"
 #include "table_rows.h"

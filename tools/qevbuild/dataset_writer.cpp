@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dataset/datafiles.h"
-#include "dataset/install.h"
-#include "dataset/update_files.h"
+#include "format/datafiles.h"
+#include "install/install.h"
+#include "install/update_files.h"
 #include "engine_limits.h"
 #include "pair_stamp.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/format.h"
+#include "format/format.h"
 #include "engine_limits.h"
 #include "notes.h"
 #include "record_writer.h"

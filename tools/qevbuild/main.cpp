@@ -19,10 +19,10 @@
 #include "input_limits.h"
 #include "notes.h"
 #include "search_index_file.h"
-#include "dataset/datafiles.h"
-#include "dataset/frame.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
+#include "format/datafiles.h"
+#include "core/engine_state.h"
+#include "format/reader.h"
+#include "state/registry.h"
 #include "qevbank.h"
 
 namespace {

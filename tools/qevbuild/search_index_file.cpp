@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "dataset/datafiles.h"
-#include "dataset/install.h"
+#include "format/datafiles.h"
+#include "install/install.h"
 #include "search/search_index.h"
 #include "input_file.h"
 #include "input_limits.h"

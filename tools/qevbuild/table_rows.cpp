@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "cards/card_table.h"
-#include "dataset/codec.h"
-#include "dataset/datafiles.h"
-#include "dataset/format.h"
-#include "dataset/reader.h"
+#include "format/codec.h"
+#include "format/datafiles.h"
+#include "format/format.h"
+#include "format/reader.h"
 
 namespace qevbuild {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "dataset/package_signature.h"
+#include "install/package_signature.h"
 
 namespace qevpack {
 
