@@ -11,7 +11,9 @@ namespace {
 // character.
 constexpr struct CsvSpecial {
   bool at[256];
-  constexpr CsvSpecial() : at() { at[','] = at['"'] = at['\r'] = at['\n'] = true; }
+  constexpr CsvSpecial() : at() {
+    for (const unsigned char c : {',', '"', '\r', '\n'}) at[c] = true;
+  }
 } kCsvSpecial;
 
 inline void put(CsvFields *fields, std::string_view field) {
