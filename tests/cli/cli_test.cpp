@@ -15,6 +15,9 @@
 
 namespace {
 
+// The header line of a batch's CSV output.
+#define QEV_BATCH_HEADER "line,result,normalised_sort_code,normalised_account_no,message,reason\n"
+
 struct CliRun {
   int status;
   std::string out;
@@ -58,18 +61,18 @@ TEST_P(CliTable, OutputAndStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliTable,
     ::testing::Values(
-        CliCase{"show --key 2", 0, "SortCode"}, CliCase{"show 040071", 0, "040071"},
+        CliCase{"show --key 2", 0, "sort_code"}, CliCase{"show 040071", 0, "040071"},
         CliCase{"show 04-00-71", 0, "Cambridge"}, CliCase{"--json show 999998", 1, "\"found\":false"}, CliCase{"show --key 2", 0, "BACS\n"},
         CliCase{"--json show --key 2", 0, "\"found\":true"},
         CliCase{"show --key 99999", 1, "no branch has the record key 99999", kErr},
         CliCase{"--json show --key 0", 1, "\"found\":false"}, CliCase{"show", 2, "show needs SORTCODE or --key N", kErr},
         CliCase{"lookup 040071", 0, "040071"}, CliCase{"lookup 04-00-71", 0, "040071"},
-        CliCase{"--json lookup 040071", 0, "\"sortCode\":\"040071\""},
+        CliCase{"--json lookup 040071", 0, "\"sort_code\":\"040071\""},
         CliCase{"lookup LEEDS --limit 2", 0, "Leeds"}, CliCase{"lookup zzqqxxnothing", 1, "no branch found", kErr},
         CliCase{"lookup --fields --town LEEDS --limit 1", 0, "Leeds"},
         CliCase{"lookup", 2, "lookup needs TEXT, or a field option such as --town NAME", kErr},
         CliCase{"redirects 040071", 0, "040043\n040068"},
-        CliCase{"--json redirects 040071", 0, "\"redirectedTo\":[\"040043\",\"040068\"]"},
+        CliCase{"--json redirects 040071", 0, "{\"redirected_to\":[\"040043\",\"040068\"],\"sort_code\":\"040071\"}"},
         CliCase{"redirects 401276", 1, "401276 is not redirected", kErr},
         CliCase{"redirects ABC", 2, "\"ABC\" is not a sort code", kErr},
         CliCase{"card 4111111111111111", 0, "Visa"}, CliCase{"--json card 4111111111111112", 1, "\"valid\":false"},
@@ -77,8 +80,22 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"validate 089999 66374958", 0, "Valid (0)"},
         CliCase{"validate 08-99-99 66374958", 0, "GB63 VXDB 0899 9966 3749 58"},
         CliCase{"validate 089999 66374959", 1, "Invalid Account Number"},
-        CliCase{"--json validate 089999 66374958", 0, "\"iban\":\"GB63 VXDB 0899 9966 3749 58\""},
+        CliCase{"--json validate 089999 66374958", 0, "\"account_iban\":\"GB63 VXDB 0899 9966 3749 58\""},
         CliCase{"validate 12345 1", 1, "Invalid Sortcode"},
+        CliCase{"validate 089999 663749581", 1,
+                "Invalid Account Number (-14)\n  reason        account_no_length: An account number has 6 to 8 digits"},
+        CliCase{"validate 040063 12345678", 0, "Valid; this sort code's accounts have no check (1)\n"},
+        CliCase{"--json validate 040063 12345678", 0, "\"result_name\":\"CANNOT_TEST\",\"valid\":true,\"checked\":false,"},
+        CliCase{"validate \"\" 66374958", 1, "  reason        missing: Enter the sort code.\n"},
+        CliCase{"validate \"$(printf '08-99-99\\r\\n')\" \" 66374958\"", 0, "Valid (0)"},
+        CliCase{"card 4111111111111112", 1, "  reason  card_number_invalid: The card number is not valid"},
+        CliCase{"--json card \" 4111 1111 1111 1111 \"", 0,
+                "\"input\":{\"card_number\":\" 4111 1111 1111 1111 \",\"expiry\":\"\"},\"result\":2,\"result_name\":\"OK\","},
+        CliCase{"card 4111111111111112 --no-number-tests", 0, "valid  Visa (type 2)"},
+        CliCase{"--json show 089999", 0, "{\"found\":true,\"record_key\":55,\"sort_code\":\"089999\","},
+        CliCase{"--json show --key 2", 0, "\"chaps_euro\":{\"status\":\"N\","},
+        CliCase{"--json iban \"\"", 1, "\"reason\":\"missing\",\"reason_input\":\"iban\""},
+        CliCase{"lookup \"*\"", 1, "qevbank: \"*\" alone matches nothing (ERR_LOOKUP_STAR)\n", kErr},
         CliCase{"validate 089999", 2, "validate needs SORTCODE and ACCOUNT, or --batch FILE", kErr},
         CliCase{"validate --batch /dev/null --threads 0", 2, "--threads: Value 0 not in range", kErr},
         CliCase{"validate --batch /dev/null --threads -1", 2, "--threads: Value -1 not in range", kErr},
@@ -110,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"--version", 0, ": no release recorded, format 2000\n"},
         CliCase{"--json --version", 0, "\"client\":\"0.1.0\""},
         CliCase{"show --key 2 --version", 0, "libqevbank 0.1.0"},
-        CliCase{"lookup 040071 --json", 0, "{\"bankName\":"},
+        CliCase{"lookup 040071 --json", 0, "{\"record_key\":9,\"sort_code\":\"040071\","},
         CliCase{"validate 089999 66374958 --json", 0, "\"valid\":true"},
-        CliCase{"redirects 040071 --json --no-header", 0, "\"redirectedTo\":[\"040043\",\"040068\"]"},
+        CliCase{"redirects 040071 --json --no-header", 0, "\"redirected_to\":[\"040043\",\"040068\"]"},
         CliCase{"lookup --town LEEDS", 0, "Sort code  Branch                               Bank"},
         CliCase{"lookup --bank Meridian --limit 1", 0, "Dumfries"},
         CliCase{"lookup --postcode \"LS1 8XB\"", 0, "404736 00  Leeds Park Road"},
@@ -151,8 +168,7 @@ TEST(Cli, LookupShowsTheSubBranchSuffix) {
   const CliRun j = run("--json lookup 040047");
   EXPECT_EQ(j.status, 0) << j.err;
   for (const char *suffix : {"00", "01", "02"})
-    EXPECT_NE(j.out.find(std::string("\"sortCode\":\"040047\",\"subBranchSuffix\":\"") + suffix + "\""),
-              std::string::npos)
+    EXPECT_NE(j.out.find(std::string("\"sub_branch_suffix\":\"") + suffix + "\""), std::string::npos)
         << suffix << "\n" << j.out;
 }
 
@@ -167,11 +183,11 @@ TEST(Cli, BatchKeepsOrderReportsMalformedLinesAndSums) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   const int status = pclose(p);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(out.find("line,result,sortCode,accountNo,message\n1,0,089999,66374958,Valid\n"
-                     "2,malformed,,,\"expected sortcode,account[,roll]\"\n"),
+  EXPECT_NE(out.find(QEV_BATCH_HEADER "1,0,089999,66374958,Valid,\n"
+                     "2,malformed,,,\"expected sortcode,account[,roll]\",\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("3,0,107999,88837491,Valid\n4,-14,"), std::string::npos) << out;
+  EXPECT_NE(out.find("3,0,107999,88837491,Valid,\n4,-14,089999,66374959,Invalid Account Number,account_no_check\n"), std::string::npos) << out;
   EXPECT_NE(out.find("4 lines: 2 valid, 1 invalid, 1 malformed"), std::string::npos) << out;
 }
 
@@ -203,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BatchCase{"an over-long line between good ones",
                   "printf '089999,66374958\\n'; printf '%5000s\\n' 1; printf '107999,88837491\\n'", "", 1,
-                  "1,0,089999,66374958,Valid\n2,malformed,,,longer than 4096 characters\n3,0,107999,88837491,Valid\n"},
+                  "1,0,089999,66374958,Valid,\n2,malformed,,,longer than 4096 characters,\n3,0,107999,88837491,Valid,\n"},
         BatchCase{"the sums count it as malformed",
                   "printf '089999,66374958\\n'; printf '%5000s\\n' 1; printf '107999,88837491\\n'", "", 1,
                   "3 lines: 2 valid, 0 invalid, 1 malformed"},
@@ -213,9 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "1,malformed,,,longer than 4096 characters"},
         BatchCase{"an over-long last line without a newline",
                   "printf '089999,66374958\\n'; printf '%5000s' 1", "", 1,
-                  "2,malformed,,,longer than 4096 characters\n"},
+                  "2,malformed,,,longer than 4096 characters,\n"},
         BatchCase{"JSON names the reason", "printf '%5000s\\n' 1", "--json", 1,
-                  "\"line\":1,\"malformed\":true,\"message\":\"longer than 4096 characters\",\"result\":null,"},
+                  "{\"line\":1,\"malformed\":true,\"input\":{\"sort_code\":\"\",\"account_no\":\"\",\"roll_number\":\"\"},"
+                  "\"result\":null,\"result_name\":null,\"valid\":false,\"checked\":false,\"message\":\"longer than 4096 "
+                  "characters\",\"reason\":null,"},
         BatchCase{"no input is zero lines", "true", "", 0, "0 lines: 0 valid, 0 invalid, 0 malformed"}));
 
 // The forms of a batch, in and out: CSV with quoted fields and a header
@@ -255,51 +273,61 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, BatchForms,
     ::testing::Values(
         BatchForm{"a header line is recognised", "sortcode,account,roll\\n089999,66374958\\n", "", 0,
-                  "line,result,sortCode,accountNo,message\n2,0,089999,66374958,Valid\n", kOneValid},
+                  QEV_BATCH_HEADER "2,0,089999,66374958,Valid,\n", kOneValid},
         BatchForm{"and with a byte order mark and CR LF", "\\357\\273\\277Sort Code,Account\\r\\n089999,66374958\\r\\n",
-                  "", 0, "line,result,sortCode,accountNo,message\n2,0,089999,66374958,Valid\n", kOneValid},
+                  "", 0, QEV_BATCH_HEADER "2,0,089999,66374958,Valid,\n", kOneValid},
         BatchForm{"a header with digits is data", "sc1,acc2\\n089999,66374958\\n", "", 1,
-                  "line,result,sortCode,accountNo,message\n1,-13,sc1,acc2,Invalid Sortcode\n2,0,089999,66374958,Valid\n",
+                  QEV_BATCH_HEADER "1,-13,sc1,acc2,Invalid Sortcode,sort_code_malformed\n2,0,089999,66374958,Valid,\n",
                   "2 lines: 1 valid, 1 invalid, 0 malformed\n"},
         BatchForm{"unless named with --header", "sc1,acc2\\n089999,66374958\\n", "--header", 0,
-                  "line,result,sortCode,accountNo,message\n2,0,089999,66374958,Valid\n", kOneValid},
+                  QEV_BATCH_HEADER "2,0,089999,66374958,Valid,\n", kOneValid},
         BatchForm{"quoted fields", "\"08-99-99\",\"66374958\",\"\"\\n", "", 0,
-                  "line,result,sortCode,accountNo,message\n1,0,089999,66374958,Valid\n", kOneValid},
+                  QEV_BATCH_HEADER "1,0,089999,66374958,Valid,\n", kOneValid},
+        BatchForm{"white space around a field is trimmed", " 08-99-99\\t,\\t66374958 \\r\\n", "--no-header", 0,
+                  "1,0,089999,66374958,Valid,\n", kOneValid},
+        BatchForm{"a field of white space is missing", " ,66374958\\n", "--no-header", 1,
+                  "1,-13,,66374958,Invalid Sortcode,missing\n", "1 lines: 0 valid, 1 invalid, 0 malformed\n"},
+        BatchForm{"a sort code without a check is valid", "040063,12345678\\n", "--no-header", 0,
+                  "1,1,040063,12345678,Valid; this sort code's accounts have no check,\n", kOneValid},
         BatchForm{"a comma and a quote inside quotes", "\"0899,99\",1\\n\"08\"\"99\",1\\n", "", 1,
-                  "line,result,sortCode,accountNo,message\n1,-13,\"0899,99\",1,Invalid Sortcode\n"
-                  "2,-13,\"08\"\"99\",1,Invalid Sortcode\n",
+                  QEV_BATCH_HEADER "1,-13,\"0899,99\",1,Invalid Sortcode,sort_code_malformed\n"
+                  "2,-13,\"08\"\"99\",1,Invalid Sortcode,sort_code_malformed\n",
                   "2 lines: 0 valid, 2 invalid, 0 malformed\n"},
         BatchForm{"a quote not closed on its line", "\"089999,66374958\\n", "", 1,
-                  "line,result,sortCode,accountNo,message\n1,malformed,,,a quoted field is not closed on its line\n",
-                  kOneMalformed},
+                  QEV_BATCH_HEADER "1,malformed,,,a quoted field is not closed on its line,\n", kOneMalformed},
         BatchForm{"text after a closing quote", "\"089999\"x,66374958\\n", "", 1,
-                  "line,result,sortCode,accountNo,message\n1,malformed,,,text follows the closing quote of a field\n",
-                  kOneMalformed},
+                  QEV_BATCH_HEADER "1,malformed,,,text follows the closing quote of a field,\n", kOneMalformed},
         BatchForm{"four fields", "089999,66374958,1,2\\n", "--no-header", 1,
-                  "1,malformed,,,\"expected sortcode,account[,roll]\"\n", kOneMalformed},
+                  "1,malformed,,,\"expected sortcode,account[,roll]\",\n", kOneMalformed},
         BatchForm{"an over-long field", "089999,66374958,%300s\\n", "--no-header", 1,
-                  "1,malformed,,,a field is longer than 254 characters\n", kOneMalformed},
+                  "1,malformed,,,a field is longer than 254 characters,\n", kOneMalformed},
         BatchForm{"JSON lines of one shape", "089999,66374958\\nno comma\\n", "--json", 1,
-                  "{\"accountNo\":\"66374958\",\"accountType\":0,\"country\":\"United Kingdom\",\"iban\":\"GB63 VXDB 0899 "
-                  "9966 3749 58\",\"input\":{\"accountNo\":\"66374958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},"
-                  "\"line\":1,\"malformed\":false,\"message\":\"Valid\",\"result\":0,\"rollNumber\":\"not involved\","
-                  "\"sortCode\":\"089999\",\"valid\":true}\n"
-                  "{\"accountNo\":\"\",\"accountType\":null,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":\"\","
-                  "\"rollNumber\":\"\",\"sortCode\":\"no comma\"},\"line\":2,\"malformed\":true,\"message\":\"expected "
-                  "sortcode,account[,roll]\",\"result\":null,\"rollNumber\":\"\",\"sortCode\":\"\",\"valid\":false}\n",
+                  "{\"line\":1,\"malformed\":false,\"input\":{\"sort_code\":\"089999\",\"account_no\":\"66374958\","
+                  "\"roll_number\":\"\"},\"result\":0,\"result_name\":\"OK\",\"valid\":true,\"checked\":true,\"message\":\"Valid\",\"reason\":null,"
+                  "\"reason_input\":null,\"reason_message\":\"\","
+                  "\"normalised_sort_code\":\"089999\",\"normalised_account_no\":\"66374958\",\"account_iban\":\"GB63 "
+                  "VXDB 0899 9966 3749 58\",\"country_name\":\"United Kingdom\",\"account_type\":0,"
+                  "\"roll_number_status\":\"none\",\"branch_region\":\"uk\"}\n"
+                  "{\"line\":2,\"malformed\":true,\"input\":{\"sort_code\":\"no comma\",\"account_no\":\"\","
+                  "\"roll_number\":\"\"},\"result\":null,\"result_name\":null,\"valid\":false,\"checked\":false,\"message\":\"expected "
+                  "sortcode,account[,roll]\",\"reason\":null,\"reason_input\":null,\"reason_message\":\"\",\"normalised_sort_code\":\"\","
+                  "\"normalised_account_no\":\"\",\"account_iban\":\"\",\"country_name\":\"\",\"account_type\":null,"
+                  "\"roll_number_status\":null,\"branch_region\":null}\n",
                   "2 lines: 1 valid, 0 invalid, 1 malformed\n"},
         BatchForm{"a malformed line's JSON shows the fields read", "\"a\",\"b\",\"c\",\"d\"\\n", "--json", 1,
-                  "{\"accountNo\":\"\",\"accountType\":null,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":\"b\","
-                  "\"rollNumber\":\"c\",\"sortCode\":\"a\"},\"line\":1,\"malformed\":true,\"message\":\"expected "
-                  "sortcode,account[,roll]\",\"result\":null,\"rollNumber\":\"\",\"sortCode\":\"\",\"valid\":false}\n",
+                  "{\"line\":1,\"malformed\":true,\"input\":{\"sort_code\":\"a\",\"account_no\":\"b\","
+                  "\"roll_number\":\"c\"},\"result\":null,\"result_name\":null,\"valid\":false,\"checked\":false,\"message\":\"expected "
+                  "sortcode,account[,roll]\",\"reason\":null,\"reason_input\":null,\"reason_message\":\"\",\"normalised_sort_code\":\"\","
+                  "\"normalised_account_no\":\"\",\"account_iban\":\"\",\"country_name\":\"\",\"account_type\":null,"
+                  "\"roll_number_status\":null,\"branch_region\":null}\n",
                   kOneMalformed},
         BatchForm{"JSON has no header line", "sortcode,account\\n", "--json", 0, "",
                   "0 lines: 0 valid, 0 invalid, 0 malformed\n"},
         BatchForm{"the progress line when asked for", "089999,66374958\\n", "--progress --no-header", 0,
-                  "1,0,089999,66374958,Valid\n",
+                  "1,0,089999,66374958,Valid,\n",
                   "\rqevbank: 1 lines, 1 valid, 0 invalid, 0 malformed\n1 lines: 1 valid, 0 invalid, 0 malformed\n"},
         BatchForm{"and none by default, standard error being no terminal", "089999,66374958\\n", "--no-header", 0,
-                  "1,0,089999,66374958,Valid\n", kOneValid}),
+                  "1,0,089999,66374958,Valid,\n", kOneValid}),
     [](const ::testing::TestParamInfo<BatchForm> &info) {
       std::string name;
       for (const char *p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -314,7 +342,7 @@ TEST(Cli, BatchLineLongerThanTheMemoryLimitIsReadPast) {
 #endif
   const qevclitest::Run r = runShell("head -c 100000000 /dev/zero | (ulimit -v 131072 && " + client() + " validate --batch -)");
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("1,malformed,,,longer than 4096 characters\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1,malformed,,,longer than 4096 characters,\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("1 lines: 0 valid, 0 invalid, 1 malformed"), std::string::npos) << r.out;
 }
 
@@ -338,11 +366,11 @@ TEST(Cli, UnreadableBatchIsAFailure) {
                                                  client() + " --no-header validate --batch " + dir / "fifo" +
                                                  " 2>/dev/null");
   EXPECT_EQ(fifo.status, 0) << fifo.out;
-  EXPECT_EQ(fifo.out, "1,0,089999,66374958,Valid\n");
+  EXPECT_EQ(fifo.out, "1,0,089999,66374958,Valid,\n");
   const qevclitest::Run substituted =
       qevclitest::shell("bash -c \"" + client() + " --no-header validate --batch <(printf '089999,66374959\\n')\" 2>/dev/null");
   EXPECT_EQ(substituted.status, 1);
-  EXPECT_EQ(substituted.out, "1,-14,089999,66374959,Invalid Account Number\n");
+  EXPECT_EQ(substituted.out, "1,-14,089999,66374959,Invalid Account Number,account_no_check\n");
 }
 
 // A batch of every kind of line in a fixed random order: valid and invalid
@@ -398,6 +426,13 @@ TEST(Cli, BatchAnswersTheSameOnAnyNumberOfThreads) {
     size_t answers = 0;
     for (char c : one.out) answers += c == '\n';
     EXPECT_EQ(answers, size_t{kLines} + (*format ? 0 : 1)) << "one line out for each line in, and the CSV header";
+    // Each line carries its number, counted on across blocks and chunks.
+    size_t number = 0, at = 0;
+    if (!*format) at = one.out.find('\n') + 1;
+    for (; at < one.out.size(); at = one.out.find('\n', at) + 1) {
+      const std::string prefix = *format ? "{\"line\":" + std::to_string(++number) + "," : std::to_string(++number) + ",";
+      ASSERT_EQ(one.out.compare(at, prefix.size(), prefix), 0) << format << "line " << number;
+    }
     for (const char *threads : {"2", "8"}) {
       const CliRun many = run(std::string(format) + "validate --threads " + threads + " --batch " + file);
       EXPECT_EQ(many.status, one.status) << format << threads;
@@ -416,32 +451,44 @@ TEST(Cli, BatchJsonLinesByteForByte) {
   qevclitest::writeText(dir / "batch.csv",
                         "08\"99,1\n089999,66\\374958\n089999,6637\xff" "4958\n089999,66374958,r\xc3\xa9\n"
                         "089999,66374958,\t\n089999,66374958\n070133,21034567,123456789X\n");
-  const std::string uk = "\"country\":\"United Kingdom\",\"iban\":\"GB63 VXDB 0899 9966 3749 58\",";
+  // The members every line has from its result on, by what it answers.
+  const std::string invalid = "\"valid\":false,\"checked\":false,";
+  const std::string valid =
+      "\"result\":0,\"result_name\":\"OK\",\"valid\":true,\"checked\":true,\"message\":\"Valid\",\"reason\":null,"
+      "\"reason_input\":null,\"reason_message\":\"\",";
+  const std::string badAccount =
+      "\"result\":-14,\"result_name\":\"ERR_ACCOUNT\"," + invalid +
+      "\"message\":\"Invalid Account Number\",\"reason\":\"account_no_characters\",\"reason_input\":\"account_no\","
+      "\"reason_message\":\"An account number holds digits only.\",";
+  const std::string uk = "\"account_iban\":\"GB63 VXDB 0899 9966 3749 58\",\"country_name\":\"United Kingdom\","
+                         "\"account_type\":0,";
+  const std::string none = "\"account_iban\":\"\",\"country_name\":\"\",\"account_type\":0,";
   const std::string expected =
-      "{\"accountNo\":\"1\",\"accountType\":0,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":\"1\","
-      "\"rollNumber\":\"\",\"sortCode\":\"08\\\"99\"},\"line\":1,\"malformed\":false,\"message\":\"Invalid Sortcode\",\"result\":-13,"
-      "\"rollNumber\":\"not involved\",\"sortCode\":\"08\\\"99\",\"valid\":false}\n"
-      "{\"accountNo\":\"66\\\\374958\",\"accountType\":0,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":"
-      "\"66\\\\374958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":2,\"malformed\":false,\"message\":\"Invalid Account "
-      "Number\",\"result\":-14,\"rollNumber\":\"not involved\",\"sortCode\":\"089999\",\"valid\":false}\n"
-      "{\"accountNo\":\"6637\xef\xbf\xbd" "4958\",\"accountType\":0,\"country\":\"\",\"iban\":\"\",\"input\":"
-      "{\"accountNo\":\"6637\xef\xbf\xbd" "4958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":3,\"malformed\":false,"
-      "\"message\":\"Invalid Account Number\",\"result\":-14,\"rollNumber\":\"not involved\",\"sortCode\":"
-      "\"089999\",\"valid\":false}\n"
-      "{\"accountNo\":\"66374958\",\"accountType\":0," + uk + "\"input\":{\"accountNo\":\"66374958\","
-      "\"rollNumber\":\"r\xc3\xa9\",\"sortCode\":\"089999\"},\"line\":4,\"malformed\":false,\"message\":\"Valid\",\"result\":0,"
-      "\"rollNumber\":\"given but not used\",\"sortCode\":\"089999\",\"valid\":true}\n"
-      "{\"accountNo\":\"66374958\",\"accountType\":0," + uk + "\"input\":{\"accountNo\":\"66374958\","
-      "\"rollNumber\":\"\\t\",\"sortCode\":\"089999\"},\"line\":5,\"malformed\":false,\"message\":\"Valid\",\"result\":0,"
-      "\"rollNumber\":\"given but not used\",\"sortCode\":\"089999\",\"valid\":true}\n"
-      "{\"accountNo\":\"66374958\",\"accountType\":0," + uk + "\"input\":{\"accountNo\":\"66374958\","
-      "\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":6,\"malformed\":false,\"message\":\"Valid\",\"result\":0,"
-      "\"rollNumber\":\"not involved\",\"sortCode\":\"089999\",\"valid\":true}\n"
-      "{\"accountNo\":\"21034567\",\"accountType\":0,\"country\":\"United Kingdom\",\"iban\":\"GB09 MXEB 0701 "
-      "3321 0345 67\",\"input\":{\"accountNo\":\"21034567\",\"rollNumber\":\"123456789X\",\"sortCode\":"
-      "\"070133\"},\"line\":7,\"malformed\":false,\"message\":\"Valid\",\"result\":0,\"rollNumber\":\"used\",\"sortCode\":"
-      "\"070133\",\"valid\":true}\n"
-      "";
+      "{\"line\":1,\"malformed\":false,\"input\":{\"sort_code\":\"08\\\"99\",\"account_no\":\"1\",\"roll_number\":\"\"},"
+      "\"result\":-13,\"result_name\":\"ERR_SORT_CODE\"," + invalid + "\"message\":\"Invalid Sortcode\","
+      "\"reason\":\"sort_code_malformed\",\"reason_input\":\"sort_code\",\"reason_message\":\"A sort code is six digits, "
+      "as 123456, 12-34-56 or 12 34 56.\",\"normalised_sort_code\":\"08\\\"99\",\"normalised_account_no\":\"1\"," + none +
+      "\"roll_number_status\":\"none\",\"branch_region\":null}\n"
+      "{\"line\":2,\"malformed\":false,\"input\":{\"sort_code\":\"089999\",\"account_no\":\"66\\\\374958\","
+      "\"roll_number\":\"\"}," + badAccount + "\"normalised_sort_code\":\"089999\",\"normalised_account_no\":"
+      "\"66\\\\374958\"," + none + "\"roll_number_status\":\"none\",\"branch_region\":\"uk\"}\n"
+      "{\"line\":3,\"malformed\":false,\"input\":{\"sort_code\":\"089999\",\"account_no\":\"6637\xef\xbf\xbd" "4958\","
+      "\"roll_number\":\"\"}," + badAccount + "\"normalised_sort_code\":\"089999\",\"normalised_account_no\":"
+      "\"6637\xef\xbf\xbd" "4958\"," + none + "\"roll_number_status\":\"none\",\"branch_region\":\"uk\"}\n"
+      "{\"line\":4,\"malformed\":false,\"input\":{\"sort_code\":\"089999\",\"account_no\":\"66374958\","
+      "\"roll_number\":\"r\xc3\xa9\"}," + valid + "\"normalised_sort_code\":\"089999\",\"normalised_account_no\":"
+      "\"66374958\"," + uk + "\"roll_number_status\":\"not_used\",\"branch_region\":\"uk\"}\n"
+      // A roll number of white space is trimmed to none.
+      "{\"line\":5,\"malformed\":false,\"input\":{\"sort_code\":\"089999\",\"account_no\":\"66374958\","
+      "\"roll_number\":\"\\t\"}," + valid + "\"normalised_sort_code\":\"089999\",\"normalised_account_no\":"
+      "\"66374958\"," + uk + "\"roll_number_status\":\"none\",\"branch_region\":\"uk\"}\n"
+      "{\"line\":6,\"malformed\":false,\"input\":{\"sort_code\":\"089999\",\"account_no\":\"66374958\","
+      "\"roll_number\":\"\"}," + valid + "\"normalised_sort_code\":\"089999\",\"normalised_account_no\":"
+      "\"66374958\"," + uk + "\"roll_number_status\":\"none\",\"branch_region\":\"uk\"}\n"
+      "{\"line\":7,\"malformed\":false,\"input\":{\"sort_code\":\"070133\",\"account_no\":\"21034567\","
+      "\"roll_number\":\"123456789X\"}," + valid + "\"normalised_sort_code\":\"070133\",\"normalised_account_no\":"
+      "\"21034567\",\"account_iban\":\"GB09 MXEB 0701 3321 0345 67\",\"country_name\":\"United Kingdom\","
+      "\"account_type\":0,\"roll_number_status\":\"given\",\"branch_region\":\"uk\"}\n";
   for (const char *threads : {"1", "2"}) {
     const CliRun r = run(std::string("--json validate --threads ") + threads + " --batch " + dir / "batch.csv");
     EXPECT_EQ(r.status, 1) << threads;
@@ -455,10 +502,10 @@ TEST(Cli, BatchJsonLinesByteForByte) {
 TEST(Cli, BatchWithoutDataSetStopsAtItsFirstAccount) {
   qevclitest::ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
-  std::string batch, expected = "line,result,sortCode,accountNo,message\n";
+  std::string batch, expected = QEV_BATCH_HEADER;
   for (int i = 1; i <= 300; ++i) {
     batch += "no comma\n";
-    expected += std::to_string(i) + ",malformed,,,\"expected sortcode,account[,roll]\"\n";
+    expected += std::to_string(i) + ",malformed,,,\"expected sortcode,account[,roll]\",\n";
   }
   for (int i = 0; i < 3000; ++i) batch += "089999,66374958\n";
   qevclitest::writeText(dir / "batch.csv", batch);
@@ -514,7 +561,7 @@ TEST(Cli, DataFolderChoice) {
     const qevclitest::Run r = qevclitest::shell(c.command + " 2>&1");
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
     if (c.status == 0) {
-      EXPECT_NE(r.out.find("SortCode"), std::string::npos) << c.what << "\n" << r.out;
+      EXPECT_NE(r.out.find("sort_code"), std::string::npos) << c.what << "\n" << r.out;
     }
   }
   EXPECT_NE(qevclitest::shell("QEVBANK_DATA=/some/where/ " + cli + " --help").out.find("/some/where/"),

@@ -466,6 +466,12 @@ TEST_F(Threads, SessionsOpeningDuringAnInstallLeaveItWhole) {
           faults.note("no data set to open during install " + std::to_string(i));
           continue;
         }
+        // A session moves to an install that ends between two of its calls;
+        // pinned, both probes answer from the data set it opened.
+        const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        if (qev_pin(s.get(), now) == QEV_ERR_DATA_CHANGED) continue;  // an install ended just then
         std::vector<std::string> got;
         for (size_t u : probes) got.push_back(work[u].run(s.caller(), sesstest::Detail::Everything));
         if (got != answers[0] && got != answers[1]) faults.note("a session on half of install " + std::to_string(i));

@@ -40,11 +40,11 @@ client="$work/moved/bin/qevbank"
 help="$(env -u QEVBANK_DATA "$client" --help)"
 grep -qF "$(dirname "$installed")/" <<<"$help" ||
   { echo "the installed client does not default to $(dirname "$installed")/" >&2; exit 1; }
-grep -q SortCode <<<"$(env -u QEVBANK_DATA "$client" show --key 2)"
+grep -q sort_code <<<"$(env -u QEVBANK_DATA "$client" show --key 2)"
 # QEVBANK_DATA chooses another folder, and --data wins over it.
 status=0; QEVBANK_DATA=/nonexistent/qevbank/ "$client" show --key 2 >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || { echo "QEVBANK_DATA was not taken (exit $status)" >&2; exit 1; }
-grep -q SortCode <<<"$(QEVBANK_DATA=/nonexistent/qevbank/ "$client" --data "$sample" show --key 2)"
+grep -q sort_code <<<"$(QEVBANK_DATA=/nonexistent/qevbank/ "$client" --data "$sample" show --key 2)"
 # Without its installed data set the installed client does not fall back to
 # the build's.
 mv "$installed" "$work/bacs.qev"

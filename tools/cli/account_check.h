@@ -1,9 +1,7 @@
-// One account validation as the client runs and shows it: on the library's
-// process-wide engine state or on a session of the caller's own.
+// One account or IBAN validation as the client runs it, on a session: the
+// texts trimmed as people paste them, then validated.
 #ifndef QEVCLI_ACCOUNT_CHECK_H
 #define QEVCLI_ACCOUNT_CHECK_H
-
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <string_view>
@@ -14,11 +12,14 @@
 namespace qevcli {
 
 // The request's texts and what the validation writes back over them.
+// Only the texts are set before the engine runs: a validation writes each
+// buffer it answers in, NUL-terminated.
 struct Validation {
   long result;
   char sortCode[QEV_TEXT_MAX], accountNo[QEV_TEXT_MAX], rollNumber[QEV_TEXT_MAX], iban[QEV_TEXT_SIZE],
       country[QEV_TEXT_SIZE];
   long flags, type, needRoll;
+  bool ibanOnly;  // an IBAN checked alone (the iban command)
 };
 
 // A request's texts where the caller keeps them (a batch line's fields),
@@ -26,28 +27,20 @@ struct Validation {
 struct AccountTexts {
   std::string_view sortCode, accountNo, rollNumber, iban;
   long flags = 0;
+  bool ibanOnly = false;
 };
 
-// ValidateAcc3 on the process-wide engine state.
-Validation validateOne(const AccountRequest &r);
-Validation validateOne(const AccountTexts &t);
-// The same on a session (null gives QEV_ERR_OPENING_FILES).
-Validation validateOne(const AccountRequest &r, qev_session *session);
-Validation validateOne(const AccountTexts &t, qev_session *session);
+// Each text trimmed with qev_trim_input, then qev_validate_account on
+// `session` (null gives QEV_ERR_OPENING_FILES).  An IBAN checked alone
+// without any IBAN is refused as an IBAN (-22) without the engine, as every
+// binding refuses it.
+void validateOne(const AccountTexts &t, qev_session *session, Validation *v);
 
-// The engine's message, with words for the two results that have none.
-const char *accountMessage(long code);
-const char *needRollText(long need);
-// An IBAN as pasted, without the white space around it (spaces, tabs, line
-// breaks): the engine reads spaces inside as grouping.  White space alone
-// stays as it is, for the engine to refuse.
-std::string ibanAsGiven(std::string_view iban);
-// `s` without its leading and trailing spaces.
-std::string trimmed(const char *s);
-std::string_view trimmedView(const char *s);
-// The request and its validation as one JSON result, `message` the
-// result's (accountMessage(v.result)).
-nlohmann::json accountJson(const AccountRequest &r, const Validation &v, const char *message);
+AccountTexts textsOf(const AccountRequest &r);
+
+// `s` without its leading and trailing spaces, as the engine's buffers hold
+// it.
+std::string_view spacesTrimmed(const char *s);
 
 }  // namespace qevcli
 

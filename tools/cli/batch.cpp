@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -18,17 +17,24 @@
 #include <utility>
 #include <vector>
 
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "account_check.h"
+#include "answers.h"
 #include "batch_csv.h"
 #include "batch_progress.h"
 #include "commands.h"
+#include "data_session.h"
 #include "input_file.h"
+#include "json_text.h"
+#include "text_buffer.h"
 
 namespace qevcli {
 
 using qevtools::appendCsvField;
+using qevtools::TextBuffer;
 using qevtools::CsvFields;
 using qevtools::splitCsvLine;
 
@@ -46,27 +52,14 @@ constexpr size_t kMaxField = 254;  // the engine's texts
 
 enum class LineRead { Line, TooLong, End, Error };
 
-// The messages of the results, read once: ResultText takes the engine's
-// process-wide lock, which worker threads should not queue for.
-class Messages {
- public:
-  Messages() {
-    for (long code = kLowest; code <= kHighest; ++code) texts_[code - kLowest] = accountMessage(code);
-  }
-  const char *of(long code) const {
-    return code >= kLowest && code <= kHighest ? texts_[code - kLowest] : accountMessage(code);
-  }
-
- private:
-  static constexpr long kLowest = -64, kHighest = 63;
-  const char *texts_[kHighest - kLowest + 1];
-};
-
 enum class LineKind { Valid, Invalid, Malformed, Header, NoDataSet };
 
-// What a worker keeps from line to line: the fields of the line it splits.
-struct LineScratch {
+// What a worker keeps from line to line: the fields of the line it splits
+// and the validation's buffers.  Each on cache lines of its own, so that
+// workers writing theirs do not take each other's lines away.
+struct alignas(64) LineScratch {
   CsvFields fields;
+  Validation validation;
 };
 
 bool hasDigit(std::string_view s) {
@@ -84,119 +77,161 @@ bool namesFields(const CsvFields &fields) {
   return true;
 }
 
-void appendNumber(std::string *text, long n) {
-  char digits[24];
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
-  text->append(digits, r.ptr);
+std::string csvField(std::string_view field) {
+  std::string text;
+  appendCsvField(&text, field);
+  return text;
 }
 
-// True when `s` goes into a JSON string as it is: printable ASCII without
-// quote or backslash.  Anything else is left to the JSON library, which
-// escapes it (and replaces invalid UTF-8).
-bool plainJson(std::string_view s) {
-  for (char c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u > 0x7e || c == '"' || c == '\\') return false;
+// A line's number, and the same as decimal text counted on a digit at a
+// time: the next line's number costs an increment, not a conversion.
+class LineNumber {
+ public:
+  explicit LineNumber(long n) { set(n); }
+  void set(long n) {
+    value_ = n;
+    start_ = sizeof digits_;
+    do {
+      digits_[--start_] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
   }
-  return true;
-}
-
-void appendJsonField(std::string *text, const char *key, std::string_view value) {
-  text->append(key);
-  text->push_back('"');
-  text->append(value);
-  text->push_back('"');
-}
-
-// The JSON line of a validated line, its newline included, as
-// Output::jsonLine writes accountJson (keys in the library's order).
-void appendAccountJson(std::string *text, const Output &out, long number, const AccountTexts &in, const Validation &v,
-                       const char *message) {
-  const std::string_view sortCode = trimmedView(v.sortCode), accountNo = trimmedView(v.accountNo),
-                         iban = trimmedView(v.iban), country = trimmedView(v.country);
-  const char *roll = needRollText(v.needRoll);
-  const std::string_view texts[] = {in.sortCode, in.accountNo, in.rollNumber, sortCode, accountNo, iban, country,
-                                    message, roll};
-  if (!std::all_of(std::begin(texts), std::end(texts), plainJson)) {
-    AccountRequest r;
-    r.sortCode = std::string(in.sortCode);
-    r.accountNo = std::string(in.accountNo);
-    r.rollNumber = std::string(in.rollNumber);
-    nlohmann::json j = accountJson(r, v, message);
-    j["line"] = number;
-    j["malformed"] = false;
-    text->append(out.jsonLine(j));
-    return;
+  void next() {
+    ++value_;
+    size_t i = sizeof digits_;
+    while (i > start_ && digits_[i - 1] == '9') digits_[--i] = '0';
+    if (i == start_)
+      digits_[--start_] = '1';
+    else
+      ++digits_[i - 1];
   }
-  appendJsonField(text, "{\"accountNo\":", accountNo);
-  text->append(",\"accountType\":");
-  appendNumber(text, v.type);
-  appendJsonField(text, ",\"country\":", country);
-  appendJsonField(text, ",\"iban\":", iban);
-  appendJsonField(text, ",\"input\":{\"accountNo\":", in.accountNo);
-  appendJsonField(text, ",\"rollNumber\":", in.rollNumber);
-  appendJsonField(text, ",\"sortCode\":", in.sortCode);
-  text->append("},\"line\":");
-  appendNumber(text, number);
-  text->append(",\"malformed\":false");
-  appendJsonField(text, ",\"message\":", message);
-  text->append(",\"result\":");
-  appendNumber(text, v.result);
-  appendJsonField(text, ",\"rollNumber\":", roll);
-  appendJsonField(text, ",\"sortCode\":", sortCode);
-  text->append(v.result == QEV_OK ? ",\"valid\":true}\n" : ",\"valid\":false}\n");
-}
+  long value() const { return value_; }
+  std::string_view text() const { return std::string_view(digits_ + start_, sizeof digits_ - start_); }
 
-// A malformed line: in CSV its number, "malformed" for the result, no sort
-// code or account, and the reason; in JSON the shape of every other line,
-// with no result and the reason as the message.
-void appendMalformed(std::string *text, const Output &out, long number, const char *reason, const AccountTexts &in) {
-  if (out.json) {
-    const nlohmann::json j = {
-        {"input",
-         {{"sortCode", std::string(in.sortCode)},
-          {"accountNo", std::string(in.accountNo)},
-          {"rollNumber", std::string(in.rollNumber)}}},
-        {"line", number},
-        {"malformed", true},
-        {"result", nullptr},
-        {"valid", false},
-        {"message", reason},
-        {"sortCode", ""},
-        {"accountNo", ""},
-        {"accountType", nullptr},
-        {"rollNumber", ""},
-        {"iban", ""},
-        {"country", ""}};
-    text->append(out.jsonLine(j));
-  } else {
-    appendNumber(text, number);
+ private:
+  long value_;
+  size_t start_;
+  char digits_[24];
+};
+
+// How the lines of a batch are written, made once and read by every worker:
+// what follows from a result code or a reason written ahead, so that a line
+// is a few copies and its numbers.
+class LineWriter {
+ public:
+  explicit LineWriter(const Output &out) : json_(out.json) {
+    for (long code = kLowest; code <= kHighest; ++code) {
+      const qev_result_info *info = qev_result_of(QEV_CALL_ACCOUNT, code);
+      infos_[code - kLowest] = info;
+      csvResults_[code - kLowest] = "," + std::to_string(code) + ",";
+      csvMessages_[code - kLowest] = "," + csvField(info->message) + ",";
+    }
+    for (size_t id = 0; const qev_reason *r = qev_reason_at(id); ++id) csvReasons_.push_back(csvField(r->name) + "\n");
+  }
+
+  // What the vocabulary says of an account result (qev_result_of).
+  const qev_result_info *info(long code) const {
+    return code >= kLowest && code <= kHighest ? infos_[code - kLowest] : qev_result_of(QEV_CALL_ACCOUNT, code);
+  }
+
+  // Line `number`, validated: `in` as the line gave it.
+  void answer(TextBuffer *text, const LineNumber &number, const AccountTexts &in, const AccountAnswer &a) const {
+    if (json_) {
+      startJson(text, number, false, in);
+      fields_.append(text, a);
+      text->append("}\n");
+      return;
+    }
+    text->append(number.text());
+    const bool known = a.result >= kLowest && a.result <= kHighest;
+    if (known) {
+      text->append(csvResults_[a.result - kLowest]);
+    } else {
+      text->push(',');
+      text->appendNumber(a.result);
+      text->push(',');
+    }
+    appendCsv(text, a.sortCode);
+    text->push(',');
+    appendCsv(text, a.accountNo);
+    if (known)
+      text->append(csvMessages_[a.result - kLowest]);
+    else
+      text->append("," + csvField(a.info->message) + ",");
+    const size_t id = static_cast<size_t>(a.reason->id);
+    if (id < csvReasons_.size())
+      text->append(csvReasons_[id]);
+    else
+      text->append(csvField(a.reason->name) + "\n");
+  }
+
+  // A malformed line: in CSV its number, "malformed" for the result, no sort
+  // code or account, the fault as its message and no reason; in JSON the
+  // shape of every other line, with no answer and the fault as the message.
+  void malformed(TextBuffer *text, const LineNumber &number, std::string_view fault, const AccountTexts &in) const {
+    if (json_) {
+      startJson(text, number, true, in);
+      fields_.appendNone(text, fault);
+      text->append("}\n");
+      return;
+    }
+    text->append(number.text());
     text->append(",malformed,,,");
-    appendCsvField(text, reason);
-    text->push_back('\n');
+    appendCsv(text, fault);
+    text->append(",\n");
   }
-}
+
+  static constexpr char kCsvHeader[] = "line,result,normalised_sort_code,normalised_account_no,message,reason\n";
+
+ private:
+  static constexpr long kLowest = -64, kHighest = 63;
+
+  // {"line":N,"malformed":false,"input":{...}
+  static void startJson(TextBuffer *text, const LineNumber &number, bool malformed, const AccountTexts &in) {
+    text->append("{\"line\":");
+    text->append(number.text());
+    if (malformed)
+      text->append(",\"malformed\":true,\"input\":{\"sort_code\":");
+    else
+      text->append(",\"malformed\":false,\"input\":{\"sort_code\":");
+    appendJsonString(text, in.sortCode);
+    text->append(",\"account_no\":");
+    appendJsonString(text, in.accountNo);
+    text->append(",\"roll_number\":");
+    appendJsonString(text, in.rollNumber);
+    text->push('}');
+  }
+
+  static void appendCsv(TextBuffer *text, std::string_view field) { appendCsvField(text, field); }
+
+  bool json_;
+  AccountFields fields_;
+  const qev_result_info *infos_[kHighest - kLowest + 1];
+  std::string csvResults_[kHighest - kLowest + 1];   // ",code,"
+  std::string csvMessages_[kHighest - kLowest + 1];  // ",message,"
+  std::vector<std::string> csvReasons_;              // "reason\n", by reason id
+};
 
 // Line `number`, as BatchInput::read gave it (Line or TooLong): its output
 // (with the newline) appended to *text, and how it counts.  NoDataSet
 // appends nothing: the batch stops there; nor does Header, line 1 naming its
-// fields (or any line 1 when `firstIsHeader`).  `validate` runs the
-// validation of an AccountTexts.
-template <class Validate>
-LineKind checkLine(const Output &out, const Messages &messages, long number, LineRead got, std::string_view line,
-                   bool firstIsHeader, LineScratch *scratch, Validate validate, std::string *text) {
+// fields (or any line 1 when `firstIsHeader`).
+LineKind checkLine(const LineWriter &writer, const LineNumber &number, LineRead got, std::string_view line,
+                   bool firstIsHeader,
+                   qev_session *session, LineScratch *scratch, TextBuffer *text) {
   AccountTexts r;
-  if (number == 1 && firstIsHeader) return LineKind::Header;
+  const bool first = number.value() == 1;
+  if (first && firstIsHeader) return LineKind::Header;
   if (got == LineRead::TooLong) {
-    appendMalformed(text, out, number, kTooLong, r);
+    writer.malformed(text, number, kTooLong, r);
     return LineKind::Malformed;
   }
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // a UTF-8 byte order mark
+  if (first && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // a UTF-8 byte order mark
   CsvFields &fields = scratch->fields;
   const char *fault = nullptr;
   const bool split = splitCsvLine(line, &fields, &fault);
-  if (number == 1 && split && namesFields(fields)) return LineKind::Header;
+  if (first && split && namesFields(fields)) return LineKind::Header;
   const size_t count = fields.count;
   const bool shaped = split && count >= 2 && count <= 3 && !fields.at[0].empty() && !fields.at[1].empty();
   if (split) {  // what a malformed line's JSON shows as its input, too
@@ -205,27 +240,15 @@ LineKind checkLine(const Output &out, const Messages &messages, long number, Lin
     if (count > 2) r.rollNumber = fields.at[2];
   }
   if (!shaped || r.sortCode.size() > kMaxField || r.accountNo.size() > kMaxField || r.rollNumber.size() > kMaxField) {
-    appendMalformed(text, out, number, !split ? fault : shaped ? kFieldTooLong : kWrongShape, r);
+    writer.malformed(text, number, !split ? fault : shaped ? kFieldTooLong : kWrongShape, r);
     return LineKind::Malformed;
   }
-  const Validation v = validate(r);
+  Validation &v = scratch->validation;
+  validateOne(r, session, &v);
   if (v.result == QEV_ERR_OPENING_FILES) return LineKind::NoDataSet;
-  const char *message = messages.of(v.result);
-  if (out.json) {
-    appendAccountJson(text, out, number, r, v, message);
-  } else {
-    appendNumber(text, number);
-    text->push_back(',');
-    appendNumber(text, v.result);
-    text->push_back(',');
-    appendCsvField(text, trimmedView(v.sortCode));
-    text->push_back(',');
-    appendCsvField(text, trimmedView(v.accountNo));
-    text->push_back(',');
-    appendCsvField(text, message);
-    text->push_back('\n');
-  }
-  return v.result == QEV_OK ? LineKind::Valid : LineKind::Invalid;
+  const AccountAnswer a = accountAnswer(v, session, writer.info(v.result));
+  writer.answer(text, number, r, a);
+  return a.info->success ? LineKind::Valid : LineKind::Invalid;
 }
 
 // The batch file (a regular file or a pipe, read as a stream: no size
@@ -269,6 +292,8 @@ class BatchInput {
     if (!any) return LineRead::End;
     return tooLong ? LineRead::TooLong : LineRead::Line;
   }
+  // Whether the next read can be answered without waiting for the file.
+  bool hasBuffered() const { return at_ < end_; }
   // The complaint about a failed read.
   void complainOfError() const { complain(name_ + ": cannot be read: " + std::strerror(error_)); }
 
@@ -345,31 +370,47 @@ struct Tally {
   }
 };
 
-void writeOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// What is answered, out to standard output now.
+void flush(TextBuffer *text) {
+  writeOut(text->view());
+  std::fflush(stdout);
+  text->clear();
+}
 
 // Lines validated in turn between looks at the progress line's clock.
 constexpr long kProgressLines = 1024;
+// Output gathered before it is written.
+constexpr size_t kFlushBytes = size_t{64} << 10;
 
-// Each line validated (on the process-wide engine state) and written as it
-// is read; the line and its output each in a buffer kept for the next.
+// Each line validated on the client's session as it is read; the line and
+// the output each in a buffer kept for the next.  The output goes out once
+// a buffer's worth has gathered and whenever the input has nothing more
+// ready, so that a pipe's lines are answered as they come.
 int validateInTurn(const Output &out, BatchInput &in, bool firstIsHeader, BatchProgress *progress) {
-  const Messages messages;
+  const LineWriter writer(out);
+  qev_session *session = dataSession();
   Tally tally(progress);
   LineScratch scratch;
-  std::string line, text;
+  std::string line;
+  TextBuffer text;
+  LineNumber number(0);
   for (;;) {
+    if (text.size() >= kFlushBytes || (text.size() && !in.hasBuffered())) flush(&text);
     line.clear();
     const LineRead got = in.read(&line);
     if (got == LineRead::End) break;
-    if (got == LineRead::Error) return tally.readFailed(in);
-    text.clear();
-    const LineKind kind = checkLine(
-        out, messages, ++tally.lines, got, line, firstIsHeader, &scratch,
-        [](const AccountTexts &r) { return validateOne(r); }, &text);
+    if (got == LineRead::Error) {
+      flush(&text);
+      return tally.readFailed(in);
+    }
+    ++tally.lines;
+    number.next();
+    const LineKind kind = checkLine(writer, number, got, line, firstIsHeader, session, &scratch, &text);
+    if (kind == LineKind::NoDataSet) flush(&text);
     if (!tally.count(kind)) return kFailure;
-    writeOut(text);
     if (tally.lines % kProgressLines == 0) progress->update(tally.counts());
   }
+  flush(&text);
   return tally.finish();
 }
 
@@ -404,7 +445,7 @@ struct Block {
   std::vector<PendingLine> lines;
   bool failed = false;  // the read after its last line failed
   std::vector<Outcome> outcomes;
-  std::string output[kBlockChunks];  // the output of each chunk of lines
+  TextBuffer output[kBlockChunks];  // the output of each chunk of lines
   std::atomic<size_t> next{0};  // the first line no worker has taken yet
   std::atomic<bool> stop{false};
 
@@ -433,17 +474,42 @@ bool readBlock(BatchInput &in, long *lines, Block *block) {
 
 // Writes the output of a checked block and counts its lines; false where a
 // line found no data set (the output before it written).
-bool writeBlock(const Block &b, Tally *tally) {
+// Writes `pieces` to standard output, after what stdio holds, in as few
+// calls as the system takes (a block's output is hundreds of chunks).  A
+// failed write ends it, as a failed fwrite would.
+void writePieces(std::vector<iovec> *pieces) {
+  std::fflush(stdout);
+  size_t i = 0;
+  while (i < pieces->size()) {
+    const int n = static_cast<int>(std::min<size_t>(pieces->size() - i, IOV_MAX));
+    const ssize_t wrote = ::writev(STDOUT_FILENO, pieces->data() + i, n);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    size_t left = static_cast<size_t>(wrote);
+    while (i < pieces->size() && left >= (*pieces)[i].iov_len) left -= (*pieces)[i++].iov_len;
+    if (left) {
+      (*pieces)[i].iov_base = static_cast<char *>((*pieces)[i].iov_base) + left;
+      (*pieces)[i].iov_len -= left;
+    }
+  }
+}
+
+iovec pieceOf(std::string_view text) { return iovec{const_cast<char *>(text.data()), text.size()}; }
+
+bool writeBlock(const Block &b, Tally *tally, std::vector<iovec> *pieces) {
+  pieces->clear();
   for (size_t chunk = 0; chunk * kChunkLines < b.lines.size(); ++chunk) {
     const size_t begin = chunk * kChunkLines, end = std::min(begin + kChunkLines, b.lines.size());
     for (size_t i = begin; i < end; ++i) {
       if (!tally->count(b.outcomes[i].kind)) {
-        writeOut(std::string_view(b.output[chunk]).substr(0, i == begin ? 0 : b.outcomes[i - 1].end));
+        pieces->push_back(pieceOf(b.output[chunk].view().substr(0, i == begin ? 0 : b.outcomes[i - 1].end)));
+        writePieces(pieces);
         return false;
       }
     }
-    writeOut(b.output[chunk]);
+    pieces->push_back(pieceOf(b.output[chunk].view()));
   }
+  writePieces(pieces);
   return true;
 }
 
@@ -477,8 +543,8 @@ class SlotSessions {
 // is taken, so every line before the first such line has its outcome.
 class CheckPool {
  public:
-  CheckPool(const Output &out, const Messages &messages, bool firstIsHeader, SlotSessions &sessions, size_t workers)
-      : out_(out), messages_(messages), firstIsHeader_(firstIsHeader), sessions_(sessions), scratch_(sessions.slots()) {
+  CheckPool(const LineWriter &writer, bool firstIsHeader, SlotSessions &sessions, size_t workers)
+      : writer_(writer), firstIsHeader_(firstIsHeader), sessions_(sessions), scratch_(sessions.slots()) {
     for (size_t slot = 1; slot < std::min(workers, sessions.slots()); ++slot) {
       try {
         threads_.emplace_back([this, slot] { serve(slot); });
@@ -543,13 +609,13 @@ class CheckPool {
       const size_t begin = b.next.fetch_add(kChunkLines);
       if (begin >= b.lines.size()) return;
       const size_t end = std::min(begin + kChunkLines, b.lines.size());
-      std::string &text = b.output[begin / kChunkLines];
+      TextBuffer &text = b.output[begin / kChunkLines];
       text.clear();
-      for (size_t i = begin; i < end; ++i) {
+      qev_session *session = sessions_.of(slot);
+      LineNumber number(b.first + static_cast<long>(begin));
+      for (size_t i = begin; i < end; ++i, number.next()) {
         Outcome &o = b.outcomes[i];
-        o.kind = checkLine(
-            out_, messages_, b.first + static_cast<long>(i), b.lines[i].got, b.line(i), firstIsHeader_,
-            &scratch_[slot], [&](const AccountTexts &r) { return validateOne(r, sessions_.of(slot)); }, &text);
+        o.kind = checkLine(writer_, number, b.lines[i].got, b.line(i), firstIsHeader_, session, &scratch_[slot], &text);
         o.end = text.size();
         if (o.kind == LineKind::NoDataSet) {
           b.stop.store(true, std::memory_order_relaxed);
@@ -559,8 +625,7 @@ class CheckPool {
     }
   }
 
-  const Output &out_;
-  const Messages &messages_;
+  const LineWriter &writer_;
   const bool firstIsHeader_;
   SlotSessions &sessions_;
   std::vector<LineScratch> scratch_;  // by slot
@@ -576,15 +641,16 @@ class CheckPool {
 // Blocks of lines read, checked by `threads` workers (at most
 // kMaxBatchThreads), and written in order.
 int validateInParallel(const Output &out, BatchInput &in, const BatchRequest &request, BatchProgress *progress) {
-  const Messages messages;
-  SlotSessions sessions(request.dataFolder, std::min(request.threads, kMaxBatchThreads));
+  const LineWriter writer(out);
+  SlotSessions sessions(dataFolder(), std::min(request.threads, kMaxBatchThreads));
   Tally tally(progress);
   Block blocks[2];
   Block *checking = &blocks[0], *reading = &blocks[1];
+  std::vector<iovec> pieces;  // a block's output, written at once
   bool more = readBlock(in, &tally.lines, checking);
   // Input of one block or less needs no more workers than it has chunks.
   const size_t chunks = (checking->lines.size() + kChunkLines - 1) / kChunkLines;
-  CheckPool pool(out, messages, request.firstIsHeader, sessions,
+  CheckPool pool(writer, request.firstIsHeader, sessions,
                  more ? sessions.slots() : std::max<size_t>(chunks, 1));
   pool.start(checking);
   for (;;) {
@@ -592,7 +658,7 @@ int validateInParallel(const Output &out, BatchInput &in, const BatchRequest &re
     if (ahead) more = readBlock(in, &tally.lines, reading);
     pool.finish();
     if (ahead && !checking->stop) pool.start(reading);  // while this block is written
-    if (!writeBlock(*checking, &tally)) return kFailure;
+    if (!writeBlock(*checking, &tally, &pieces)) return kFailure;
     if (checking->failed) return tally.readFailed(in);
     progress->update(tally.counts());
     if (!ahead) break;
@@ -609,7 +675,7 @@ int validateBatch(const Output &out, const BatchRequest &request) {
     in.complainOfOpen();
     return kFailure;
   }
-  if (!out.json && out.header) writeOut("line,result,sortCode,accountNo,message\n");
+  if (!out.json && out.header) writeOut(LineWriter::kCsvHeader);
   BatchProgress progress(request.progress ? BatchProgress::Mode::Always : BatchProgress::Mode::Auto);
   if (request.threads <= 1) return validateInTurn(out, in, request.firstIsHeader, &progress);
   return validateInParallel(out, in, request, &progress);

@@ -28,11 +28,10 @@ struct BatchRequest {
   std::string path;  // "-": standard input
   bool firstIsHeader = false;  // --header: line 1 names the fields, whatever it holds
   bool progress = false;       // --progress: the progress line from the start, terminal or not
-  // 1: the lines one after another on the library's process-wide engine
-  // state; more: blocks of lines shared among that many threads, each on a
-  // session of its own.  The output is the same either way.
+  // 1: the lines one after another on the client's session; more: blocks
+  // of lines shared among that many threads, each on a session of its own.
+  // The output is the same either way.
   unsigned threads = 1;
-  std::string dataFolder;  // where the sessions open the data set
 };
 constexpr unsigned kMaxBatchThreads = 256;
 
@@ -57,7 +56,11 @@ struct UpdateRequest {
 // the package is installed only with --unsigned, or when the user, asked at
 // a terminal, says so.
 int updateApply(const Output &out, const UpdateRequest &request);
-int card(const Output &out, const std::string &number, const std::string &expiry);
+struct CardRequest {
+  std::string number, expiry;
+  bool numberTests = true;  // --no-number-tests: the check digit and length not tested
+};
+int card(const Output &out, const CardRequest &request);
 
 }  // namespace qevcli
 

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "data_folder.h"
+#include "data_session.h"
 #include "qevbank.h"
 
 namespace {
@@ -21,7 +22,7 @@ int printVersion(const qevcli::Output &out, const std::string &data) {
   if (out.json) {
     out.emit({{"client", QEV_VERSION},
               {"library", qev_version()},
-              {"dataFolder", data},
+              {"data_folder", data},
               {"release", open && release ? nlohmann::json(release) : nlohmann::json(nullptr)},
               {"format", open ? nlohmann::json(format) : nlohmann::json(nullptr)}});
     return qevcli::kPositive;
@@ -51,7 +52,8 @@ int main(int argc, char **argv) {
   app.add_flag("--no-header", noHeader, "No header line above the rows of lookup, redirects and batch output");
   app.add_flag("--version", version, "The client's and the library's versions and the data set's release");
   app.footer(
-      "Exit status: 0 found or valid, 1 not, 2 usage or data error.\n"
+      "Exit status: 0 found or valid (an account whose sort code has no check counts as valid), 1 not, 2 usage or "
+      "data error.\n"
       "Files: a key file (--public-key) at most 4 KiB, a PACKAGE at most 256 MiB, each a regular file; a --batch "
       "file a regular file or a pipe, read as a stream, its lines at most 4096 characters. A folder, a device, a "
       "FIFO where a file is meant, or a larger file is refused with exit status 2.");
@@ -78,8 +80,8 @@ int main(int argc, char **argv) {
   qevcli::BatchRequest batch;
   batch.threads = std::max(1u, std::thread::hardware_concurrency());
   CLI::App *validate = app.add_subcommand("validate", "A sort code and account number, or --batch FILE of them");
-  validate->add_option("SORTCODE", account.sortCode, "Sort code");
-  validate->add_option("ACCOUNT", account.accountNo, "Account number");
+  auto *sortCodeArg = validate->add_option("SORTCODE", account.sortCode, "Sort code");
+  auto *accountArg = validate->add_option("ACCOUNT", account.accountNo, "Account number");
   validate->add_option("--roll", account.rollNumber, "Building-society roll number");
   validate->add_option("--iban", account.iban, "IBAN to check against the account");
   auto *vuk = validate->add_flag("--uk", account.ukOnly, "UK branches only");
@@ -109,10 +111,12 @@ int main(int argc, char **argv) {
   auto *keyOption = show->add_option("--key", key, "Record key of the branch");
   show->add_option("SORTCODE", showCode, "Sort code of the branch (its first branch)")->excludes(keyOption);
 
-  std::string cardNumber, expiry;
+  qevcli::CardRequest cardRequest;
+  bool noNumberTests = false;
   CLI::App *card = app.add_subcommand("card", "A card number (and MM/YY expiry date) checked and typed");
-  card->add_option("NUMBER", cardNumber, "Card number; spaces are ignored")->required();
-  card->add_option("EXPIRY", expiry, "Expiry date as MM/YY");
+  card->add_option("NUMBER", cardRequest.number, "Card number; spaces are ignored")->required();
+  card->add_option("EXPIRY", cardRequest.expiry, "Expiry date as MM/YY");
+  card->add_flag("--no-number-tests", noNumberTests, "Type the number without testing its check digit and length");
 
   CLI::App *update = app.add_subcommand("update", "Data updates of the data folder");
   update->require_subcommand(1);
@@ -155,6 +159,7 @@ int main(int argc, char **argv) {
 
   if (data.empty() || data.back() != '/') data += '/';
   SetDataPath(data.c_str());
+  qevcli::useDataFolder(data);
   qevcli::Output out;
   out.json = json;
   out.header = !noHeader;
@@ -174,11 +179,9 @@ int main(int argc, char **argv) {
     return qevcli::lookup(out, request);
   }
   if (*validate) {
-    if (!batch.path.empty()) {
-      batch.dataFolder = data;
-      return qevcli::validateBatch(out, batch);
-    }
-    if (account.sortCode.empty() || account.accountNo.empty()) {
+    if (!batch.path.empty()) return qevcli::validateBatch(out, batch);
+    // Given empty, a text is answered as missing; not given, it is a slip.
+    if (!*sortCodeArg || !*accountArg) {
       qevcli::complain("validate needs SORTCODE and ACCOUNT, or --batch FILE");
       return qevcli::kFailure;
     }
@@ -194,7 +197,10 @@ int main(int argc, char **argv) {
     }
     return qevcli::showKey(out, key);
   }
-  if (*card) return qevcli::card(out, cardNumber, expiry);
+  if (*card) {
+    cardRequest.numberTests = !noNumberTests;
+    return qevcli::card(out, cardRequest);
+  }
   if (*need) return qevcli::updateNeed(out, release, rollBack);
   if (*applyCmd) {
     apply.dataFolder = data;

@@ -1,13 +1,12 @@
 // Printing results for people (aligned text) or for scripts (one JSON object
-// per result, stable keys).
+// per result, members in snake_case as the C API names them).
 #ifndef QEVCLI_OUTPUT_H
 #define QEVCLI_OUTPUT_H
 
 #include <nlohmann/json.hpp>
 
 #include <string>
-
-#include "record_fields.h"
+#include <string_view>
 
 namespace qevcli {
 
@@ -22,12 +21,10 @@ struct Output {
 
   // One JSON object a line; invalid UTF-8 is replaced, never thrown on.
   void emit(const nlohmann::json &object) const;
-  // The line emit writes, its newline included.
-  std::string jsonLine(const nlohmann::json &object) const;
-  // A record's non-empty fields, as "Label  value" lines under its title.
-  void printRecord(const RecordLayout &layout, const void *record) const;
-  nlohmann::json recordObject(const RecordLayout &layout, const void *record) const;
 };
+
+// Bytes to standard output as they are.
+void writeOut(std::string_view text);
 
 // A message for people, on stderr.
 void complain(const std::string &message);

@@ -1,71 +1,88 @@
 // show: a branch in full.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "branch_fields.h"
 #include "commands.h"
-#include "qevbank.h"
+#include "data_session.h"
+#include "json_text.h"
+#include "qevbank_vocabulary.h"
 
 namespace qevcli {
 
-int showSortCode(const Output &out, const std::string &sortCode) {
-  // The first branch of the sort code, found as a lookup string: S= keeps the
-  // text a sort code.
-  SearchRec search;
-  std::memset(&search, 0, sizeof search);
-  std::snprintf(search.lookup, sizeof search.lookup, "S=%s", sortCode.c_str());
-  long flags = QEV_SEARCH_FIRST_ONLY;
-  long result = BankGetFirst(&search, &flags);
-  while (result == QEV_SEARCH_MORE) result = BankGetNext();
-  if (result == QEV_ERR_OPENING_FILES) {
-    complain("no data set can be opened in the data directory");
-    return kFailure;
+namespace {
+
+int noDataSet() {
+  complain("no data set can be opened in the data directory");
+  return kFailure;
+}
+
+// The session's current branch, in full.
+int showCurrent(const Output &out) {
+  qev_branch_records b;
+  qev_present_branch(dataSession(), &b);
+  if (out.json) {
+    TextBuffer text;
+    text.append("{\"found\":true,");
+    appendBranchMembers(&text, b, true);
+    text.append("}\n");
+    writeOut(text.view());
+  } else {
+    printBranch(b);
   }
+  return kPositive;
+}
+
+}  // namespace
+
+int showSortCode(const Output &out, const std::string &given) {
+  const char *p = given.data();
+  const std::string sortCode(p, qev_trim_input(&p, given.size()));
+  // The first branch of the sort code, in any of the forms validation takes.
+  long result = QEV_ERR_NO_MATCH;
+  char six[7];
+  if (qev_sort_code_digits(sortCode.data(), sortCode.size(), six)) {
+    SearchRec search;
+    std::memset(&search, 0, sizeof search);
+    std::memcpy(search.sortCode, six, 6);
+    long flags = 0;
+    result = qev_search_first(dataSession(), &search, &flags);
+    while (result == QEV_SEARCH_MORE) result = qev_search_next(dataSession());
+  } else if (!dataSession()) {
+    result = QEV_ERR_OPENING_FILES;
+  }
+  if (result == QEV_ERR_OPENING_FILES) return noDataSet();
   if (result != QEV_OK) {
-    if (out.json)
-      out.emit({{"sortCode", sortCode}, {"found", false}});
-    else
+    if (out.json) {
+      TextBuffer text;
+      text.append("{\"found\":false,\"sort_code\":");
+      appendJsonString(&text, sortCode);
+      text.append("}\n");
+      writeOut(text.view());
+    } else {
       complain("no branch has the sort code " + sortCode);
+    }
     return kNegative;
   }
-  BankRec bank;
-  GetBankRecord(&bank);
-  return showKey(out, bank.RecNo);
+  return showCurrent(out);
 }
 
 int showKey(const Output &out, long key) {
-  const long result = JumpToRecord(key);
-  if (result == QEV_ERR_OPENING_FILES) {
-    complain("no data set can be opened in the data directory");
-    return kFailure;
-  }
+  const long result = qev_jump(dataSession(), key);
+  if (result == QEV_ERR_OPENING_FILES) return noDataSet();
   if (result != QEV_OK) {
-    if (out.json)
-      out.emit({{"key", key}, {"found", false}});
-    else
+    if (out.json) {
+      TextBuffer text;
+      text.append("{\"found\":false,\"record_key\":");
+      text.appendNumber(key);
+      text.append("}\n");
+      writeOut(text.view());
+    } else {
       complain("no branch has the record key " + std::to_string(key));
+    }
     return kNegative;
   }
-  BankRec bank;
-  BACSRec bacs;
-  CHAPSRec chaps;
-  CCCCRec cccc;
-  FPSRec fps;
-  GetBankRecord(&bank);
-  GetBACSRecord(&bacs);
-  GetCHAPSRecord(&chaps);
-  GetCCCCRecord(&cccc);
-  GetFPSRecord(&fps);
-  const RecordLayout *layouts[] = {&bankFields(), &bacsFields(), &chapsFields(), &ccccFields(), &fpsFields()};
-  const void *records[] = {&bank, &bacs, &chaps, &cccc, &fps};
-  if (out.json) {
-    nlohmann::json o = {{"key", bank.RecNo}, {"found", true}};
-    for (int i = 0; i < 5; ++i) o[layouts[i]->key] = out.recordObject(*layouts[i], records[i]);
-    out.emit(o);
-  } else {
-    for (int i = 0; i < 5; ++i) out.printRecord(*layouts[i], records[i]);
-  }
-  return kPositive;
+  return showCurrent(out);
 }
 
 }  // namespace qevcli

@@ -59,7 +59,7 @@ bool setKeyFrom(const Output &out, const std::string &path) {
   const long result = text.find('\0') == std::string::npos ? SetUpdatePublicKey(text.c_str()) : QEV_UPDATE_BAD_KEY;
   if (result == 0) return true;
   if (out.json)
-    out.emit({{"result", result}, {"status", "bad key"}, {"message", ResultText(result)}, {"keyFile", path}});
+    out.emit({{"result", result}, {"status", "bad key"}, {"message", ResultText(result)}, {"key_file", path}});
   complain(path + " is not a public key file (64 hexadecimal digits, as qevpack keygen writes): " +
            ResultText(result));
   return false;

@@ -1,18 +1,29 @@
 #include "batch_csv.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qevtools {
 
 namespace {
 
-void put(CsvFields *fields, std::string_view field) {
+// The characters that make a field need quotes, as a table: one look a
+// character.
+constexpr struct CsvSpecial {
+  bool at[256];
+  constexpr CsvSpecial() : at() {
+    for (const unsigned char c : {',', '"', '\r', '\n'}) at[c] = true;
+  }
+} kCsvSpecial;
+
+inline void put(CsvFields *fields, std::string_view field) {
   if (fields->at.size() == fields->count) fields->at.emplace_back();
   fields->at[fields->count++] = field;
 }
 
 // A line with quotes: each quoted field unquoted into a buffer of its own.
 bool splitQuoted(std::string_view line, CsvFields *fields, const char **fault) {
+  fields->count = 0;
   // A buffer for every field the line can have, made before any view is
   // taken: growing the vector later would move the buffers the views see.
   const size_t most = static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
@@ -58,29 +69,44 @@ bool splitQuoted(std::string_view line, CsvFields *fields, const char **fault) {
 }  // namespace
 
 bool splitCsvLine(std::string_view line, CsvFields *fields, const char **fault) {
-  // The usual line has no quote: its fields are the text between commas,
-  // found in one pass (a line is a few dozen characters).
+  // The usual line has no quote: its fields are the text between commas.
   fields->count = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == ',') {
-      put(fields, line.substr(start, i - start));
-      start = i + 1;
-    } else if (line[i] == '"') {
-      fields->count = 0;
-      return splitQuoted(line, fields, fault);
-    }
+  if (line.empty()) {
+    put(fields, line);
+    return true;
   }
-  put(fields, line.substr(start));
+  const char *p = line.data(), *end = p + line.size();
+  if (std::memchr(p, '"', line.size())) return splitQuoted(line, fields, fault);
+  for (;;) {
+    const char *comma = static_cast<const char *>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+    if (!comma) break;
+    put(fields, std::string_view(p, static_cast<size_t>(comma - p)));
+    p = comma + 1;
+  }
+  put(fields, std::string_view(p, static_cast<size_t>(end - p)));
   return true;
 }
 
+bool csvPlain(std::string_view field) {
+  if (!field.empty() &&
+      (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' || field.back() == '\t'))
+    return false;
+  for (char c : field)
+    if (kCsvSpecial.at[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
+void appendCsvField(TextBuffer *out, std::string_view field) {
+  const bool blankEnd = !field.empty() && (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' ||
+                                           field.back() == '\t');
+  if (!blankEnd && out->appendUnless(field, kCsvSpecial.at)) return;
+  std::string quoted;
+  appendCsvField(&quoted, field);
+  out->append(quoted);
+}
+
 void appendCsvField(std::string *out, std::string_view field) {
-  bool quoted = !field.empty() &&
-                (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' || field.back() == '\t');
-  for (size_t i = 0; i < field.size() && !quoted; ++i)
-    quoted = field[i] == ',' || field[i] == '"' || field[i] == '\r' || field[i] == '\n';
-  if (!quoted) {
+  if (csvPlain(field)) {
     out->append(field);
     return;
   }

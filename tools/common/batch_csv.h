@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_buffer.h"
+
 namespace qevtools {
 
 // The fields of a line as splitCsvLine leaves them: views into the line, or
@@ -41,6 +43,10 @@ bool splitCsvLine(std::string_view line, CsvFields *fields, const char **fault);
 // Appends `field` to *out, quoted when it holds a comma, a quote, a line
 // break or leading or trailing blanks.
 void appendCsvField(std::string *out, std::string_view field);
+// True when `field` goes into a line as it is, unquoted.
+bool csvPlain(std::string_view field);
+// The same into a text buffer, tested and copied in one pass.
+void appendCsvField(TextBuffer *out, std::string_view field);
 
 }  // namespace qevtools
 
