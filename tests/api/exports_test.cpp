@@ -81,7 +81,7 @@ const char *const kTestHooks[] = {
     "qev::cardTableDecodes()", "qev::setCardTodayForTests(qev::CardDate const*)",
     "qev::postcodeJumps",     "qev::keptDirectorySlots()", "qev::liveSnapshots()", "qev::foldersInUse()",
     "qev::directoryBisection", "qev::searchIndexUse", "qev::searchIndexInUse()", "qev::searchIndexWhole()",
-    "qev::clearUpdatePublicKeys()", "qev::resetEngineState()",
+    "qev::resetEngineState()",
     "qev::inAnyFields(CrushRec const&, char*)", "qev::storeCrushRec(CrushRec const&, unsigned char*)",
     "qev::updateStopBeforeStep", "qev::updateSteps", "qev::updateFailWriteAt", "qev::updateWriteCalls",
     "qev::updateFailWritesFrom", "qev::forgetFolders()", "qev::validateBySearch",

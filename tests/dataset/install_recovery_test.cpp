@@ -82,7 +82,9 @@ TEST_P(InstallRecovery, EveryFailureThenEveryStop) {
               GetParam() ? "signed" : "unsigned", failures, rollbacks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Packages, InstallRecovery, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Signed" : "Unsigned"; });
+std::string packageName(const ::testing::TestParamInfo<bool> &info) { return info.param ? "Signed" : "Unsigned"; }
+INSTANTIATE_TEST_SUITE_P(Packages, InstallRecovery, ::testing::Values(false), packageName);
+// A signed package trusts a key: a run of its own (support/test_support.h).
+INSTANTIATE_TEST_SUITE_P(PackagesTrustingAKey, InstallRecovery, ::testing::Values(true), packageName);
 
 }  // namespace

@@ -89,11 +89,9 @@ class UpdateFixture : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    qev::clearUpdatePublicKeys();
     SetDataPath(dir_.path().c_str());
   }
   void TearDown() override {
-    qev::clearUpdatePublicKeys();
     qev::updateStopBeforeStep = 0;
     qev::updateFailWriteAt = 0;
     qev::updateFailWritesFrom = 0;
@@ -112,7 +110,8 @@ class UpdateFixture : public EngineTest {
     release(kOldRelease);
     ASSERT_EQ(answeringSortCode(), kOldSortCode);
   }
-  // A key pair whose public key the engine trusts.
+  // A key pair whose public key the engine trusts from now on: only in a
+  // test of a suite named ...TrustingAKey (support/test_support.h).
   qevpack::KeyPair trustKey() {
     qevpack::KeyPair keys;
     EXPECT_TRUE(qevpack::generateKeyPair(&keys));
@@ -135,6 +134,9 @@ class UpdateFixture : public EngineTest {
   }
   TempDir dir_;
 };
+
+// The update tests that trust a key (support/test_support.h).
+class UpdateTrustingAKey : public UpdateFixture {};
 
 }  // namespace qevtest
 

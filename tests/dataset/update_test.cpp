@@ -251,55 +251,60 @@ INSTANTIATE_TEST_SUITE_P(
 // exactly the new one, old for the steps before the journal is in place and
 // new from then on, with no staged file, backup or journal left.  Signed and
 // unsigned packages take the same steps.
-TEST_F(UpdateTest, InterruptedAtEveryStepNeverMixesOldAndNew) {
-  for (bool sign : {false, true}) {
-    TempDir reference;
-    std::vector<uint8_t> pkg = package(kNewRelease, datasetEntries(kNewSortCode));
-    qevpack::KeyPair keys;
-    if (sign) {
-      keys = trustKey();
-      pkg = signedWith(pkg, keys);
-    }
-    // The folder before and after an install that runs to its end.
-    SetDataPath(reference.path().c_str());
-    writeImage(dataset(kOldSortCode), reference);
-    writeRelease(reference.file("vqrelease.qev"), kOldRelease);
-    writeBytes(reference.file("update.tmp"), pkg);
-    const FolderSnapshot oldFolder = snapshotFolder(reference.path());
-    ASSERT_EQ(ApplyUpdate(0), 1);
-    const FolderSnapshot newFolder = snapshotFolder(reference.path());
-    const int steps = qev::updateSteps;
-    ASSERT_GT(steps, 8);
+class InterruptedInstall : public UpdateTest, public ::testing::WithParamInterface<bool> {};
 
-    bool sawNew = false;
-    for (int stop = 1; stop <= steps; ++stop) {
-      TempDir dir;
-      SetDataPath(dir.path().c_str());
-      writeImage(dataset(kOldSortCode), dir);
-      writeRelease(dir.file("vqrelease.qev"), kOldRelease);
-      writeBytes(dir.file("update.tmp"), pkg);
-      ASSERT_EQ(answeringSortCode(), kOldSortCode);
-
-      qev::updateStopBeforeStep = stop;
-      ApplyUpdate(0);  // stops dead at `stop`
-      qev::updateStopBeforeStep = 0;
-      ASSERT_EQ(qev::updateSteps, stop) << "stop " << stop;
-
-      // The next operation finishes or undoes what it finds.
-      const long answer = answeringSortCode();
-      const FolderSnapshot now = snapshotFolder(dir.path());
-      const bool isNew = now == newFolder;
-      EXPECT_TRUE(isNew || now == oldFolder) << (sign ? "signed" : "unsigned") << ", stop " << stop << ": "
-                                             << snapshotNames(now);
-      EXPECT_EQ(answer, isNew ? kNewSortCode : kOldSortCode) << "stop " << stop;
-      EXPECT_TRUE(isNew || !sawNew) << "stop " << stop << ": old after new";
-      sawNew = sawNew || isNew;
-      closeData();
-    }
-    EXPECT_TRUE(sawNew);
-    qev::clearUpdatePublicKeys();
+TEST_P(InterruptedInstall, AtEveryStepNeverMixesOldAndNew) {
+  const bool sign = GetParam();
+  TempDir reference;
+  std::vector<uint8_t> pkg = package(kNewRelease, datasetEntries(kNewSortCode));
+  qevpack::KeyPair keys;
+  if (sign) {
+    keys = trustKey();
+    pkg = signedWith(pkg, keys);
   }
+  // The folder before and after an install that runs to its end.
+  SetDataPath(reference.path().c_str());
+  writeImage(dataset(kOldSortCode), reference);
+  writeRelease(reference.file("vqrelease.qev"), kOldRelease);
+  writeBytes(reference.file("update.tmp"), pkg);
+  const FolderSnapshot oldFolder = snapshotFolder(reference.path());
+  ASSERT_EQ(ApplyUpdate(0), 1);
+  const FolderSnapshot newFolder = snapshotFolder(reference.path());
+  const int steps = qev::updateSteps;
+  ASSERT_GT(steps, 8);
+
+  bool sawNew = false;
+  for (int stop = 1; stop <= steps; ++stop) {
+    TempDir dir;
+    SetDataPath(dir.path().c_str());
+    writeImage(dataset(kOldSortCode), dir);
+    writeRelease(dir.file("vqrelease.qev"), kOldRelease);
+    writeBytes(dir.file("update.tmp"), pkg);
+    ASSERT_EQ(answeringSortCode(), kOldSortCode);
+
+    qev::updateStopBeforeStep = stop;
+    ApplyUpdate(0);  // stops dead at `stop`
+    qev::updateStopBeforeStep = 0;
+    ASSERT_EQ(qev::updateSteps, stop) << "stop " << stop;
+
+    // The next operation finishes or undoes what it finds.
+    const long answer = answeringSortCode();
+    const FolderSnapshot now = snapshotFolder(dir.path());
+    const bool isNew = now == newFolder;
+    EXPECT_TRUE(isNew || now == oldFolder) << (sign ? "signed" : "unsigned") << ", stop " << stop << ": "
+                                           << snapshotNames(now);
+    EXPECT_EQ(answer, isNew ? kNewSortCode : kOldSortCode) << "stop " << stop;
+    EXPECT_TRUE(isNew || !sawNew) << "stop " << stop << ": old after new";
+    sawNew = sawNew || isNew;
+    closeData();
+  }
+  EXPECT_TRUE(sawNew);
 }
+
+std::string packageName(const ::testing::TestParamInfo<bool> &info) { return info.param ? "Signed" : "Unsigned"; }
+INSTANTIATE_TEST_SUITE_P(Packages, InterruptedInstall, ::testing::Values(false), packageName);
+// A signed package trusts a key: a run of its own (support/test_support.h).
+INSTANTIATE_TEST_SUITE_P(PackagesTrustingAKey, InterruptedInstall, ::testing::Values(true), packageName);
 
 // qevpack writes only packages the engine will install.
 TEST(Packer, ChecksTheEntriesTheEngineWillInstall) {
