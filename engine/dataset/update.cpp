@@ -1,13 +1,12 @@
 #include "update.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "data_dir.h"
 #include "data_folder.h"
 #include "datafiles.h"
 #include "../lock.h"
+#include "../platform.h"
 #include "package_reader.h"
 #include "package_signature.h"
 #include "qevbank.h"
@@ -23,7 +22,7 @@ struct DataFolder {
   int fd;
   explicit DataFolder(const char *dir) : fd(openDataFolder(dir, kDataDirMax)) {}
   ~DataFolder() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) platform().close(fd);
   }
   DataFolder(const DataFolder &) = delete;
   DataFolder &operator=(const DataFolder &) = delete;

@@ -58,8 +58,8 @@ constexpr uint32_t kRowNotKept = 0xFFFFFFFFu;
 std::vector<PostcodeRowKeys> postcodeRowsOfBytes(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
                                                  size_t bacsiSize) {
   if (bacsiSize < static_cast<size_t>(kHeaderSize)) return {};
-  qevDataFile bacsFile{bacsSize ? bacs : nullptr, bacsSize, false, -1};
-  qevDataFile bacsiFile{bacsi, bacsiSize, false, -1};
+  qevDataFile bacsFile = dataFileOver(bacs, bacsSize);
+  qevDataFile bacsiFile = dataFileOver(bacsi, bacsiSize);
   datasetType set;
   std::memset(&set, 0, sizeof set);
   decodeHeader(bacsi, &set);

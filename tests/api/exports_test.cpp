@@ -77,14 +77,14 @@ std::set<std::string> exportedNames() { return symbolNames("-D", QEV_SHARED_LIBR
 
 // The test hooks (engine/testing.h), by their qualified names.
 const char *const kTestHooks[] = {
-    "qev::readFailAt",        "qev::readCalls",           "qev::readsPastEnd()",
-    "qev::cardTableDecodes()", "qev::setCardTodayForTests(qev::CardDate const*)",
+    
+    "qev::cardTableDecodes()", 
     "qev::postcodeJumps",     "qev::keptDirectorySlots()", "qev::liveSnapshots()", "qev::foldersInUse()",
     "qev::directoryBisection", "qev::searchIndexUse", "qev::searchIndexInUse()", "qev::searchIndexWhole()",
     "qev::resetEngineState()",
     "qev::inAnyFields(CrushRec const&, char*)", "qev::storeCrushRec(CrushRec const&, unsigned char*)",
-    "qev::updateStopBeforeStep", "qev::updateSteps", "qev::updateFailWriteAt", "qev::updateWriteCalls",
-    "qev::updateFailWritesFrom", "qev::forgetFolders()", "qev::validateBySearch",
+    
+    "qev::forgetFolders()", "qev::validateBySearch",
 };
 
 // Every symbol's demangled name, local ones included: a line of nm -C is

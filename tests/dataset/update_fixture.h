@@ -16,6 +16,7 @@
 #include "dataset/update.h"
 #include "packer.h"
 #include "qevbank.h"
+#include "support/platform_tables.h"
 #include "support/test_support.h"
 
 namespace qevtest {
@@ -90,12 +91,6 @@ class UpdateFixture : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     SetDataPath(dir_.path().c_str());
-  }
-  void TearDown() override {
-    qev::updateStopBeforeStep = 0;
-    qev::updateFailWriteAt = 0;
-    qev::updateFailWritesFrom = 0;
-    EngineTest::TearDown();
   }
   void release(int32_t v) { writeRelease(dir_.file("vqrelease.qev"), v); }
   int32_t recordedRelease() {

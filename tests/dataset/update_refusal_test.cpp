@@ -405,11 +405,14 @@ TEST_F(UpdateFixture, EveryPointWhereTheDiskStopsTakingWrites) {
     closeData();
     ASSERT_EQ(answeringSortCode(), kOldSortCode);
     offer(pkg);
-    qev::updateWriteCalls = 0;
-    qev::updateFailWritesFrom = from;
-    const long r = ApplyUpdate(0);
-    const int calls = qev::updateWriteCalls;
-    qev::updateFailWritesFrom = 0;
+    long r;
+    int calls;
+    {
+      PlatformFaults faults;
+      faults.failFrom(from);
+      r = ApplyUpdate(0);
+      calls = faults.changes();
+    }
     FolderSnapshot now = snapshotFolder(dir_.path());
     now.erase("update.tmp");
     FolderSnapshot was = oldFolder;

@@ -268,9 +268,16 @@ TEST_P(InterruptedInstall, AtEveryStepNeverMixesOldAndNew) {
   writeRelease(reference.file("vqrelease.qev"), kOldRelease);
   writeBytes(reference.file("update.tmp"), pkg);
   const FolderSnapshot oldFolder = snapshotFolder(reference.path());
-  ASSERT_EQ(ApplyUpdate(0), 1);
+  // Its steps are the changes it makes to the folder, from the same start
+  // as the runs below: the data set open.
+  ASSERT_EQ(answeringSortCode(), kOldSortCode);
+  int steps;
+  {
+    PlatformFaults count;
+    ASSERT_EQ(ApplyUpdate(0), 1);
+    steps = count.changes();
+  }
   const FolderSnapshot newFolder = snapshotFolder(reference.path());
-  const int steps = qev::updateSteps;
   ASSERT_GT(steps, 8);
 
   bool sawNew = false;
@@ -282,10 +289,12 @@ TEST_P(InterruptedInstall, AtEveryStepNeverMixesOldAndNew) {
     writeBytes(dir.file("update.tmp"), pkg);
     ASSERT_EQ(answeringSortCode(), kOldSortCode);
 
-    qev::updateStopBeforeStep = stop;
-    ApplyUpdate(0);  // stops dead at `stop`
-    qev::updateStopBeforeStep = 0;
-    ASSERT_EQ(qev::updateSteps, stop) << "stop " << stop;
+    {
+      PlatformFaults faults;
+      faults.stopAt(stop);
+      ApplyUpdate(0);  // stops dead at `stop`
+      ASSERT_TRUE(faults.stopped()) << "stop " << stop;
+    }
 
     // The next operation finishes or undoes what it finds.
     const long answer = answeringSortCode();
