@@ -220,7 +220,6 @@ void closeDataInternal(bool keepSearch) {
   dataLoaded = 0;
 }
 
-#ifdef QEV_TESTING
 void resetEngineState() {
   for (int i = 0; i < kMaxDatasets; ++i) closeSlot(i);
   statePinned = SnapshotRef();
@@ -233,6 +232,5 @@ void resetEngineState() {
   transaction = flipKey = prevDataset = testNumbers = returnValid = noRollValidation = 0;
   copyText(VQDir, "/mnt/sdcard/vqdata/", sizeof VQDir);
 }
-#endif
 
 }  // namespace qev

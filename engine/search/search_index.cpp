@@ -23,14 +23,9 @@
 #include "free_text.h"
 #include "postcode_jump.h"
 #include "search.h"
+#include "../tuning.h"
 
 namespace qev {
-
-#ifdef QEV_TESTING
-bool searchIndexUse = true;
-#else
-constexpr bool searchIndexUse = true;
-#endif
 
 namespace {
 
@@ -425,7 +420,7 @@ struct SearchIndex : Derived {
 };
 
 const SearchIndex *indexOf(const datasetType *set) {
-  if (!searchIndexUse || !set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle) return nullptr;
+  if (!switchedOn(tuning.searchIndex) || !set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle) return nullptr;
   const SearchIndex *x = derivedPart<SearchIndex>(set, DerivedPart::SearchIndex);
   return x && x->usable && !x->damaged.load(std::memory_order_relaxed) ? x : nullptr;
 }
@@ -471,12 +466,10 @@ bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, 
   return true;
 }
 
-#ifdef QEV_TESTING
 bool searchIndexInUse() { return indexOf(currentDataset(&UNIXtls)) != nullptr; }
 bool searchIndexWhole() {
   const SearchIndex *x = indexOf(currentDataset(&UNIXtls));
   return x && x->good(0, x->dataSize);
 }
-#endif
 
 }  // namespace qev

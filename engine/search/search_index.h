@@ -106,15 +106,11 @@ bool hasSearchIndex(const datasetType *set);
 // plain and not empty.
 bool indexableFreeText(const FreeText &text);
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): set to false to ignore every search index.
-extern bool searchIndexUse;
-// Test hooks: whether the current data set's index is in use (not found
-// damaged so far), and a check of every block of it, as a search that read
-// them all would make.
+// Whether the current data set's index is in use (not found damaged so
+// far), and a check of every block of it, as a search that read them all
+// would make: statistics of the engine, not exported.
 bool searchIndexInUse();
 bool searchIndexWhole();
-#endif
 
 }  // namespace qev
 

@@ -260,7 +260,6 @@ void folderInstalledHere(int dirfd) {
   }
 }
 
-#ifdef QEV_TESTING
 long foldersInUse() {
   FolderList &list = folders();
   std::lock_guard<std::mutex> hold(list.lock);
@@ -284,6 +283,5 @@ void forgetFolders() {
   }
   list.count = kept;
 }
-#endif
 
 }  // namespace qev

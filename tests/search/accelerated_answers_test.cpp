@@ -23,15 +23,16 @@
 #include "search/search_index.h"
 #include "search_fixture.h"
 #include "search_index_file.h"
+#include "tuning.h"
 
 namespace qevtest {
 namespace {
 
 // Turns every accelerator on or off.
 void accelerate(bool on) {
-  qev::postcodeJumps = on;
-  qev::directoryBisection = on;
-  qev::searchIndexUse = on;
+  qev::tuning.postcodeJumps = on;
+  qev::tuning.directoryBisection = on;
+  qev::tuning.searchIndex = on;
 }
 
 // One step of a search, as text: what a caller sees and where the cursors stand.
