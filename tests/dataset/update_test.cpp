@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search/search_index.h"
+#include "search_index_builder.h"
 #include "update_fixture.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(UpdateTest, InstallsANewDataSetThatTheNextCallAnswersFrom) {
 // another pair and so is never used.
 TEST_F(UpdateTest, TheSearchIndexIsInstalledWithItsPair) {
   auto indexOf = [](const qevbuild::DatasetImage &im) {
-    return qev::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
+    return qevbuild::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
   };
   auto indexUsed = [] {
     SearchRec q;

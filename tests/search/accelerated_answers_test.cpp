@@ -22,6 +22,7 @@
 #include "search/postcode_jump.h"
 #include "search/search_index.h"
 #include "search_fixture.h"
+#include "search_index_builder.h"
 #include "search_index_file.h"
 #include "tuning.h"
 
@@ -407,7 +408,7 @@ TEST_F(RefusedIndex, ForeignIndex) {
     qevbuild::DatasetImage sample;
     std::vector<std::string> errors;
     ASSERT_TRUE(qevbuild::compileDataSet(in, &sample, &errors));
-    putIndex(qev::buildSearchIndex(sample.bacs.data(), sample.bacs.size(), sample.bacsi.data(), sample.bacsi.size()));
+    putIndex(qevbuild::buildSearchIndex(sample.bacs.data(), sample.bacs.size(), sample.bacsi.data(), sample.bacsi.size()));
     expectRefused("the sample's index");
   }
   // The pair rewritten with the same sizes after its index was written.
@@ -436,7 +437,7 @@ TEST_F(RefusedIndex, SameSizePairDifferingInAnUnsampledRecord) {
   qevbuild::stampPair(changed.bacs, &changed.bacsi, 0);
   ASSERT_NE(changed.bacsi, before.bacsi) << "the stamps differ";
   const auto index = [](const qevbuild::DatasetImage &im) {
-    return qev::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
+    return qevbuild::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
   };
   const auto unstamped = [](qevbuild::DatasetImage im) {
     std::fill(im.bacsi.end() - 112 + 12, im.bacsi.end() - 112 + 52, 0);

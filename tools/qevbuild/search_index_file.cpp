@@ -6,7 +6,7 @@
 
 #include "dataset/datafiles.h"
 #include "dataset/install.h"
-#include "search/search_index.h"
+#include "search_index_builder.h"
 
 namespace qevbuild {
 
@@ -20,7 +20,7 @@ std::string inFolder(const std::string &dir, const char *name) {
 
 bool writeSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi, const std::string &dir,
                       std::string *error) {
-  const std::vector<uint8_t> index = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  const std::vector<uint8_t> index = buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
   const qev::WholeFile file = {qev::kSearchIndexFile, index.data(), index.size()};
   if (qev::installWholeFiles(inFolder(dir, "").c_str(), &file, 1) == QEV_UPDATE_INSTALLED) return true;
   *error = inFolder(dir, qev::kSearchIndexFile) + ": cannot be written";
@@ -29,7 +29,7 @@ bool writeSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_
 
 bool writeDatasetWithIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi,
                            const std::string &dir, std::string *error) {
-  const std::vector<uint8_t> index = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  const std::vector<uint8_t> index = buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
   // The three in one step, as an update installs them.
   const qev::WholeFile files[] = {{qev::kBacsName, bacs.data(), bacs.size()},
                                   {qev::kBacsiName, bacsi.data(), bacsi.size()},
@@ -44,7 +44,7 @@ std::vector<std::string> checkSearchIndex(const std::vector<uint8_t> &bacs, cons
   std::ifstream in(inFolder(dir, qev::kSearchIndexFile), std::ios::binary);
   if (!in) return {};
   const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::vector<uint8_t> expected = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  const std::vector<uint8_t> expected = buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
   if (stored == expected) return {};
   size_t at = 0;
   while (at < stored.size() && at < expected.size() && stored[at] == expected[at]) ++at;
