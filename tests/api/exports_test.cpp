@@ -144,12 +144,10 @@ TEST(Exports, ExactlyThePublicApi) {
     else
       EXPECT_TRUE(declared.count(name)) << "exported but not public: " << name;
   }
-  // Built with the native methods (a JDK or the NDK at hand), the library
-  // has every one the Java classes declare: a missing one fails only when
-  // an app first calls it.
-  if (exported.count("Java_qev_vq_Engine_getBankSortCode")) {
-    for (const std::string &name : natives) EXPECT_TRUE(exported.count(name)) << "not in the library: " << name;
-  }
+  // The library has every native method the Java classes declare (a
+  // missing one fails only when an app first calls it), unless it was
+  // built without them (QEV_JNI off).
+  for (const std::string &name : natives) EXPECT_EQ(exported.count(name), QEV_JNI ? 1u : 0u) << name;
 }
 
 // The quoted includes of every source file in `folder` of the project.
