@@ -9,7 +9,10 @@
 # 3. the cold figures: one question in a fresh process, the files in the page
 #    cache, with the memory after it;
 # 4. qevbank validate --batch over 1,000,000 lines at the sample's sort
-#    codes on 1 and 8 threads, beside the node loop.
+#    codes on 1 and 8 threads, beside the node loop;
+# 5. the limits (bench/limits): issue 28's table, the engine beside the work
+#    each answer needs, on the directory and on two of other shapes
+#    (LIMITS=0 leaves this step out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -107,3 +110,23 @@ printf '%-40s %12s\n' "First bank-name query, fresh process" "$(num "${cold[engi
 printf '%-40s %12s\n' "Heap in use after every kind of search" "$(mb "${cold[engine all heap_kb]}") MB"
 printf '%-40s %12s\n' "Private memory after every kind" "$(mb "${cold[engine all private_kb]}") MB"
 printf '%-40s %12s\n' "Resident after the first postcode search" "$(mb "${cold[engine postcode rss_kb]}") MB"
+
+[ "${LIMITS:-1}" = 0 ] && exit 0
+limits="$build/bench/limits/bench_limits"
+if [ ! -x "$limits" ]; then
+  echo "(no $limits: no table of the limits)"
+  exit 0
+fi
+echo
+echo "== the limits: the engine beside the work each answer needs (bench/limits)"
+for shape in spread prefixes skewed; do
+  dir="$work"
+  [ "$shape" = spread ] || dir="$peers/directory-$shape"
+  [ -f "$dir/bacs.qev" ] && [ -f "$dir/branches.db" ] && [ -f "$dir/shape.txt" ] ||
+    "$peers/bench_peers_cold" generate "$dir" "$shape"
+  figures="$dir/node_figures.txt"
+  rm -f "$figures"
+  [ "$have_node" = 1 ] && node bench/node/peers.js figures "$dir" >"$figures"
+  QEV_NODE_FIGURES="$figures" "$limits" table "$dir" --benchmark_color=false >"$dir/limits.txt"
+  sed -n '/^== /,$p' "$dir/limits.txt"
+done

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "cards/card_table.h"
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "validation/table_cache.h"
 

@@ -16,7 +16,7 @@
 #include "branch_csv.h"
 #include "compile.h"
 #include "dataset_writer.h"
-#include "dataset/reader.h"
+#include "format/reader.h"
 #include "search_index_builder.h"
 #include "fuzz_support.h"
 #include "packer.h"
@@ -352,6 +352,7 @@ int main(int argc, char **argv) {
   const qevbuild::DatasetImage sample = compile(full);
   qevbuild::CompileInputs bare;
   bare.branches = work + "few.csv";
+  bare.validationTablesOptional = true;  // a data set of branches alone
   const qevbuild::DatasetImage few = compile(bare);
 
   // A format without the extension area, built directly.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/package_signature.h"
+#include "install/package_signature.h"
 #include "qevbank.h"
 #include "signature_key.h"
 

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "core/engine_state.h"
 #include "lock.h"
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "fuzz_support.h"
 #include "qevbank.h"
 #include "tuning.h"

@@ -42,25 +42,20 @@ void clearFields(CallerState *state) {
 }
 
 void takeValidationInput(JNIEnv *env, ValidationResults *v, jstring sortCode, jstring accountNo,
-                         jstring rollNumber, jstring iban) {
+                         jstring rollNumber, jstring iban, bool trimmed) {
   std::memset(v->sortCode, 0, sizeof v->sortCode);
   std::memset(v->accountNo, 0, sizeof v->accountNo);
   std::memset(v->iban, 0, sizeof v->iban);
   std::memset(v->countryName, 0, sizeof v->countryName);
-  copyString(env, sortCode, v->sortCode, QEV_TEXT_MAX);
-  copyString(env, accountNo, v->accountNo, QEV_TEXT_MAX);
-  copyString(env, rollNumber, v->rollNumber, QEV_TEXT_MAX);
+  copyString(env, sortCode, v->sortCode, QEV_TEXT_MAX, trimmed);
+  copyString(env, accountNo, v->accountNo, QEV_TEXT_MAX, trimmed);
+  copyString(env, rollNumber, v->rollNumber, QEV_TEXT_MAX, trimmed);
   // The IBAN buffer has the 256 bytes ValidateAcc3 may write; a caller's
   // IBAN is cut as the other texts are.
-  copyString(env, iban, v->iban, QEV_TEXT_MAX);
+  copyString(env, iban, v->iban, QEV_TEXT_MAX, trimmed);
 }
 
 jstring resultText(JNIEnv *env, const char *text, size_t cap) { return newString(env, text, strnlen(text, cap)); }
-
-jstring indicatorText(JNIEnv *env, char indicator) {
-  const char text[2] = {indicator, '\0'};
-  return internalGetParam(env, text, 1);
-}
 
 jstring listItem(JNIEnv *env, const BankRec &b) {
   char line[QEV_TEXT_SIZE];

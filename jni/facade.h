@@ -35,12 +35,14 @@ extern CallerState engineState;
 
 // Copies the bytes of `str` into `field`: at most `len` bytes, NUL bytes
 // after a shorter value, no terminator when the value fills the field.  A
-// null string sets the empty value.
-void setField(JNIEnv *env, jstring str, char *field, int len);
+// null string sets the empty value.  `trimmed`: without the spaces, tabs,
+// carriage returns and newlines around it (Session takes texts so; the
+// Engine as they are).
+void setField(JNIEnv *env, jstring str, char *field, int len, bool trimmed = false);
 
 // Copies the bytes of `str` into a C string buffer of `cap` bytes (at most
-// cap - 1 characters, NUL-terminated).
-void copyString(JNIEnv *env, jstring str, char *buffer, size_t cap);
+// cap - 1 characters, NUL-terminated), trimmed as setField trims.
+void copyString(JNIEnv *env, jstring str, char *buffer, size_t cap, bool trimmed = false);
 
 // The first `len` characters of a field (fewer at a NUL), trimmed of
 // spaces, as a Java string.

@@ -33,20 +33,19 @@ using namespace qevjni;
     setField(env, value, engineState.search.field, sizeof engineState.search.field);  \
   }
 
-// A method that reads one field of a presented record.
-#define QEV_GETTER(name, record, field)                      \
-  QEV_NATIVE(jstring, name)(JNIEnv * env, jobject) {         \
-    FacadeLock lock;                                         \
-    const auto &r = engineState.presented.record;            \
-    return internalGetParam(env, r.field, sizeof r.field);   \
+// A method that reads one field of a presented record: every field the
+// descriptor marks ENGINE (the specified getters; the CHAPS euro fields and
+// any field added later are Session's alone).
+#define QEV_GETTER(name, record, field)                                                              \
+  QEV_NATIVE(jstring, name)(JNIEnv * env, jobject) {                                                 \
+    FacadeLock lock;                                                                                 \
+    const auto &r = engineState.presented.record;                                                    \
+    return internalGetParam(env, reinterpret_cast<const char *>(&r.field), sizeof r.field);          \
   }
-
-// A method that reads a single-character field as a one-character text.
-#define QEV_INDICATOR(name, record, field)                          \
-  QEV_NATIVE(jstring, name)(JNIEnv * env, jobject) {                \
-    FacadeLock lock;                                                \
-    return indicatorText(env, engineState.presented.record.field);  \
-  }
+#define QEV_ENGINE_GETTER(GROUP, record, field, name, width, KIND, getter, JAVA) \
+  QEV_ENGINE_GETTER_##JAVA(record, field, getter)
+#define QEV_ENGINE_GETTER_ENGINE(record, field, getter) QEV_GETTER(getter, record, field)
+#define QEV_ENGINE_GETTER_SESSION(record, field, getter)
 
 QEV_NATIVE(void, SetDataPath)(JNIEnv *env, jobject, jstring path) {
   FacadeLock lock;
@@ -69,8 +68,7 @@ QEV_NATIVE(jint, getRecordKey)(JNIEnv *, jobject) {
   return static_cast<jint>(engineState.presented.bank.RecNo);
 }
 
-QEV_PRESENTED_FIELDS(QEV_GETTER)
-QEV_PRESENTED_INDICATORS(QEV_INDICATOR)
+QEV_PRESENTED_FIELDS(QEV_ENGINE_GETTER)
 
 QEV_NATIVE(jstring, getListItem)(JNIEnv *env, jobject) {
   FacadeLock lock;

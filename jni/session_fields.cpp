@@ -1,7 +1,7 @@
 // The native methods of qev.vq.Session that touch only the session's own
-// records: the search fields, the presented branch's getters, the list
-// line, the record key, reset and the validation results.  No engine call
-// and no lock.
+// records: the search fields, the presented branch's fields, the list line,
+// the record key, reset and the validation results.  No engine call and no
+// lock.
 #include <jni.h>
 
 #include "facade.h"
@@ -12,22 +12,7 @@ using namespace qevjni;
 #define QEV_SESSION_SETTER(name, field)                                                \
   QEV_SESSION_NATIVE(void, name)(JNIEnv * env, jclass, jlong handle, jstring value) {  \
     SessionHost *s = sessionHost(handle);                                              \
-    if (s) setField(env, value, s->state.search.field, sizeof s->state.search.field);  \
-  }
-
-#define QEV_SESSION_GETTER(name, record, field)                            \
-  QEV_SESSION_NATIVE(jstring, name)(JNIEnv * env, jclass, jlong handle) {  \
-    const SessionHost *s = sessionHost(handle);                            \
-    if (!s) return cString(env, "");                                       \
-    const auto &r = s->state.presented.record;                             \
-    return internalGetParam(env, r.field, sizeof r.field);                 \
-  }
-
-#define QEV_SESSION_INDICATOR(name, record, field)                         \
-  QEV_SESSION_NATIVE(jstring, name)(JNIEnv * env, jclass, jlong handle) {  \
-    const SessionHost *s = sessionHost(handle);                            \
-    if (!s) return cString(env, "");                                       \
-    return indicatorText(env, s->state.presented.record.field);            \
+    if (s) setField(env, value, s->state.search.field, sizeof s->state.search.field, true);  \
   }
 
 #define QEV_SESSION_RESULT_TEXT(name, member)                              \
@@ -45,8 +30,17 @@ using namespace qevjni;
   }
 
 QEV_SEARCH_FIELDS(QEV_SESSION_SETTER)
-QEV_PRESENTED_FIELDS(QEV_SESSION_GETTER)
-QEV_PRESENTED_INDICATORS(QEV_SESSION_INDICATOR)
+
+// Every presented field by its index in the library's descriptor; the
+// getters of BranchFields (written from the descriptor) name them.
+QEV_SESSION_NATIVE(jstring, field)(JNIEnv *env, jclass, jlong handle, jint index) {
+  const SessionHost *s = sessionHost(handle);
+  const qev_field *f = index >= 0 ? qev_field_at(static_cast<size_t>(index)) : nullptr;
+  if (!s || !f) return cString(env, "");
+  const char *text = nullptr;
+  const size_t n = qev_field_value(&s->state.presented, f, &text);
+  return newString(env, text, n);
+}
 QEV_VALIDATION_TEXTS(QEV_SESSION_RESULT_TEXT)
 QEV_VALIDATION_NUMBERS(QEV_SESSION_RESULT_NUMBER)
 

@@ -16,6 +16,9 @@ namespace qevjni {
 struct SessionHost {
   qev_session *session;
   CallerState state;  // zero-filled when opened, as the Engine's at load
+  // The last card validation, for its reason.
+  long cardResult;
+  char cardNumber[QEV_TEXT_MAX];
 };
 
 inline SessionHost *sessionHost(jlong handle) {

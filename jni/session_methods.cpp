@@ -5,10 +5,12 @@
 // null session does in the C API.
 #include <jni.h>
 
+#include <cstring>
 #include <new>
 
 #include "facade.h"
 #include "qevbank_session.h"
+#include "qevbank_vocabulary.h"
 #include "session_host.h"
 
 using namespace qevjni;
@@ -105,7 +107,7 @@ QEV_SESSION_NATIVE(jint, getFirstRedirect)(JNIEnv *env, jclass, jlong handle, js
   SessionHost *s = sessionHost(handle);
   if (!s) return QEV_ERR_OPENING_FILES;
   char text[QEV_TEXT_MAX], target[QEV_TEXT_MAX];
-  copyString(env, sortCode, text, sizeof text);
+  copyString(env, sortCode, text, sizeof text, true);
   return static_cast<jint>(qev_first_redirect(s->session, text, target));
 }
 
@@ -121,21 +123,60 @@ QEV_SESSION_NATIVE(jint, validateAccount)(JNIEnv *env, jclass, jlong handle, jin
   SessionHost *s = sessionHost(handle);
   if (!s) return QEV_ERR_OPENING_FILES;
   ValidationResults &v = s->state.validation;
-  takeValidationInput(env, &v, sortCode, accountNo, rollNumber, iban);
+  takeValidationInput(env, &v, sortCode, accountNo, rollNumber, iban, true);
   long localFlags = flags;
-  return static_cast<jint>(qev_validate_account(s->session, &localFlags, v.sortCode, v.accountNo,
-                                                &v.typeOfAccountCode, v.rollNumber, &v.needRollNumber, v.iban,
-                                                v.countryName));
+  v.result = qev_validate_account(s->session, &localFlags, v.sortCode, v.accountNo, &v.typeOfAccountCode,
+                                  v.rollNumber, &v.needRollNumber, v.iban, v.countryName);
+  v.flagsOut = localFlags;
+  v.ibanOnly = false;
+  return static_cast<jint>(v.result);
+}
+
+// An IBAN alone; one without any text is refused as an IBAN (the validation
+// would judge the empty sort code instead).
+QEV_SESSION_NATIVE(jint, validateIban)(JNIEnv *env, jclass, jlong handle, jstring iban) {
+  SessionHost *s = sessionHost(handle);
+  if (!s) return QEV_ERR_OPENING_FILES;
+  ValidationResults &v = s->state.validation;
+  takeValidationInput(env, &v, nullptr, nullptr, nullptr, iban, true);
+  long localFlags = 0;
+  v.typeOfAccountCode = v.needRollNumber = 0;
+  v.result = v.iban[0] ? qev_validate_account(s->session, &localFlags, v.sortCode, v.accountNo, &v.typeOfAccountCode,
+                                              v.rollNumber, &v.needRollNumber, v.iban, v.countryName)
+                       : QEV_ERR_IBAN;
+  v.flagsOut = localFlags;
+  v.ibanOnly = true;
+  return static_cast<jint>(v.result);
+}
+
+// The first branch of a sort code (six digits, or pairs with "-" or " "
+// between them) becomes the current one, as a search for it would make it.
+QEV_SESSION_NATIVE(jint, jumpToSortCode)(JNIEnv *env, jclass, jlong handle, jstring sortCode) {
+  SessionHost *s = sessionHost(handle);
+  if (!s) return QEV_ERR_OPENING_FILES;
+  char text[QEV_TEXT_MAX];
+  copyString(env, sortCode, text, sizeof text, true);
+  SearchRec request;
+  std::memset(&request, 0, sizeof request);
+  char six[7];
+  if (!qev_sort_code_digits(text, std::strlen(text), six)) return QEV_ERR_NO_MATCH;
+  std::memcpy(request.sortCode, six, 6);
+  long flags = 0;
+  long result = qev_search_first(s->session, &request, &flags);
+  while (result == QEV_SEARCH_MORE) result = qev_search_next(s->session);
+  if (result == QEV_OK) present(s);
+  return static_cast<jint>(result == QEV_ERR_NO_MORE ? QEV_ERR_NO_MATCH : result);
 }
 
 QEV_SESSION_NATIVE(jint, validateCard)(JNIEnv *env, jclass, jlong handle, jint revisionID, jstring cardNumber,
                                        jstring expiryDate) {
   SessionHost *s = sessionHost(handle);
   if (!s) return QEV_ERR_OPENING_FILES;
-  char number[QEV_TEXT_MAX], expiry[QEV_TEXT_MAX];
-  copyString(env, cardNumber, number, sizeof number);
-  copyString(env, expiryDate, expiry, sizeof expiry);
-  return static_cast<jint>(qev_validate_card(s->session, revisionID, number, expiry));
+  char expiry[QEV_TEXT_MAX];
+  copyString(env, cardNumber, s->cardNumber, sizeof s->cardNumber, true);
+  copyString(env, expiryDate, expiry, sizeof expiry, true);
+  s->cardResult = qev_validate_card(s->session, revisionID, s->cardNumber, expiry);
+  return static_cast<jint>(s->cardResult);
 }
 
 // Installs are serialised by the engine; sessions keep running meanwhile.
@@ -143,6 +184,18 @@ QEV_SESSION_NATIVE(jint, applyUpdate)(JNIEnv *env, jclass, jstring dataDir) {
   const JavaText dir(env, dataDir);
   if (dataDir && !dir.bytes()) return QEV_UPDATE_NO_PACKAGE;
   return static_cast<jint>(qev_apply_update(dir.bytes()));
+}
+
+QEV_SESSION_NATIVE(jint, applyUpdateRollBack)(JNIEnv *env, jclass, jstring dataDir, jint rollBack) {
+  const JavaText dir(env, dataDir);
+  if (dataDir && !dir.bytes()) return QEV_UPDATE_NO_PACKAGE;
+  return static_cast<jint>(qev_apply_update2(dir.bytes(), rollBack));
+}
+
+QEV_SESSION_NATIVE(jint, setUpdatePublicKey)(JNIEnv *env, jclass, jstring key) {
+  const JavaText text(env, key);
+  if (!key || !text.bytes()) return QEV_UPDATE_BAD_KEY;
+  return static_cast<jint>(SetUpdatePublicKey(text.bytes()));
 }
 
 QEV_SESSION_NATIVE(jstring, errorText)(JNIEnv *env, jclass, jint errorCode) {

@@ -10,6 +10,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zlib1g-dev l
 packages+=(postgresql-15 postgresql-server-dev-15)
 # The Python package (bindings/python), built and tested with Debian's interpreter.
 packages+=(python3-dev python3-venv python3-setuptools python3-pybind11 python3-pytest python3-stdnum python3-mypy)
+# Its data-work tests: a DataFrame, and a Dask dataframe on a local cluster of worker processes.
+packages+=(python3-pandas python3-dask python3-distributed)
 # Node and npm for bindings/node, unless a node with its own npm is there.
 command -v npm >/dev/null || packages+=(nodejs npm)
 arm=0

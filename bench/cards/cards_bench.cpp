@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "card_table.h"
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "dataset_writer.h"
 #include "qevbank.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "dataset_writer.h"
 #include "qevbank.h"
 

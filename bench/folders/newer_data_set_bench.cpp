@@ -16,8 +16,8 @@
 #include "../sample_data_set.h"
 #include "qevbank.h"
 #include "qevbank_session.h"
-#include "session/folders.h"
-#include "session/session.h"
+#include "state/folders.h"
+#include "state/session.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Fresh-process figures for bench/run.sh, one question a process:
-//   bench_peers_cold generate DIR        the generated directory (see directory.h)
+//   bench_peers_cold generate DIR [SHAPE]  the generated directory (see directory.h; spread unless told)
 //   bench_peers_cold batch-input FILE    1,000,000 "sortcode,account" lines at the sample's sort codes
 //   bench_peers_cold engine KIND DIR     open the data set and answer one KIND of search
 //   bench_peers_cold sqlite KIND DIR     the same of SQLite (open, then one query)
@@ -134,7 +134,7 @@ bool batchInput(const std::string &path) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bench_peers_cold generate DIR | batch-input FILE | engine KIND DIR | sqlite KIND DIR\n");
+               "usage: bench_peers_cold generate DIR [SHAPE] | batch-input FILE | engine KIND DIR | sqlite KIND DIR\n");
   return 2;
 }
 
@@ -142,11 +142,15 @@ int usage() {
 
 int main(int argc, char **argv) {
   const auto start = std::chrono::steady_clock::now();
-  if (argc == 3 && std::strcmp(argv[1], "generate") == 0) return qevbench::writeDirectory(argv[2], QEV_QEVBUILD) ? 0 : 1;
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "generate") == 0) {
+    qevbench::Shape shape = qevbench::Shape::Spread;
+    if (argc == 4 && !qevbench::shapeNamed(argv[3], &shape)) return usage();
+    return qevbench::writeDirectory(argv[2], QEV_QEVBUILD, shape) ? 0 : 1;
+  }
   if (argc == 3 && std::strcmp(argv[1], "batch-input") == 0) return batchInput(argv[2]) ? 0 : 1;
   if (argc != 4) return usage();
-  const qevbench::Lookups l = qevbench::lookups();
   const std::string what = argv[1], kind = argv[2], dir = argv[3];
+  const qevbench::Lookups l = qevbench::lookups(qevbench::shapeOf(dir));
   bool ok;
   if (what == "engine")
     ok = engine(kind, dir, l);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "directory.h"
 #include "qevbank.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../generated_places.h"
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "dataset_writer.h"
 #include "qevbank.h"
 #include "search_index_file.h"

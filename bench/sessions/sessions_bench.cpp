@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "../sample_data_set.h"
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "qevbank_session.h"
 

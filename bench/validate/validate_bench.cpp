@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../sample_data_set.h"
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "tuning.h"
 #include "validation/iban.h"

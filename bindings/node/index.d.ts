@@ -1,10 +1,20 @@
-// Type declarations of the qevbank package.
+// Type declarations of the qevbank package.  The branch fields, the answers
+// and the names of results, reasons and card types are in generated.d.ts,
+// written from the library's descriptor and vocabulary when the package is
+// built (docs/results.md is their table).
+import type {
+  AccountResult, Branch, BranchSummary, CardResult, ReasonInput, ReasonName, ResultName,
+} from './generated';
+
+export * from './generated';
 
 /** An engine result code as an error: `code` is the code (for example -4), `message` its text. */
 export class QevError extends Error {
   constructor(message: string, code: number);
   readonly name: 'QevError';
   readonly code: number;
+  /** The code's name (ERR_OPENING_FILES for -4, ERR_LOOKUP_STAR for -10, ...). */
+  readonly resultName: ResultName;
 }
 
 export interface AccountOptions {
@@ -16,45 +26,11 @@ export interface AccountOptions {
   flags?: number;
 }
 
-export interface AccountResult {
-  /** 0 valid, 1 the sort code exists but its accounts cannot be tested, negative an engine error code. */
-  result: number;
-  /** result is 0. */
-  valid: boolean;
-  /** "Valid", or the text of the code. */
-  message: string;
-  /** The sort code and account number as the engine normalised them (6 and 8 digits once accepted). */
-  sortCode: string;
-  accountNo: string;
-  /** The account's IBAN in groups of four, or the IBAN given; "" when none. */
-  iban: string;
-  /** "United Kingdom", "Ireland", or an IBAN's country. */
-  country: string;
-  /** The branch is a building society's that uses roll numbers. */
-  needRollNumber: boolean;
-  /** The engine's roll-number answer: 0 none involved, -1 given but not used, 1 required and missing, 2 used. */
-  rollNumberStatus: number;
-  /** The account type some account forms carry, else 0. */
-  accountType: number;
-  /** Which branch records were found: ACC_UK, ACC_IRISH or ACC_UK_AND_IRISH (0 before any). */
-  flags: number;
-}
-
-export interface CardResult {
-  /** The card type (positive) or an engine error code. */
-  result: number;
-  valid: boolean;
-  type: number | null;
-  /** "Visa", ...; "" when invalid. */
-  typeName: string;
-  message: string;
-}
-
 /** Separate search fields; a text may carry the wildcards *, ?, # and ^. */
 export interface SearchFields {
   sortCode?: string;
-  bankBIC?: string;
-  branchBIC?: string;
+  bankBic?: string;
+  branchBic?: string;
   postcode?: string;
   branchName?: string;
   bankName?: string;
@@ -71,75 +47,6 @@ export interface SearchOptions {
   flags?: number;
 }
 
-export interface BranchSummary {
-  /** The key branch() takes. */
-  recordKey: number;
-  sortCode: string;
-  subBranchSuffix: string;
-  bankBIC: string;
-  branchBIC: string;
-  shortBranchTitle: string;
-  branchName: string;
-  ownerBankShortName: string;
-  town: string;
-  postcode: string;
-  /** "U" a UK branch, "I" an Irish one. */
-  countryIndicator: string;
-}
-
-export interface BacsFields {
-  status: string; lastChange: string; closedClearing: string; redirectedFromFlag: string;
-  redirectedToSortCode: string; settlementBankCode: string; settlementBankShortName: string;
-  settlementBankFullName: string; settlementSection: string; settlementSubSection: string;
-  handlingBankCode: string; handlingBankShortName: string; handlingBankFullName: string;
-  handlingBankStream: string; accountNumberedFlag: string; ddiVoucherFlag: string;
-  allowedDirectDebits: string; allowedBankGiroCredits: string; allowedBuildingSocietyCredits: string;
-  allowedDividendInterestPayments: string; allowedDirectDebitInstructions: string;
-  allowedUnpaidChequeClaims: string;
-}
-
-export interface ChapsEuroFields {
-  status: string; lastChange: string; closedClearing: string; routingBICBank: string; routingBICBranch: string;
-  settlementBankCode: string; settlementBankShortName: string; settlementBankFullName: string;
-  returnIndicator: string;
-}
-
-/** CHAPS sterling, with the euro fields under `euro`. */
-export interface ChapsFields {
-  status: string; lastChange: string; closedClearing: string; settlementBankCode: string;
-  settlementBankShortName: string; settlementBankFullName: string; euro: ChapsEuroFields;
-}
-
-export interface CcccFields {
-  status: string; lastChange: string; closedClearing: string; settlementBankCode: string;
-  settlementBankShortName: string; settlementBankFullName: string; debitAgencySortCode: string;
-  returnIndicator: string; gbniIndicator: string;
-}
-
-export interface FpsFields {
-  status: string; lastChange: string; closedClearing: string; redirectedFromFlag: string;
-  redirectedToSortCode: string; settlementBankConnection: string; settlementBankCode: string;
-  settlementBankShortName: string; settlementBankFullName: string; handlingBankConnection: string;
-  handlingBankCode: string; handlingBankShortName: string; handlingBankFullName: string;
-  accountNumberedFlag: string; agencyType: string;
-}
-
-/** Every presented field of a branch, trimmed; texts in display capitals, dates DD/MM/YYYY. */
-export interface Branch {
-  recordKey: number;
-  sortCode: string; bankBIC: string; branchBIC: string; subBranchSuffix: string; shortBranchTitle: string;
-  centralBankCountryCode: string; supervisoryBody: string; deletedDate: string; branchTypeIndicator: string;
-  mainBranchSortCode: string; majorLocationName: string; minorLocationName: string; branchName: string;
-  branchName2: string; fullBranchTitle: string; ownerBankShortName: string; ownerBankFullName: string;
-  ownerBankCode: string; property: string; street: string; locality: string; town: string; county: string;
-  postcode: string; stdCode: string; phone: string; faxStdCode: string; fax: string; countryIndicator: string;
-  stdCode2: string; phone2: string;
-  bacs: BacsFields;
-  chaps: ChapsFields;
-  cccc: CcccFields;
-  fps: FpsFields;
-}
-
 /** [sortCode, accountNo, rollNumber?, iban?] or an object of the same. */
 export type AccountRow =
   | [string, string]
@@ -147,10 +54,21 @@ export type AccountRow =
   | [string, string, string, string]
   | { sortCode: string; accountNo: string; rollNumber?: string; iban?: string };
 
+/** The calls a result code comes from: the meaning of a code depends on it. */
+export type Call = 'account' | 'card' | 'search' | 'update';
+
+/** A reason a validation can give. */
+export interface Reason {
+  readonly name: ReasonName;
+  readonly input: ReasonInput;
+  readonly message: string;
+}
+
 /**
  * One caller's engine over a data set: its own search and current branch on a
  * snapshot shared with every session of the folder.  Use it from the thread
- * (main or worker) that opened it; close it when done.
+ * (main or worker) that opened it; close it when done.  Every text is taken
+ * without the spaces, tabs, carriage returns and newlines around it.
  */
 export class Session {
   constructor(dataDir: string);
@@ -161,8 +79,8 @@ export class Session {
   validateAccounts(rows: AccountRow[], options?: { flags?: number }): AccountResult[];
   /** A lookup string (sort code, postcode, bank, town, dialling code, branch, BIC, or S=, P=, ... directives) or fields. */
   search(query: string | SearchFields, options?: SearchOptions): BranchSummary[];
-  /** The branch of a record key, or null when the key names no record. */
-  branch(recordKey: number): Branch | null;
+  /** The branch of a record key, or the first branch of a sort code ('089999', '08-99-99'); null when there is none. */
+  branch(recordKeyOrSortCode: number | string): Branch | null;
   /** The sort codes a sort code is redirected to. */
   redirects(sortCode: string): string[];
   close(): void;
@@ -172,13 +90,59 @@ export class Session {
 /** Opens a session on the folder holding bacs.qev and bacsi.qev; throws a QevError (-4) when none opens there. */
 export function open(dataDir: string): Session;
 
+/** What applyUpdate gives. */
+export interface UpdateResult {
+  /** The install's code: 1 installed, -1 no package, -3 damaged, -25 to -28 refused, -30 pending. */
+  readonly result: number;
+  /** Its name ('UPDATE_INSTALLED', 'UPDATE_UNSIGNED', ...). */
+  readonly resultName: string;
+  readonly installed: boolean;
+  readonly message: string;
+}
+
+export interface UpdateOptions {
+  /** Keys (the text of qevpack keygen's .pub files) packages must be signed with; process-wide, they add up. */
+  publicKeys?: string[];
+  /** true lets a signed package install a release older than the recorded one. */
+  rollBack?: boolean;
+}
+
+/**
+ * Installs the folder's "update.tmp" under the folder's lock; every session on the folder, in any
+ * process, moves to the new data set at its next search, jump or validation.
+ */
+export function applyUpdate(folder: string, options?: UpdateOptions): UpdateResult;
+
+/** A presented field of a branch, as the library's descriptor describes it. */
+export interface FieldDescription {
+  readonly group: 'branch' | 'bacs' | 'chaps' | 'chapsEuro' | 'cccc' | 'fps';
+  /** Its property in the group's object (camelCase). */
+  readonly name: string;
+  /** The canonical flat name: 'sort_code', 'fps_status'. */
+  readonly column: string;
+  /** The C record and member it is presented from. */
+  readonly record: string;
+  readonly member: string;
+  readonly width: number;
+  readonly kind: 'text' | 'code' | 'date' | 'flag';
+}
+/** Every presented field, in the descriptor's order. */
+export const fields: readonly FieldDescription[];
+
+/** Every reason a validation can give ('missing' once for each input it is about). */
+export const reasons: readonly Reason[];
+/** The name of a result code as the call gives it ('account' by default). */
+export function resultName(code: number, call?: Call): ResultName;
+/** The message of a result code as the call gives it ('Valid' for 0). */
+export function resultMessage(code: number, call?: Call): string;
+
 /** The folder of the sample data set shipped with the package. */
 export const sampleDataDir: string;
 /** The version of libqevbank. */
 export const version: string;
-/** The engine's message of a result code ("" for 0, 1 and -6). */
+/** The engine's own text of a result code ("" for 0, 1 and -6), as the Java Engine's errorText. */
 export function resultText(code: number): string;
-/** The name of a card type. */
+/** The name of a card type as people write it ('Visa'). */
 export function cardText(type: number): string;
 
 export const ACC_UK: 1;

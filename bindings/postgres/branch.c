@@ -1,6 +1,7 @@
 /*
  * branch.c -- qev_branch and qev_search: the branches of a sort code, and a
- * lookup search, as rows of the type qev_branch.
+ * lookup search, as rows of the type qev_branch, whose columns are the
+ * library's descriptor of the presented fields.
  */
 #include "qevbank_pg.h"
 
@@ -11,60 +12,43 @@
 #include "miscadmin.h"
 #include "utils/tuplestore.h"
 
-#include "branch_columns.h"
-#include "qevbank.h"
+#include "qevbank_fields.h"
+#include "qevbank_vocabulary.h"
 
 PG_FUNCTION_INFO_V1(pg_qev_branch);
 PG_FUNCTION_INFO_V1(pg_qev_search);
 
-/* The five records of the branch a search step found. */
-typedef struct Presented {
-  BankRec bank;
-  BACSRec bacs;
-  CHAPSRec chaps;
-  CCCCRec cccc;
-  FPSRec fps;
-} Presented;
-
-typedef struct Column {
-  const char *name;
-  size_t offset, size;
-} Column;
-
-#define QEVPG_COLUMN(record, field, column) \
-  {#column, offsetof(Presented, record.field), sizeof(((Presented *)0)->record.field)},
-static const Column columns[] = {QEVPG_BRANCH_COLUMNS(QEVPG_COLUMN)};
-#undef QEVPG_COLUMN
-
-#define N_COLUMNS (1 + (int)lengthof(columns)) /* record_key first */
-
-/* The result type must be the one the table above describes. */
+/* The result type must be the one the library's descriptor describes:
+ * record_key, then every field by its column name. */
 static void check_type(TupleDesc desc) {
-  bool same = desc->natts == N_COLUMNS && strcmp(NameStr(TupleDescAttr(desc, 0)->attname), "record_key") == 0;
+  const int n = 1 + (int)qev_field_count();
+  const char **names = palloc(sizeof(char *) * n);
   int i;
 
-  for (i = 1; same && i < N_COLUMNS; i++) same = strcmp(NameStr(TupleDescAttr(desc, i)->attname), columns[i - 1].name) == 0;
-  if (!same)
-    ereport(ERROR, (errcode(ERRCODE_DATATYPE_MISMATCH),
-                    errmsg("qevbank: the type qev_branch does not match the installed library")));
+  names[0] = "record_key";
+  for (i = 1; i < n; i++) names[i] = qev_field_at((size_t)(i - 1))->column;
+  qevpg_check_columns(desc, "qev_branch", names, n);
+  pfree(names);
 }
 
 static void put_branch(qev_session *s, ReturnSetInfo *rsinfo) {
-  Presented p;
-  Datum values[N_COLUMNS];
-  bool nulls[N_COLUMNS];
+  const int n = 1 + (int)qev_field_count();
+  qev_branch_records b;
+  Datum *values = palloc(sizeof(Datum) * n);
+  bool *nulls = palloc(sizeof(bool) * n);
   int i;
 
-  qev_bank_record(s, &p.bank);
-  qev_bacs_record(s, &p.bacs);
-  qev_chaps_record(s, &p.chaps);
-  qev_cccc_record(s, &p.cccc);
-  qev_fps_record(s, &p.fps);
-  values[0] = Int32GetDatum((int32)p.bank.RecNo);
+  qev_present_branch(s, &b);
+  values[0] = Int32GetDatum((int32)b.bank.RecNo);
   nulls[0] = false;
-  for (i = 1; i < N_COLUMNS; i++)
-    values[i] = qevpg_field((const char *)&p + columns[i - 1].offset, columns[i - 1].size, &nulls[i]);
+  for (i = 1; i < n; i++) {
+    const qev_field *f = qev_field_at((size_t)(i - 1));
+
+    values[i] = qevpg_field((const char *)&b + f->branch_offset, f->width, &nulls[i]);
+  }
   tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
+  pfree(values);
+  pfree(nulls);
 }
 
 /* Runs the search of `request` to its end, one row for each branch found. */
@@ -102,11 +86,19 @@ static void take_field(FunctionCallInfo fcinfo, const char *name, char *field, s
   memcpy(field, buf, strlen(buf));
 }
 
+/* The branches of a sort code: six digits, or pairs with "-" or " " between
+ * them; no rows for any other text. */
 Datum pg_qev_branch(PG_FUNCTION_ARGS) {
   SearchRec request;
+  char given[QEV_TEXT_SIZE], six[7];
 
   memset(&request, 0, sizeof request);
-  take_field(fcinfo, "sort_code", request.sortCode, sizeof request.sortCode);
+  qevpg_arg_text(PG_GETARG_TEXT_PP(0), "sort_code", QEV_TEXT_MAX, given, sizeof given);
+  if (!qev_sort_code_digits(given, strlen(given), six)) {
+    InitMaterializedSRF(fcinfo, 0);
+    return (Datum)0;
+  }
+  memcpy(request.sortCode, six, 6);
   run_search(fcinfo, &request);
   return (Datum)0;
 }

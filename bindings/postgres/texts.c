@@ -9,15 +9,20 @@
 #include "mb/pg_wchar.h"
 #include "utils/builtins.h"
 
+#include "qevbank_vocabulary.h"
+
 void qevpg_arg_text(const text *t, const char *name, size_t max, char *buf, size_t cap) {
-  const size_t n = VARSIZE_ANY_EXHDR(t);
+  const char *bytes = VARDATA_ANY(t);
+  /* The spaces, tabs, carriage returns and newlines around a text are not
+   * part of it. */
+  const size_t n = qev_trim_input(&bytes, VARSIZE_ANY_EXHDR(t));
 
   Assert(max < cap);
   if (n > max)
     ereport(ERROR, (errcode(ERRCODE_STRING_DATA_RIGHT_TRUNCATION),
                     errmsg("qevbank: %s is longer than %zu bytes", name, max)));
   /* A SQL text holds no NUL byte, so the engine sees all of it. */
-  memcpy(buf, VARDATA_ANY(t), n);
+  memcpy(buf, bytes, n);
   buf[n] = '\0';
 }
 
@@ -47,3 +52,18 @@ Datum qevpg_field(const char *field, size_t n, bool *isnull) {
 }
 
 Datum qevpg_cstring(const char *s) { return PointerGetDatum(field_text(s, strlen(s))); }
+
+Datum qevpg_name(const char *s, bool *isnull) {
+  *isnull = s[0] == '\0';
+  return *isnull ? (Datum)0 : CStringGetTextDatum(s);
+}
+
+void qevpg_check_columns(TupleDesc desc, const char *type, const char *const *names, int n) {
+  bool same = desc->natts == n;
+  int i;
+
+  for (i = 0; same && i < n; i++) same = strcmp(NameStr(TupleDescAttr(desc, i)->attname), names[i]) == 0;
+  if (!same)
+    ereport(ERROR, (errcode(ERRCODE_DATATYPE_MISMATCH),
+                    errmsg("qevbank: the type %s does not match the installed library", type)));
+}

@@ -3,7 +3,11 @@
   1. validate_iban against stdnum.iban.is_valid, one call at a time, over
      the IBAN registry's examples (goal: at most 0.2 of stdnum's time);
   2. validate_accounts over 1,000,000 rows, in rows per second, on one
-     thread and on four threads with a session each.
+     thread and on four threads with a session each;
+  3. a DataFrame of 100,000 answers: the time to validate them, to build
+     the DataFrame from the list of answers and from as_columns=True;
+  4. Ctrl-C during a 5,000,000-row validate_accounts: how long after the
+     signal the call stops (goal: 0.1 s).
 
 Run it with the interpreter the package is installed in, for example
 bindings/python/test.sh's: build/python-venv/bin/python bindings/python/bench.py
@@ -80,6 +84,44 @@ def batch_rate(rows, threads):
           f"{share * threads / elapsed:,.0f} rows/s ({valid:,} valid)")
 
 
+def dataframe_times(rows=100_000):
+    import pandas as pd
+
+    sort_codes, accounts = account_columns(rows)
+    with qevbank.open(qevbank.SAMPLE_DATA) as s:
+        start = time.perf_counter()
+        answers = s.validate_accounts(sort_codes, accounts)
+        validated = time.perf_counter() - start
+        start = time.perf_counter()
+        pd.DataFrame(answers)
+        from_rows = time.perf_counter() - start
+        start = time.perf_counter()
+        pd.DataFrame(s.validate_accounts(sort_codes, accounts, as_columns=True))
+        columns = time.perf_counter() - start
+    print(f"{rows:,} answers: validate_accounts {validated:.3f} s; DataFrame of the answers {from_rows:.3f} s "
+          f"({from_rows / validated:.2f} x); validate_accounts(as_columns=True) and its DataFrame {columns:.3f} s")
+
+
+def interrupt_delay(rows=5_000_000, after=0.5):
+    import os
+    import signal
+
+    sort_codes, accounts = ["089999"] * rows, ["66374958"] * rows
+    sent = []
+    timer = threading.Timer(after, lambda: (sent.append(time.perf_counter()), os.kill(os.getpid(), signal.SIGINT)))
+    with qevbank.open(qevbank.SAMPLE_DATA) as s:
+        timer.start()
+        try:
+            s.validate_accounts(sort_codes, accounts)
+            stopped = None
+        except KeyboardInterrupt:
+            stopped = time.perf_counter()
+    if stopped is None:
+        print("Ctrl-C: the batch ended before the signal")
+    else:
+        print(f"Ctrl-C during {rows:,} rows: stopped {stopped - sent[0]:.4f} s after the signal (goal <= 0.1)")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=2.0, help="time for each one-at-a-time measure")
@@ -89,6 +131,8 @@ def main():
         iban_ratio(s, args.seconds)
     batch_rate(args.rows, 1)
     batch_rate(args.rows, 4)
+    dataframe_times()
+    interrupt_delay()
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ package, and the extension finds the library beside itself ($ORIGIN).
 import glob
 import os
 import shutil
+import subprocess
 
 from pybind11.setup_helpers import ParallelCompile, Pybind11Extension
 from setuptools import setup
@@ -50,6 +51,14 @@ class BuildExt(build_ext):
 class BuildPy(build_py):
     def run(self):
         super().run()
+        # The stubs of the records and enumerations, from the library's own
+        # descriptor and vocabulary (what _records.py makes at import).
+        describe = os.path.join(main_build(), "bindings", "describe", "qevdescribe")
+        if not os.access(describe, os.X_OK):
+            raise SystemExit(f"qevbank: no qevdescribe in {os.path.dirname(describe)}; run scripts/build.sh first")
+        stub = subprocess.run([describe, "python"], check=True, capture_output=True).stdout
+        with open(os.path.join(self.build_lib, "qevbank", "_records.pyi"), "wb") as f:
+            f.write(stub)
         source = os.path.join(main_build(), "sample")
         target = os.path.join(self.build_lib, "qevbank", "sample")
         os.makedirs(target, exist_ok=True)

@@ -18,3 +18,8 @@ QEVBANK_BUILD_DIR="$build" "$venv/bin/python" -m pip install --quiet --no-build-
 # From outside the source folder, so that the installed package is the one tested.
 cd "$build"
 QEVBANK_BUILD_DIR="$build" "$venv/bin/python" -m pytest -q -p no:cacheprovider "$here/tests"
+
+# The examples of this package's README and the Python example of the
+# repository's README, run and their output compared.
+"$venv/bin/python" "$top/tests/docs/examples.py" --lang python --run "$venv/bin/python {file}" --suffix .py \
+  --cwd "$build" "$here/README.md" "$top/README.md"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "../dataset/reader.h"
-#include "../dataset/snapshot.h"
+#include "../format/reader.h"
+#include "../format/snapshot.h"
 
 namespace qev {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dataset/records.h"
+#include "../format/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "qevbank.h"
+#include "../core/engine_state.h"
 
 namespace qev {
 
@@ -49,8 +50,8 @@ void replaceTestNumberPrefix(char *number);
 // (the empty text passes); 0 otherwise, and for null.
 long luhnCheck(const char *cardNumber);
 
-long validateCard(long revisionID, const char *cNumber, const char *eDate);
-long validCard(const char *cNumber, const char *eDate, long issueNo);
+long validateCard(tlsType *S, long revisionID, const char *cNumber, const char *eDate);
+long validCard(tlsType *S, const char *cNumber, const char *eDate, long issueNo);
 
 // Folds a validateCard result into the four card classes of ValidCard.
 long cardClass(long validateCardResult);

@@ -1,23 +1,11 @@
-// Exported card validation: locked wrappers over the engine's own.
-#include "../lock.h"
+// The Luhn check, exported: a pure function, without the engine lock.  (The
+// card validations of the process-wide state are in
+// ../dataset/process_wide.cpp.)
 #include "cards.h"
 #include "qevbank.h"
 
 extern "C" {
 
-QEV_API long ValidateCard(long revisionID, const char *cNumber, const char *eDate) {
-  qev::EngineLock lock;
-  return qev::validateCard(revisionID, cNumber, eDate);
-}
-
-QEV_API long ValidCard(const char *cNumber, const char *eDate, long issueNo) {
-  qev::EngineLock lock;
-  return qev::validCard(cNumber, eDate, issueNo);
-}
-
-QEV_API long luhnCheck(const char *cardNumber) {
-  qev::EngineLock lock;
-  return qev::luhnCheck(cardNumber);
-}
+QEV_API long luhnCheck(const char *cardNumber) { return qev::luhnCheck(cardNumber); }
 
 }  // extern "C"

@@ -2,8 +2,7 @@
 // the data set's table that holds the number's BIN decides the card type.
 #include <cstring>
 
-#include "../dataset/frame.h"
-#include "../dataset/registry.h"
+#include "../core/engine_state.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "card_table.h"
@@ -57,10 +56,9 @@ int32_t cardBIN(const char *number) {
   return negative ? -value : value;
 }
 
-long validateCard(long revisionID, const char *cNumber, const char *eDate) {
-  tlsType *S = nullptr;
+long validateCard(tlsType *S, long revisionID, const char *cNumber, const char *eDate) {
   // While blocked the frame has tried one load; card validation tries once more.
-  if (operationFrame(&S, Request::New) != QEV_OK && operationFrame(&S, Request::New) != QEV_OK)
+  if (operationFrame(S, Request::New) != QEV_OK && operationFrame(S, Request::New) != QEV_OK)
     return QEV_ERR_OPENING_FILES;
   const datasetType *set = currentDataset(S);
   if (!cardTablePresent(set)) return QEV_ERR_OPENING_FILES;
@@ -79,7 +77,7 @@ long validateCard(long revisionID, const char *cNumber, const char *eDate) {
   }
 
   removeSpaces(number);
-  if (optionFor(S, testNumbers)) replaceTestNumberPrefix(number);
+  if (S->options.testNumbers) replaceTestNumberPrefix(number);
   const size_t length = std::strlen(number);
   const int32_t bin = cardBIN(number);
   const bool noChecks = revisionID == kRevisionNoChecks;
@@ -115,9 +113,9 @@ long cardClass(long r) {
   }
 }
 
-long validCard(const char *cNumber, const char *eDate, long issueNo) {
+long validCard(tlsType *S, const char *cNumber, const char *eDate, long issueNo) {
   (void)issueNo;  // not used
-  return cardClass(validateCard(kValidCardRevision, cNumber, eDate));
+  return cardClass(validateCard(S, kValidCardRevision, cNumber, eDate));
 }
 
 }  // namespace qev

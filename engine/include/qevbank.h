@@ -17,18 +17,43 @@
  *     operation returns QEV_ERR_OPENING_FILES (-4) and the next one retries.
  *
  * Threads
- *   Every exported function may be called from any thread.  Each takes one
- *   process-wide recursive lock for its whole run, so each call is atomic,
- *   calls from several threads never corrupt the engine, and a call that is
- *   complete in itself answers exactly as it would alone: a BankGetFirst
- *   (its result and what it writes back into the request), a JumpToRecord's
- *   result, GetFirstRedirect, every validation (ValidateCard, ValidCard,
- *   ValidateAcc3 and its siblings, with what they write back),
- *   ApplyUpdate, nativeApplyUpdate and NeedDataUpdate, and the text
- *   functions (which touch only the caller's buffers).  What lives between
- *   calls is single: the current record, the search cursors and the
- *   redirect cursor belong to whoever made the last search step, jump or
- *   account validation.
+ *   Every exported function may be called from any thread.  Each follows one
+ *   of three rules, and this is the whole list:
+ *
+ *   Locked: the functions of the process-wide engine state take one
+ *     process-wide recursive lock (the engine lock) for their whole run:
+ *     BankGetFirst, GetFirst, BankGetNext, GetNext, GetFirstRedirect,
+ *     GetNextRedirect, JumpToRecord, GetBankRecord, GetBACSRecord,
+ *     GetCHAPSRecord, GetCCCCRecord, GetFPSRecord, GetBuildingSocietyRecord,
+ *     ValidateAcc3, ValidateAcc2, ValidateAcc, ValidateAccount,
+ *     ValidAccount, ValidateCard, ValidCard, QevDataInfo, SetDataPath,
+ *     closeData, NeedDataUpdate, ApplyUpdate and nativeApplyUpdate.
+ *   Lock-free: pure functions of their arguments, which read no engine
+ *     state and run on any number of threads at once: ResultText, CardText,
+ *     qev_version, qev_check_header, LikeComp, luhnCheck, bitUncrush, STD,
+ *     the string primitives (RTrim, LTrim, Trim, ToUpper, Capitalise,
+ *     RemoveSpaces, RemovePunctuation, GetFirstWord, removeMatchingChar,
+ *     Cleanup), the name keys and filters (MakeCompare, MakeWildCompare,
+ *     MakeCompareTruc, replaceWord, qevCardinal, onlyDigit, noSpace,
+ *     onlyTextNoDigit, onlyAlphaNumeric), the postcode, address and further
+ *     text helpers, and the descriptor and vocabulary of qevbank_fields.h
+ *     and qevbank_vocabulary.h.  SetUpdatePublicKey has a lock of its own
+ *     for the keys, and qev_apply_update holds only the folder's install
+ *     lock.
+ *   Per session: every function of qevbank_session.h that takes a
+ *     qev_session works on that session alone, takes no lock, and runs in
+ *     parallel with the calls on every other session; one session is used by
+ *     one thread at a time.
+ *
+ *   Under the engine lock each call is atomic, calls from several threads
+ *   never corrupt the engine, and a call that is complete in itself answers
+ *   exactly as it would alone: a BankGetFirst (its result and what it writes
+ *   back into the request), a JumpToRecord's result, GetFirstRedirect, every
+ *   validation (ValidateCard, ValidCard, ValidateAcc3 and its siblings, with
+ *   what they write back), ApplyUpdate, nativeApplyUpdate and
+ *   NeedDataUpdate.  What lives between calls is single: the current record,
+ *   the search cursors and the redirect cursor belong to whoever made the
+ *   last search step, jump or account validation.
  *   GetBankRecord and the other presentation functions present that record
  *   (always one whole record: its RecNo names it), and BankGetNext and
  *   GetNextRedirect continue that search.  A caller that shares the library
@@ -71,7 +96,9 @@
  *   nothing has installed yet) or the file system has no locks, a process
  *   coordinates with itself only: its own installs exclude each other and
  *   its readers move after them, and it finishes nothing another process
- *   left, which that process (or the next that may write) does.
+ *   left, which that process (or the next that may write) does.  Such a
+ *   process looks for the file again when it opens a session or pins one
+ *   (qevbank_session.h), and from then on notices installs as every other.
  *
  *   The option variables (transaction, flipKey, prevDataset, testNumbers,
  *   returnValid, noRollValidation) and VQDir are plain variables, not
@@ -127,6 +154,10 @@ extern "C" {
 #define QEV_ERR_DATA_CHANGED (-31)    /* sessions: the data set a pinned session
                                          must answer from was replaced
                                          (qev_pin, qevbank_session.h) */
+#define QEV_ERR_HEADER_MISMATCH (-32) /* the host was compiled against a header
+                                         whose version or record sizes are
+                                         not the library's (qev_open,
+                                         qev_check_header) */
 
 /* Size of a stored branch record in "bacs.qev". */
 #define QEV_RECORD_SIZE 594
@@ -195,7 +226,8 @@ extern "C" {
  * Version
  * ------------------------------------------------------------------------ */
 
-/* The version of this header and of the library built with it. */
+/* The version of this header and of the library built with it (the
+ * project's VERSION file; a test keeps the two equal). */
 #define QEV_VERSION "0.1.0"
 #define QEV_VERSION_MAJOR 0
 #define QEV_VERSION_MINOR 1
@@ -243,6 +275,22 @@ QEV_API void closeData(void);
  * string; needs no data set; safe from any thread. */
 QEV_API const char *qev_version(void);
 
+/* The handshake between a host and the library it loads: whether the
+ * header the host was compiled with (its QEV_VERSION and the sizes of the
+ * records it hands the library) belongs to this library.  The version's
+ * major number must be the library's and its minor number no newer; every
+ * size must be the library's, which differs when the header of another
+ * version, or one edited by hand, was used.  QEV_OK, or
+ * QEV_ERR_HEADER_MISMATCH (-32): the host must not hand the library its
+ * records.  qev_check_header() passes this header's values; qev_open
+ * (qevbank_session.h) makes the same check.  Lock-free. */
+QEV_API long qev_check_header_(const char *header_version, size_t search_size, size_t bank_size,
+                               size_t building_society_size, size_t scheme_sizes);
+#define QEV_SCHEME_RECORD_SIZES (sizeof(BACSRec) + sizeof(CHAPSRec) + sizeof(CCCCRec) + sizeof(FPSRec))
+#define qev_check_header()                                                                   \
+  qev_check_header_(QEV_VERSION, sizeof(SearchRec), sizeof(BankRec), sizeof(BuildingSocietyRec), \
+                    QEV_SCHEME_RECORD_SIZES)
+
 /* What the engine answers from, for a host to log.  *release gets the
  * release recorded in the data directory ("vqrelease.qev", as
  * nativeApplyUpdate records it), 0 when none is recorded; *format the format
@@ -274,11 +322,14 @@ QEV_API extern long noRollValidation; /* roll numbers (account flow) */
 
 /* The message of an engine result code: "" for 0, 1 and -6, for example
  * "No Matching Records Found" for -2, "Unexpected Error" for a code without
- * one.  A constant string; needs no data set. */
+ * one.  A constant string; needs no data set; takes no lock (safe from any
+ * thread, beside sessions).  The names and messages every host shares are
+ * in qevbank_vocabulary.h. */
 QEV_API const char *ResultText(long code);
 
 /* The name of a card type that ValidateCard reports, for example "Visa" for
- * 2; "Unrecognised Card" for any other (4 included).  A constant string. */
+ * 2; "Unrecognised Card" for any other (4 included).  A constant string;
+ * takes no lock. */
 QEV_API const char *CardText(long cardType);
 
 /* ------------------------------------------------------------------------
@@ -753,7 +804,8 @@ QEV_API long ValidateAccount(char *sortCode, char *accountNo, long *typeOfAccoun
 QEV_API long ValidAccount(char *sortCode, char *accountNo);
 
 /* ValidateAcc2 with IBANs.  iban: in/out, empty or null for none.  A
- * supplied IBAN (spaces allowed) must have correct check digits
+ * supplied IBAN (spaces allowed after its first character; a leading one is
+ * not trimmed) must have correct check digits, 02 to 98
  * (QEV_ERR_IBAN, -22), a country in the data set's table
  * (QEV_ERR_IBAN_COUNTRY, -23), the country's length and character pattern
  * (-22), and embed the sort code and account number given (each, when

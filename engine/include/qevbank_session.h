@@ -38,7 +38,9 @@
  *     process-wide engine state only: a session always runs as if they were
  *     0.  Record keys of a session are those of its one data set.
  *   - The functions of qevbank.h keep working beside sessions, on their own
- *     engine state, under their own lock.
+ *     engine state, under their own lock.  ResultText and CardText, and
+ *     everything of qevbank_fields.h and qevbank_vocabulary.h, take no lock:
+ *     a session's host calls them freely.
  *
  * Example
  *     long rc;
@@ -54,6 +56,7 @@
 #define QEVBANK_SESSION_H
 
 #include "qevbank.h"
+#include "qevbank_fields.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -65,9 +68,19 @@ typedef struct qev_session qev_session;
  * "bacsi.qev"; the closing "/" may be left off).  Sessions on the same folder
  * share one snapshot.  On success *result (when result is not null) is
  * QEV_OK; on failure the session is NULL and *result is QEV_ERR_OPENING_FILES
- * (-4: a null or over-long data_dir, or no data set could be opened there).
- * Opening is also the only place a session can fail for want of memory. */
+ * (-4: a null or over-long data_dir, or no data set could be opened there)
+ * or QEV_ERR_HEADER_MISMATCH (-32: the host was compiled against a header
+ * that is not this library's, see qev_check_header in qevbank.h: qev_open is
+ * a macro that passes this header's version and record sizes).  Opening is
+ * also the only place a session can fail for want of memory. */
+QEV_API qev_session *qev_open_(const char *data_dir, long *result, const char *header_version, size_t search_size,
+                               size_t bank_size, size_t building_society_size, size_t scheme_sizes);
+/* The function a host built before the handshake calls, with this
+ * header's own values; hosts compiled with this header call qev_open_. */
 QEV_API qev_session *qev_open(const char *data_dir, long *result);
+#define qev_open(data_dir, result)                                                                      \
+  qev_open_((data_dir), (result), QEV_VERSION, sizeof(SearchRec), sizeof(BankRec), sizeof(BuildingSocietyRec), \
+            QEV_SCHEME_RECORD_SIZES)
 
 /* Closes a session (null is allowed) and gives back its snapshot. */
 QEV_API void qev_close(qev_session *s);
@@ -128,13 +141,77 @@ QEV_API long qev_apply_update2(const char *data_dir, long roll_back);
  * holds when that is the one the newest replaced after as_of_us; and it then
  * stays on it, at every search, jump and validation, until the next qev_pin
  * or qev_unpin.  Processes that each pin their session to the same time
- * answer from one data set, or learn that they cannot.
+ * answer from one data set, or learn that they cannot.  (A database's
+ * backends pin to the start of each statement.)  Pinning, like opening,
+ * also looks again for the folder's shared state where this process could
+ * not have it before (a folder it may only read, into which nothing had
+ * installed yet).
  * Returns QEV_OK; QEV_ERR_DATA_CHANGED (-31) when the data set that was the
  * newest then has been replaced and the session does not hold it (nothing
  * changes: run the work again with a later time); QEV_ERR_OPENING_FILES (-4)
  * for a null session or when no data set can be opened. */
 QEV_API long qev_pin(qev_session *s, int64_t as_of_us);
 QEV_API void qev_unpin(qev_session *s);
+
+/* ------------------------------------------------------------------------
+ * What a session holds.  These read the session's own state and snapshot
+ * and take no lock (one thread at a time per session, as every call here).
+ * ------------------------------------------------------------------------ */
+
+/* The data set a session answers from. */
+typedef struct qev_data_set_info {
+  long release;            /* the release recorded in the folder ("vqrelease.qev", as an install
+                              records it); 0 when none is recorded */
+  long format;             /* the format version: the first stored long of "bacs.qev" (1000 the base
+                              format, 1001 and later with extension area and IBAN table, 2000 and
+                              later with the signed tail) */
+  long branches;           /* branch records of "bacs.qev" (its version record and end marker not
+                              counted) */
+  long weight_rows;        /* rows of the modulus weight table, as the data set's header gives them;
+                              0 without one */
+  long substitution_rows;  /* rows of the sort-code substitution table, the same way */
+  long building_societies; /* rows of the building-society table, the same way */
+} qev_data_set_info;
+
+/* Fills *out for the session's snapshot (the data set its last search, jump
+ * or validation ran on, or the one it opened).  The files carry no dates:
+ * the release is what says which issue a data set is.  Returns QEV_OK, or
+ * QEV_ERR_OPENING_FILES (-4: a null session or out, or a session that has
+ * no data set; *out is then zero but for the release, which is read from
+ * the folder all the same). */
+QEV_API long qev_data_info(qev_session *s, qev_data_set_info *out);
+
+/* The session's current branch in all five presented records at once, as
+ * qev_bank_record, qev_bacs_record, qev_chaps_record, qev_cccc_record and
+ * qev_fps_record fill them (qevbank_fields.h describes every field).
+ * Returns QEV_OK, or QEV_ERR_OPENING_FILES for a null session (out
+ * untouched); a null out writes nothing. */
+QEV_API long qev_present_branch(qev_session *s, qev_branch_records *out);
+
+/* The building-society details of the session's current branch (after an
+ * account validation, the validated sort code's), as
+ * GetBuildingSocietyRecord gives them for the process-wide one; *out is
+ * filled with spaces first, so no field is left as it was.  Returns 1 (a
+ * building society: every field but `reserved` is filled), 0 (not one: the
+ * first four characters are "N" and three spaces), or QEV_ERR_OPENING_FILES
+ * for a null session (out untouched).  A null out writes nothing. */
+QEV_API long qev_building_society_record(qev_session *s, BuildingSocietyRec *out);
+
+/* A country of the session's IBAN table. */
+typedef struct qev_iban_country_info {
+  char code[3];    /* "DE", terminated */
+  char name[100];  /* "Germany", terminated */
+  long length;     /* the length of its IBANs, without spaces */
+} qev_iban_country_info;
+
+/* The country of the IBAN `iban` (its first two characters, either case)
+ * in the session's data set: QEV_OK and *out filled; QEV_ERR_NO_MATCH (-2)
+ * when the table has no such country; QEV_ERR_OPENING_FILES (-4) for a null
+ * session or a data set without an IBAN table.  *out is zero-filled on
+ * every result but QEV_OK.  The length is what qev_account_reason
+ * (qevbank_vocabulary.h) takes to tell an IBAN's wrong length from its
+ * wrong format. */
+QEV_API long qev_iban_country(qev_session *s, const char *iban, qev_iban_country_info *out);
 
 #ifdef __cplusplus
 }  // extern "C"

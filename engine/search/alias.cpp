@@ -3,9 +3,9 @@
 // first alias row of each capital letter.
 #include <cstring>
 
-#include "../dataset/codec.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
+#include "../core/engine_state.h"
+#include "../format/codec.h"
+#include "../format/reader.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "search.h"

@@ -14,9 +14,9 @@
 #include <new>
 #include <vector>
 
-#include "../dataset/codec.h"
-#include "../dataset/positioning.h"
-#include "../dataset/snapshot.h"
+#include "../format/codec.h"
+#include "../core/positioning.h"
+#include "../format/snapshot.h"
 #include "../text/names.h"
 
 namespace qev {

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dataset/format.h"
-#include "../dataset/reader.h"
-#include "../dataset/records.h"
+#include "../format/format.h"
+#include "../format/reader.h"
+#include "../format/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 

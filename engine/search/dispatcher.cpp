@@ -4,10 +4,9 @@
 // branch name and BIC in turn.
 #include <cstring>
 
-#include "../dataset/frame.h"
-#include "../dataset/positioning.h"
-#include "../dataset/registry.h"
-#include "../dataset/test_branches.h"
+#include "../core/engine_state.h"
+#include "../core/positioning.h"
+#include "../core/test_branches.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "search.h"
@@ -51,7 +50,7 @@ SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
   SearchStatus r = attempt(d, S, kNoContinuation);
   if (r != SearchStatus::NoMatch) return r;
 
-  if (optionFor(S, testNumbers)) {
+  if (S->options.testNumbers) {
     for (long i = 0; i < kTestBranchCount; ++i) {
       if (std::strcmp(P, kTestSortCodes[i]) == 0) {
         S->returnPos = kTestRecordKey + i;
@@ -97,9 +96,8 @@ SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
 
 }  // namespace
 
-long bankGetFirst(SearchRec *details, const long *flags) {
-  tlsType *S = nullptr;
-  if (operationFrame(&S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+long bankGetFirst(tlsType *S, SearchRec *details, const long *flags) {
+  if (operationFrame(S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   if (!details) return QEV_ERR_NO_MATCH;
   S->resumeAtCursor = 0;
 
@@ -164,9 +162,9 @@ long bankGetFirst(SearchRec *details, const long *flags) {
   return searchResult(status);
 }
 
-long getFirst(SearchRec *details) {
+long getFirst(tlsType *S, SearchRec *details) {
   const long flags = kGetFirstFlags;
-  return bankGetFirst(details, &flags);
+  return bankGetFirst(S, details, &flags);
 }
 
 }  // namespace qev

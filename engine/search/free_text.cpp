@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../dataset/format.h"
+#include "../format/format.h"
 #include "../text/names.h"
 #include "../text/primitives.h"
 #include "search.h"

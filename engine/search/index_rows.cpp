@@ -1,7 +1,8 @@
 // Run rows and the run cursors shared by the six secondary indexes.
+#include "../core/engine_state.h"
 #include "index_rows.h"
 
-#include "../dataset/reader.h"
+#include "../format/reader.h"
 
 namespace qev {
 

@@ -4,7 +4,7 @@
 // the same text as a town.
 #include <cstring>
 
-#include "../dataset/frame.h"
+#include "../core/engine_state.h"
 #include "../text/names.h"
 #include "../text/primitives.h"
 #include "route.h"
@@ -53,12 +53,11 @@ SearchStatus nextResult(tlsType *S) {
 
 }  // namespace
 
-long bankGetNext() {
-  tlsType *S = nullptr;
-  if (operationFrame(&S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+long bankGetNext(tlsType *S) {
+  if (operationFrame(S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   return searchResult(nextResult(S));
 }
 
-long getNext() { return bankGetNext(); }
+long getNext(tlsType *S) { return bankGetNext(S); }
 
 }  // namespace qev

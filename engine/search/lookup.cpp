@@ -4,7 +4,8 @@
 // that finds nothing is tried once more under its replacement.
 #include <cstring>
 
-#include "../dataset/positioning.h"
+#include "../core/engine_state.h"
+#include "../core/positioning.h"
 #include "../text/names.h"
 #include "../text/postcode.h"
 #include "../text/primitives.h"

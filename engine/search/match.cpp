@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../dataset/codec.h"
-#include "../dataset/positioning.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
+#include "../core/engine_state.h"
+#include "../format/codec.h"
+#include "../core/positioning.h"
+#include "../format/reader.h"
 #include "../text/decimal.h"
 #include "../text/names.h"
 #include "../text/primitives.h"

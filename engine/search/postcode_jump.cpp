@@ -9,6 +9,7 @@
 // each candidate's decoded postcode.  A plain postcode value matches exactly
 // the candidates whose decoded postcode begins with it; each thread keeps
 // those positions for the last few values it searched, by snapshot.
+#include "../core/engine_state.h"
 #include "postcode_jump.h"
 
 #include <algorithm>
@@ -22,10 +23,9 @@
 #include <new>
 #include <vector>
 
-#include "../dataset/positioning.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
-#include "../dataset/snapshot.h"
+#include "../core/positioning.h"
+#include "../format/reader.h"
+#include "../format/snapshot.h"
 #include "../tuning.h"
 #include "candidate.h"
 #include "index_rows.h"
@@ -395,8 +395,7 @@ std::vector<PostcodeRowKeys> postcodeRowKeys(const datasetType &set) {
   return out;
 }
 
-long keptDirectorySlots() {
-  const datasetType *set = currentDataset(&UNIXtls);
+long keptDirectorySlots(const datasetType *set) {
   if (!set || !set->snapshot) return 0;
   long n = 0;
   for (DerivedPart part : {DerivedPart::PostcodeWalk, DerivedPart::DiallingCodeWalk})

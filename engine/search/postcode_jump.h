@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 #include "qevbank.h"
 
 namespace qev {
@@ -53,9 +53,9 @@ struct PostcodeRowKeys {
 std::vector<PostcodeRowKeys> postcodeRowKeys(const datasetType &set);
 
 // A statistic of the engine, not exported: the directory rows the two walks
-// of the current data set hold a place for (never more than the rows that
+// of the data set of `set` hold a place for (never more than the rows that
 // lie inside "bacsi.qev").
-long keptDirectorySlots();
+long keptDirectorySlots(const datasetType *set);
 
 }  // namespace qev
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "../dataset/codec.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
-#include "../dataset/snapshot.h"
+#include "../core/engine_state.h"
+#include "../format/codec.h"
+#include "../format/reader.h"
+#include "../format/snapshot.h"
 #include "../text/names.h"
 #include "../text/primitives.h"
 #include "../tuning.h"

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../dataset/frame.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
+#include "../core/engine_state.h"
+#include "../format/reader.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "search.h"
@@ -92,9 +91,8 @@ long getRedirectIndexPoint(const char *fromSortCode, char *toSortCode, tlsType *
   }
 }
 
-long getFirstRedirect(char *sortCode) {
-  tlsType *S = nullptr;
-  if (operationFrame(&S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+long getFirstRedirect(tlsType *S, char *sortCode) {
+  if (operationFrame(S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   if (!sortCode) return QEV_ERR_NO_MATCH;
   char text[9];
   fieldText(sortCode, 8, text);
@@ -119,9 +117,8 @@ long getFirstRedirect(char *sortCode) {
   return QEV_OK;
 }
 
-long getNextRedirect(char *sortCode) {
-  tlsType *S = nullptr;
-  if (operationFrame(&S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+long getNextRedirect(tlsType *S, char *sortCode) {
+  if (operationFrame(S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   char target[7];
   if (!getNextRedirectIndexPoint(target, S)) return QEV_ERR_NO_MORE;
   if (sortCode) writeTarget(sortCode, target);

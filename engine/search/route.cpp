@@ -1,5 +1,6 @@
 // The route ladder of a search, and how a route finds its first and its
 // next candidate.
+#include "../core/engine_state.h"
 #include "route.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #define QEV_SEARCH_ROUTE_H
 
 #include "qevbank.h"
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 
 namespace qev {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 
@@ -138,16 +138,16 @@ std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls);
 // (`postcode` is trimmed in place): nothing when the search may not make it
 // or the postcode has no replacement, else the result of the retry.
 std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls);
-long bankGetFirst(SearchRec *details, const long *flags);
-long getFirst(SearchRec *details);
-long bankGetNext();
-long getNext();
+long bankGetFirst(tlsType *S, SearchRec *details, const long *flags);
+long getFirst(tlsType *S, SearchRec *details);
+long bankGetNext(tlsType *S);
+long getNext(tlsType *S);
 
 // Redirects.
 long getRedirectIndexPoint(const char *fromSortCode, char *toSortCode, tlsType *tls);
 long getNextRedirectIndexPoint(char *toSortCode, tlsType *tls);
-long getFirstRedirect(char *sortCode);
-long getNextRedirect(char *sortCode);
+long getFirstRedirect(tlsType *S, char *sortCode);
+long getNextRedirect(tlsType *S, char *sortCode);
 
 }  // namespace qev
 

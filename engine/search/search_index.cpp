@@ -10,12 +10,12 @@
 #include <climits>
 #include <cstring>
 
-#include "../dataset/datafiles.h"
-#include "../dataset/format.h"
-#include "../dataset/positioning.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
-#include "../dataset/snapshot.h"
+#include "../format/datafiles.h"
+#include "../format/format.h"
+#include "../core/positioning.h"
+#include "../format/reader.h"
+#include "../core/engine_state.h"
+#include "../format/snapshot.h"
 #include "candidate.h"
 #include "free_text.h"
 #include "postcode_jump.h"
@@ -273,9 +273,8 @@ bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, 
   return true;
 }
 
-bool searchIndexInUse() { return indexOf(currentDataset(&UNIXtls)) != nullptr; }
-bool searchIndexWhole() {
-  const SearchIndex *x = indexOf(currentDataset(&UNIXtls));
+bool searchIndexWhole(const datasetType *set) {
+  const SearchIndex *x = indexOf(set);
   return x && x->good(0, x->dataSize);
 }
 

@@ -44,7 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dataset/records.h"
+#include "../format/records.h"
 #include "search_index_format.h"
 
 namespace qev {
@@ -78,11 +78,10 @@ bool hasSearchIndex(const datasetType *set);
 // plain and not empty.
 bool indexableFreeText(const FreeText &text);
 
-// Whether the current data set's index is in use (not found damaged so
-// far), and a check of every block of it, as a search that read them all
-// would make: statistics of the engine, not exported.
-bool searchIndexInUse();
-bool searchIndexWhole();
+// Whether the index of the snapshot of `set` is in use and every block of
+// it is whole, as a search that read them all would find: a statistic of
+// the engine, not exported.
+bool searchIndexWhole(const datasetType *set);
 
 }  // namespace qev
 

@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dataset/format.h"
-#include "../dataset/reader.h"
+#include "../format/format.h"
+#include "../format/reader.h"
 #include "postcode_jump.h"
 
 namespace qev {

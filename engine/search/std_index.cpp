@@ -6,8 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
+#include "../core/engine_state.h"
+#include "../format/reader.h"
 #include "../text/names.h"
 #include "../text/primitives.h"
 #include "index_rows.h"

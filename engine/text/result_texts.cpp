@@ -1,5 +1,6 @@
-// The texts of the engine's result codes and card types.
-#include "../lock.h"
+// The texts of the engine's result codes and card types: constant strings,
+// handed out without the engine lock, so that any thread and any session may
+// ask for them at any time.
 #include "qevbank.h"
 
 namespace qev {
@@ -61,13 +62,7 @@ const char *cardText(long type) {
 
 extern "C" {
 
-QEV_API const char *ResultText(long code) {
-  qev::EngineLock lock;
-  return qev::resultText(code);
-}
-QEV_API const char *CardText(long cardType) {
-  qev::EngineLock lock;
-  return qev::cardText(cardType);
-}
+QEV_API const char *ResultText(long code) { return qev::resultText(code); }
+QEV_API const char *CardText(long cardType) { return qev::cardText(cardType); }
 
 }  // extern "C"

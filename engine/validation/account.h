@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 #include "modulus.h"
 #include "qevbank.h"
 
@@ -68,15 +68,15 @@ long checkRow(long algorithm, const int32_t weights[kWeightCount], long exceptio
 // checking with a valid account.
 bool endsOnPass(long exceptionCode);
 
-// `framed`: the engine state of an operation frame the caller has already
-// opened successfully for this call; null opens one here.
-long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, const char *rollNumber,
-                  long *needRollNumber, tlsType *framed = nullptr);
-long validateAcc(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode);
-long validateAccount(char *sortCode, char *accountNo, long *typeOfAccountCode);
-long validAccount(char *sortCode, char *accountNo);
-long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, char *rollNumber,
-                  long *needRollNumber, char *iban, char *countryName);
+// The validations of the engine state S.  `framed`: the caller has already
+// run the operation frame of S successfully for this call.
+long validateAcc2(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
+                  const char *rollNumber, long *needRollNumber, bool framed = false);
+long validateAcc(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode);
+long validateAccount(tlsType *S, char *sortCode, char *accountNo, long *typeOfAccountCode);
+long validAccount(tlsType *S, char *sortCode, char *accountNo);
+long validateAcc3(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
+                  char *rollNumber, long *needRollNumber, char *iban, char *countryName);
 
 // The IBAN bank code of an owner bank's full name without a stored BIC, or
 // null when the name is not one the table knows.

@@ -2,6 +2,7 @@
 // change how a row's remainder is read.
 #include <cstring>
 
+#include "../core/engine_state.h"
 #include "account.h"
 #include "account_rules.h"
 

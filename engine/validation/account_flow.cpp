@@ -3,8 +3,7 @@
 // the weight-table checks and roll numbers.
 #include <cstring>
 
-#include "../dataset/frame.h"
-#include "../dataset/registry.h"
+#include "../core/engine_state.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"
@@ -78,8 +77,8 @@ void writeBack(char *dest, const char *text, size_t n, size_t blankTo) {
 
 }  // namespace
 
-long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, const char *rollNumber,
-                  long *needRollNumber, tlsType *framed) {
+long validateAcc2(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
+                  const char *rollNumber, long *needRollNumber, bool framed) {
   long localFlags = 0, localType = 0, localNeed = 0;
   if (!flags) flags = &localFlags;
   if (!typeOfAccountCode) typeOfAccountCode = &localType;
@@ -96,9 +95,8 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   *needRollNumber = kRollNotInvolved;
 
   // The operation frame: the engine state, the data set loaded on first use.
-  tlsType *S = framed;
-  if (!S && operationFrame(&S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
-  if (optionFor(S, noRollValidation)) noRoll = 1;
+  if (!framed && operationFrame(S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
+  if (S->options.noRollValidation) noRoll = 1;
 
   // Trimmed working copies of the inputs; the sort code must be six digits.
   char fromSortCode[kAccountTextSize];
@@ -152,7 +150,7 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   // The first weight-table row, of the sort code itself or of the one whose
   // row it is checked with.
   const char *rowSortCode = fromSortCode;
-  if (optionFor(S, testNumbers) && std::strcmp(fromSortCode, kTestSortCode) == 0) rowSortCode = kTestSortCodeRowOf;
+  if (S->options.testNumbers && std::strcmp(fromSortCode, kTestSortCode) == 0) rowSortCode = kTestSortCodeRowOf;
   else if (std::strcmp(fromSortCode, kBorrowingSortCode) == 0) rowSortCode = kBorrowedRowOf;
   long algorithm = 0, exceptionCode = 0;
   int32_t weights[kWeightCount] = {};
@@ -206,25 +204,25 @@ long validateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
   }
 
   // The result: no check possible, the checks, or the listed accounts.
-  if (validNot) return optionFor(S, returnValid) ? QEV_OK : st.funcReturn;
+  if (validNot) return S->options.returnValid ? QEV_OK : st.funcReturn;
   if (!foundSpecial) return checksPassed ? QEV_OK : QEV_ERR_ACCOUNT;
   return st.funcReturn;
 }
 
-long validateAcc(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode) {
+long validateAcc(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode) {
   long needRollNumber = 0;
-  const long r = validateAcc2(flags, sortCode, accountNo, typeOfAccountCode, "", &needRollNumber);
+  const long r = validateAcc2(S, flags, sortCode, accountNo, typeOfAccountCode, "", &needRollNumber);
   return r == QEV_ERR_ROLL_NUMBER ? QEV_OK : r;
 }
 
-long validateAccount(char *sortCode, char *accountNo, long *typeOfAccountCode) {
+long validateAccount(tlsType *S, char *sortCode, char *accountNo, long *typeOfAccountCode) {
   long flags = kUkOnly;
-  return validateAcc(&flags, sortCode, accountNo, typeOfAccountCode);
+  return validateAcc(S, &flags, sortCode, accountNo, typeOfAccountCode);
 }
 
-long validAccount(char *sortCode, char *accountNo) {
+long validAccount(tlsType *S, char *sortCode, char *accountNo) {
   long typeOfAccountCode = 0;
-  return validateAccount(sortCode, accountNo, &typeOfAccountCode);
+  return validateAccount(S, sortCode, accountNo, &typeOfAccountCode);
 }
 
 }  // namespace qev

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "../dataset/codec.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
-#include "../dataset/snapshot.h"
+#include "../core/engine_state.h"
+#include "../format/codec.h"
+#include "../format/reader.h"
+#include "../format/snapshot.h"
 #include "../text/primitives.h"
 #include "building_society.h"
 #include "table_cache.h"
@@ -194,9 +194,7 @@ long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
   return 1;
 }
 
-long getBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord) {
-  tlsType *S = nullptr;
-  getTls(&S);
+long getBuildingSocietyRecord(tlsType *S, BuildingSocietyRec *buildingSocietyRecord) {
   char owner[kUncrushMax];
   uncrush(reinterpret_cast<const unsigned char *>(S->crushed.ownerBankFullName), owner,
           sizeof S->crushed.ownerBankFullName);

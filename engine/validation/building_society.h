@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dataset/format.h"
-#include "../dataset/records.h"
+#include "../format/format.h"
+#include "../core/engine_state.h"
 #include "qevbank.h"
 
 namespace qev {
@@ -35,7 +35,7 @@ long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
                                  ValidationBuildingRec *validationRec, const tlsType *tls);
 
 // getBuildingValidationRecord for the engine state's current branch record.
-long getBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord);
+long getBuildingSocietyRecord(tlsType *S, BuildingSocietyRec *buildingSocietyRecord);
 
 // Whether rollNo fits the format rule of validationRecord.rollNumber
 // (non-zero when it does).  Rules 22, 23 and 25 rewrite rollNo in place;

@@ -3,7 +3,7 @@
 #ifndef QEV_VALIDATION_IBAN_H
 #define QEV_VALIDATION_IBAN_H
 
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 

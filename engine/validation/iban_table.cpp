@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
-#include "../dataset/snapshot.h"
+#include "../core/engine_state.h"
+#include "../format/reader.h"
+#include "../format/snapshot.h"
 #include "../text/chars.h"
 #include "iban.h"
 #include "table_cache.h"

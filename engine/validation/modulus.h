@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "../dataset/format.h"
-#include "../dataset/records.h"
+#include "../format/format.h"
+#include "../core/engine_state.h"
 #include "qevbank.h"
 
 namespace qev {

@@ -4,14 +4,14 @@
 // the rendered sort code, the same end at the edge of the four-digit block
 // and the same candidate budget of each step after the first, so the state
 // it leaves is the one the search would have left.
+#include "../core/engine_state.h"
 #include "sort_code_branches.h"
 
 #include <cstring>
 
-#include "../dataset/codec.h"
-#include "../dataset/positioning.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
+#include "../format/codec.h"
+#include "../core/positioning.h"
+#include "../format/reader.h"
 #include "../engine_limits.h"
 #include "../search/candidate.h"
 #include "../search/search.h"
@@ -24,12 +24,12 @@ namespace {
 
 // The sort-code search through the search machinery; 0 when the first
 // record is current.
-long searchSortCode(const char *six) {
+long searchSortCode(const char *six, tlsType *S) {
   SearchRec request;
   std::memset(&request, 0, sizeof request);
   putField(request.lookup, sizeof request.lookup, six);
   const long noFlags = 0;
-  return bankGetFirst(&request, &noFlags);
+  return bankGetFirst(S, &request, &noFlags);
 }
 
 // Whether the first crushed status character is "I": the first character of
@@ -41,14 +41,14 @@ bool isIrishStatus(const char *crushedStatus) {
 }
 
 bool searchedBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds *kinds) {
-  if (searchSortCode(six) != QEV_OK) return false;
+  if (searchSortCode(six, S) != QEV_OK) return false;
   for (;;) {
     (isIrishStatus(S->crushed.bacsStatus) ? kinds->irish : kinds->uk) = true;
-    const long next = bankGetNext();
+    const long next = bankGetNext(S);
     // A failure other than "no more" cannot move the search on either.
     if (next != QEV_OK && next != QEV_SEARCH_MORE) break;
   }
-  if (kinds->uk && kinds->irish && backToFirst) searchSortCode(six);
+  if (kinds->uk && kinds->irish && backToFirst) searchSortCode(six, S);
   return true;
 }
 

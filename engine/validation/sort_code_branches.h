@@ -5,7 +5,7 @@
 #ifndef QEV_VALIDATION_SORT_CODE_BRANCHES_H
 #define QEV_VALIDATION_SORT_CODE_BRANCHES_H
 
-#include "../dataset/records.h"
+#include "../core/engine_state.h"
 
 namespace qev {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
-#include "../dataset/snapshot.h"
+#include "../core/engine_state.h"
+#include "../format/reader.h"
+#include "../format/snapshot.h"
 #include "modulus.h"
 #include "table_cache.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../dataset/datafiles.h"
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
+#include "../format/datafiles.h"
+#include "../format/reader.h"
+#include "../core/engine_state.h"
 #include "building_society.h"
 #include "modulus.h"
 

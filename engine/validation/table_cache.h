@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "../dataset/records.h"
+#include "../format/records.h"
 #include "../engine_limits.h"
 #include "qevbank.h"
 

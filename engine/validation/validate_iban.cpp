@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../dataset/codec.h"
-#include "../dataset/frame.h"
-#include "../dataset/positioning.h"
-#include "../dataset/registry.h"
+#include "../format/codec.h"
+#include "../core/engine_state.h"
+#include "../core/positioning.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"
@@ -55,9 +54,17 @@ bool inClass(char c, int type) {
   }
 }
 
+// Check digits run from 02 to 98: 00, 01 and 99 give the remainder of 97,
+// 98 and 02, so the modulus check alone lets them through, but no IBAN
+// carries them.
+bool possibleCheckDigits(char tens, char units) {
+  return !(tens == '0' && (units == '0' || units == '1')) && !(tens == '9' && units == '9');
+}
+
 bool matchesFormat(const char *compact, size_t len, const ibanData &rec) {
   if (rec.ibanLen < 0 || len != static_cast<size_t>(rec.ibanLen) || len < 4) return false;
   if (!isLetter(compact[0]) || !isLetter(compact[1]) || !isDigit(compact[2]) || !isDigit(compact[3])) return false;
+  if (!possibleCheckDigits(compact[2], compact[3])) return false;
   size_t pos = 4;
   const int formats = rec.formats < 0 ? 0 : (rec.formats > kMaxIbanFormats ? kMaxIbanFormats : rec.formats);
   for (int e = 0; e < formats; ++e) {
@@ -105,6 +112,17 @@ void putText(char *dest, const char *text) {
   dest[n] = '\0';
 }
 
+// A space among the second to fourth characters ("GB 82 WEST ..."): the
+// paper form's grouping put in the wrong place.  The check digits are then
+// read from the IBAN without its spaces, as they are everywhere after the
+// fourth character; a leading space is the caller's to trim.
+bool spaceInCountryAndCheck(const char *iban) {
+  if (iban[0] == ' ') return false;
+  for (size_t i = 1; i < 4 && iban[i]; ++i)
+    if (iban[i] == ' ') return true;
+  return false;
+}
+
 bool isHomeCountry(const char *code) {
   const char a = toUpperChar(code[0]), b = toUpperChar(code[1]);
   return (a == 'G' && b == 'B') || (a == 'I' && b == 'E');
@@ -128,8 +146,8 @@ const char *ibanBankCodeOfName(const char *name) {
   return nullptr;
 }
 
-long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, char *rollNumber,
-                  long *needRollNumber, char *iban, char *countryName) {
+long validateAcc3(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
+                  char *rollNumber, long *needRollNumber, char *iban, char *countryName) {
   long localFlags = 0, localType = 0, localNeed = 0;
   if (!flags) flags = &localFlags;
   if (!typeOfAccountCode) typeOfAccountCode = &localType;
@@ -137,20 +155,19 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
 
   // A blocked engine is reported by the account check below, which then
   // tries the frame again.
-  tlsType *S = nullptr;
-  const bool framed = operationFrame(&S, Request::New) == QEV_OK;
+  const bool framed = operationFrame(S, Request::New) == QEV_OK;
 
   if (iban && iban[0]) {
-    if (calcIBANChecksum(iban) != 1) return QEV_ERR_IBAN;
-    ibanData rec;
-    std::memset(&rec, 0, sizeof rec);
-    if (findIbanRecord(iban, &rec, S) < 0) return QEV_ERR_IBAN_COUNTRY;
-
     char compact[kAccountTextSize];
     size_t len = 0;
     for (size_t i = 0; iban[i] && i < kCallerText; ++i)
       if (iban[i] != ' ') compact[len++] = iban[i];
     compact[len] = '\0';
+    const char *checked = spaceInCountryAndCheck(iban) ? compact : iban;
+    if (calcIBANChecksum(checked) != 1) return QEV_ERR_IBAN;
+    ibanData rec;
+    std::memset(&rec, 0, sizeof rec);
+    if (findIbanRecord(checked, &rec, S) < 0) return QEV_ERR_IBAN_COUNTRY;
     if (!matchesFormat(compact, len, rec)) return QEV_ERR_IBAN;
 
     char sortPart[kAccountTextSize], accountPart[kAccountTextSize], typePart[kAccountTextSize];
@@ -187,8 +204,8 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
     }
   }
 
-  const long result = validateAcc2(flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber,
-                                   framed ? S : nullptr);
+  const long result =
+      validateAcc2(S, flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber, framed);
   if (result != QEV_OK && result != QEV_CANNOT_TEST) return result;
 
   const bool irish = *flags == QEV_ACC_IRISH;
@@ -197,7 +214,7 @@ long validateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAcco
 
   char bic[kUncrushMax];
   uncrush(reinterpret_cast<const unsigned char *>(S->crushed.bankBIC), bic, sizeof S->crushed.bankBIC);
-  if (optionFor(S, testNumbers) && S->returnPos >= kTestRecordKey) std::strcpy(bic, kTestBankCode);
+  if (S->options.testNumbers && S->returnPos >= kTestRecordKey) std::strcpy(bic, kTestBankCode);
   char bankCode[5];
   const size_t bicLen = strnlen(bic, 4);
   std::memcpy(bankCode, bic, bicLen);

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "../dataset/reader.h"
-#include "../dataset/registry.h"
-#include "../dataset/snapshot.h"
+#include "../core/engine_state.h"
+#include "../format/reader.h"
+#include "../format/snapshot.h"
 #include "modulus.h"
 #include "table_cache.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "card_fixtures.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
+#include "format/reader.h"
+#include "state/registry.h"
 
 namespace {
 

@@ -67,6 +67,49 @@ class ScratchDir {
   std::string path_;
 };
 
+// The wrong things people give where a file is expected, made in a scratch
+// folder: each with the words of the one-line message a tool gives for it
+// (after the path).  `oversized` is a sparse file of 300 MiB, larger than
+// any limit of the tools.
+struct BadInput {
+  const char *what;
+  std::string path;
+  std::string message;  // what follows "PATH: "
+};
+
+class BadInputs {
+ public:
+  explicit BadInputs(const std::string &overLimit) {
+    const std::string folder = dir_ / "folder", fifo = dir_ / "fifo", big = dir_ / "oversized",
+                      missing = dir_ / "missing";
+    const int rc = std::system(("mkdir '" + folder + "' && mkfifo '" + fifo + "' && truncate -s 300M '" + big + "'")
+                                   .c_str());
+    (void)rc;
+    inputs_ = {{"a folder", folder, "is a folder, not a file"},
+               {"a FIFO", fifo, "is a FIFO, not a file"},
+               {"a device", "/dev/zero", "is a device, not a file"},
+               {"an oversized file", big, "is 314572800 bytes, over the limit of " + overLimit},
+               {"a missing file", missing, "cannot be read: No such file or directory"}};
+  }
+  const std::vector<BadInput> &all() const { return inputs_; }
+  const ScratchDir &dir() const { return dir_; }
+
+ private:
+  ScratchDir dir_;
+  std::vector<BadInput> inputs_;
+};
+
+// Runs `command` (stderr kept apart) under a time limit, so that a tool that
+// blocks on a FIFO or reads a device without end fails the test instead of
+// hanging it: status 124 then.
+inline Run bounded(const std::string &command, std::string *err, const ScratchDir &dir) {
+  const std::string errFile = dir / "stderr.txt";
+  Run r = shell("timeout 10 " + command + " 2>'" + errFile + "'");
+  std::ifstream in(errFile, std::ios::binary);
+  err->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return r;
+}
+
 }  // namespace qevclitest
 
 #endif

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"--json lookup 040071", 0, "\"sortCode\":\"040071\""},
         CliCase{"lookup LEEDS --limit 2", 0, "Leeds"}, CliCase{"lookup zzqqxxnothing", 1, "no branch found", kErr},
         CliCase{"lookup --fields --town LEEDS --limit 1", 0, "Leeds"},
-        CliCase{"lookup", 2, "lookup needs TEXT, or --fields with at least one field", kErr},
+        CliCase{"lookup", 2, "lookup needs TEXT, or a field option such as --town NAME", kErr},
         CliCase{"redirects 040071", 0, "040043\n040068"},
         CliCase{"--json redirects 040071", 0, "\"redirectedTo\":[\"040043\",\"040068\"]"},
         CliCase{"redirects 401276", 1, "401276 is not redirected", kErr},
@@ -86,7 +88,50 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"--json iban GB63VXDB08999966374958", 0, "\"valid\":true"},
         CliCase{"update need 1", 0, "is wanted"}, CliCase{"--json update need 1", 0, "\"needed\":true"},
         CliCase{"update apply", 1, "there is no \"update.tmp\" in the data directory", kErr},
-        CliCase{"bogus", 2, "A subcommand is required", kErr}, CliCase{"--help", 0, "lookup"}));
+        CliCase{"--help", 0, "lookup"}));
+
+// The forms people type, as they type them: the help for no command, the
+// nearest command for a slip, options anywhere, a field option alone, a
+// header over the rows and a count of those --limit left out, the version;
+// the IBAN check digits that no IBAN has, and white space around an IBAN.
+INSTANTIATE_TEST_SUITE_P(
+    Habits, CliTable,
+    ::testing::Values(
+        CliCase{"", 2, "Subcommands:\n  lookup"},
+        CliCase{"--json", 2, "Subcommands:\n  lookup"},
+        CliCase{"bogus", 2, "qevbank: unknown command \"bogus\" (qevbank --help lists the commands)\n", kErr},
+        CliCase{"valdate 089999 66374958", 2,
+                "qevbank: unknown command \"valdate\"; did you mean \"validate\"? (qevbank --help lists the commands)",
+                kErr},
+        CliCase{"--json lokup 040071", 2, "unknown command \"lokup\"; did you mean \"lookup\"?", kErr},
+        CliCase{"update aply", 2, "unknown command \"update aply\"; did you mean \"update apply\"?", kErr},
+        CliCase{"validate 089999 --threads 0", 2, "--threads: Value 0 not in range", kErr},
+        CliCase{"--version", 0, "qevbank 0.1.0, libqevbank 0.1.0\ndata set "},
+        CliCase{"--version", 0, ": no release recorded, format 2000\n"},
+        CliCase{"--json --version", 0, "\"client\":\"0.1.0\""},
+        CliCase{"show --key 2 --version", 0, "libqevbank 0.1.0"},
+        CliCase{"lookup 040071 --json", 0, "{\"bankName\":"},
+        CliCase{"validate 089999 66374958 --json", 0, "\"valid\":true"},
+        CliCase{"redirects 040071 --json --no-header", 0, "\"redirectedTo\":[\"040043\",\"040068\"]"},
+        CliCase{"lookup --town LEEDS", 0, "Sort code  Branch                               Bank"},
+        CliCase{"lookup --bank Meridian --limit 1", 0, "Dumfries"},
+        CliCase{"lookup --postcode \"LS1 8XB\"", 0, "404736 00  Leeds Park Road"},
+        CliCase{"lookup LEEDS --town LEEDS", 2, "lookup takes TEXT or field options", kErr},
+        CliCase{"lookup 040047 --limit 1", 0, "\n... and 2 more (--limit 3 or --limit 0 shows them)\n"},
+        CliCase{"redirects 040071", 0, "Redirected to\n040043\n"},
+        CliCase{"iban GB00HLFX11016111455365", 1, "Invalid IBAN Supplied (-22)"},
+        CliCase{"iban DE97370400440532013050", 0, "Germany"},
+        CliCase{"iban DE00370400440532013050", 1, "Invalid IBAN Supplied (-22)"},
+        CliCase{"iban DE98370400440532013032", 0, "Germany"},
+        CliCase{"iban DE01370400440532013032", 1, "Invalid IBAN Supplied (-22)"},
+        CliCase{"iban DE02370400440532013014", 0, "Germany"},
+        CliCase{"iban DE99370400440532013014", 1, "Invalid IBAN Supplied (-22)"},
+        CliCase{"iban \"  DE89 3704 0044 0532 0130 00 \"", 0, "IBAN          DE89 3704 0044 0532 0130 00\n"},
+        CliCase{"iban \"$(printf '\\tDE89370400440532013000\\r\\n')\"", 0, "Germany"},
+        CliCase{"iban \"DE 89 3704 0044 0532 0130 00\"", 0, "Germany"},
+        CliCase{"iban \"G B63VXDB08999966374958\"", 0, "GB63 VXDB 0899 9966 3749 58"},
+        CliCase{"validate 089999 66374958 --iban \" GB63VXDB08999966374958 \"", 0, "Valid (0)"},
+        CliCase{"iban \"  \"", 1, "Invalid IBAN Supplied (-22)"}));
 
 // Branches of one sort code differ by their sub-branch suffix, shown beside
 // the sort code in the table and in the JSON.
@@ -94,9 +139,15 @@ TEST(Cli, LookupShowsTheSubBranchSuffix) {
   const CliRun r = run("lookup 040047");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
+            "Sort code  Branch                               Bank                            Town\n"
             "040047 00  Stornoway Station Road               Meridian Sample                 Stornoway\n"
             "040047 01  Stornoway                            Meridian Sample                 Stornoway\n"
             "040047 02  Stornoway Westgate                   Meridian Sample                 Stornoway\n");
+  EXPECT_EQ(run("--no-header lookup 040047").out, r.out.substr(r.out.find('\n') + 1));
+  // JSON lines keep one shape: the count of the rest goes to standard error.
+  const CliRun limited = run("--json lookup 040047 --limit 1");
+  EXPECT_EQ(std::count(limited.out.begin(), limited.out.end(), '\n'), 1) << limited.out;
+  EXPECT_EQ(limited.err, "qevbank: ... and 2 more (--limit 3 or --limit 0 shows them)\n");
   const CliRun j = run("--json lookup 040047");
   EXPECT_EQ(j.status, 0) << j.err;
   for (const char *suffix : {"00", "01", "02"})
@@ -116,7 +167,10 @@ TEST(Cli, BatchKeepsOrderReportsMalformedLinesAndSums) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   const int status = pclose(p);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(out.find("1,0,089999,66374958,Valid\n2,malformed"), std::string::npos) << out;
+  EXPECT_NE(out.find("line,result,sortCode,accountNo,message\n1,0,089999,66374958,Valid\n"
+                     "2,malformed,,,\"expected sortcode,account[,roll]\"\n"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("3,0,107999,88837491,Valid\n4,-14,"), std::string::npos) << out;
   EXPECT_NE(out.find("4 lines: 2 valid, 1 invalid, 1 malformed"), std::string::npos) << out;
 }
@@ -149,20 +203,108 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BatchCase{"an over-long line between good ones",
                   "printf '089999,66374958\\n'; printf '%5000s\\n' 1; printf '107999,88837491\\n'", "", 1,
-                  "1,0,089999,66374958,Valid\n2,malformed,longer than 4096 characters\n3,0,107999,88837491,Valid\n"},
+                  "1,0,089999,66374958,Valid\n2,malformed,,,longer than 4096 characters\n3,0,107999,88837491,Valid\n"},
         BatchCase{"the sums count it as malformed",
                   "printf '089999,66374958\\n'; printf '%5000s\\n' 1; printf '107999,88837491\\n'", "", 1,
                   "3 lines: 2 valid, 0 invalid, 1 malformed"},
         BatchCase{"4096 characters are read as a line", "printf '%4096s\\n' 1", "", 1,
-                  "1,malformed,expected sortcode,account[,roll]"},
+                  "1,malformed,,,\"expected sortcode,account[,roll]\""},
         BatchCase{"4097 characters are too long", "printf '%4097s\\n' 1", "", 1,
-                  "1,malformed,longer than 4096 characters"},
+                  "1,malformed,,,longer than 4096 characters"},
         BatchCase{"an over-long last line without a newline",
                   "printf '089999,66374958\\n'; printf '%5000s' 1", "", 1,
-                  "2,malformed,longer than 4096 characters\n"},
+                  "2,malformed,,,longer than 4096 characters\n"},
         BatchCase{"JSON names the reason", "printf '%5000s\\n' 1", "--json", 1,
-                  "{\"line\":1,\"malformed\":true,\"reason\":\"longer than 4096 characters\"}"},
+                  "\"line\":1,\"malformed\":true,\"message\":\"longer than 4096 characters\",\"result\":null,"},
         BatchCase{"no input is zero lines", "true", "", 0, "0 lines: 0 valid, 0 invalid, 0 malformed"}));
+
+// The forms of a batch, in and out: CSV with quoted fields and a header
+// line (recognised, or named with --header; a byte order mark and CR LF
+// line ends allowed), the reason of a malformed line as one quoted field,
+// JSON lines of one shape, the summary apart on standard error, and the
+// progress line when asked for.
+struct BatchForm {
+  const char *what;
+  const char *input;  // printf format of the batch
+  const char *options;
+  int status;
+  const char *out, *err;
+};
+
+class BatchForms : public ::testing::TestWithParam<BatchForm> {};
+
+TEST_P(BatchForms, OutputAndStatus) {
+  const BatchForm &c = GetParam();
+  qevclitest::ScratchDir dir;
+  const std::string errFile = dir / "err";
+  for (const char *threads : {"1", "2"}) {
+    const qevclitest::Run r = qevclitest::shell(std::string("printf '") + c.input + "' | " + client() +
+                                                " validate --threads " + threads + " --batch - " + c.options + " 2>" +
+                                                errFile);
+    const std::vector<uint8_t> err = qevclitest::readBytes(errFile);
+    EXPECT_EQ(r.status, c.status) << c.what << ", threads " << threads;
+    EXPECT_EQ(r.out, c.out) << c.what << ", threads " << threads;
+    EXPECT_EQ(std::string(err.begin(), err.end()), c.err) << c.what << ", threads " << threads;
+  }
+}
+
+constexpr char kOneValid[] = "1 lines: 1 valid, 0 invalid, 0 malformed\n";
+constexpr char kOneMalformed[] = "1 lines: 0 valid, 0 invalid, 1 malformed\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BatchForms,
+    ::testing::Values(
+        BatchForm{"a header line is recognised", "sortcode,account,roll\\n089999,66374958\\n", "", 0,
+                  "line,result,sortCode,accountNo,message\n2,0,089999,66374958,Valid\n", kOneValid},
+        BatchForm{"and with a byte order mark and CR LF", "\\357\\273\\277Sort Code,Account\\r\\n089999,66374958\\r\\n",
+                  "", 0, "line,result,sortCode,accountNo,message\n2,0,089999,66374958,Valid\n", kOneValid},
+        BatchForm{"a header with digits is data", "sc1,acc2\\n089999,66374958\\n", "", 1,
+                  "line,result,sortCode,accountNo,message\n1,-13,sc1,acc2,Invalid Sortcode\n2,0,089999,66374958,Valid\n",
+                  "2 lines: 1 valid, 1 invalid, 0 malformed\n"},
+        BatchForm{"unless named with --header", "sc1,acc2\\n089999,66374958\\n", "--header", 0,
+                  "line,result,sortCode,accountNo,message\n2,0,089999,66374958,Valid\n", kOneValid},
+        BatchForm{"quoted fields", "\"08-99-99\",\"66374958\",\"\"\\n", "", 0,
+                  "line,result,sortCode,accountNo,message\n1,0,089999,66374958,Valid\n", kOneValid},
+        BatchForm{"a comma and a quote inside quotes", "\"0899,99\",1\\n\"08\"\"99\",1\\n", "", 1,
+                  "line,result,sortCode,accountNo,message\n1,-13,\"0899,99\",1,Invalid Sortcode\n"
+                  "2,-13,\"08\"\"99\",1,Invalid Sortcode\n",
+                  "2 lines: 0 valid, 2 invalid, 0 malformed\n"},
+        BatchForm{"a quote not closed on its line", "\"089999,66374958\\n", "", 1,
+                  "line,result,sortCode,accountNo,message\n1,malformed,,,a quoted field is not closed on its line\n",
+                  kOneMalformed},
+        BatchForm{"text after a closing quote", "\"089999\"x,66374958\\n", "", 1,
+                  "line,result,sortCode,accountNo,message\n1,malformed,,,text follows the closing quote of a field\n",
+                  kOneMalformed},
+        BatchForm{"four fields", "089999,66374958,1,2\\n", "--no-header", 1,
+                  "1,malformed,,,\"expected sortcode,account[,roll]\"\n", kOneMalformed},
+        BatchForm{"an over-long field", "089999,66374958,%300s\\n", "--no-header", 1,
+                  "1,malformed,,,a field is longer than 254 characters\n", kOneMalformed},
+        BatchForm{"JSON lines of one shape", "089999,66374958\\nno comma\\n", "--json", 1,
+                  "{\"accountNo\":\"66374958\",\"accountType\":0,\"country\":\"United Kingdom\",\"iban\":\"GB63 VXDB 0899 "
+                  "9966 3749 58\",\"input\":{\"accountNo\":\"66374958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},"
+                  "\"line\":1,\"malformed\":false,\"message\":\"Valid\",\"result\":0,\"rollNumber\":\"not involved\","
+                  "\"sortCode\":\"089999\",\"valid\":true}\n"
+                  "{\"accountNo\":\"\",\"accountType\":null,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":\"\","
+                  "\"rollNumber\":\"\",\"sortCode\":\"no comma\"},\"line\":2,\"malformed\":true,\"message\":\"expected "
+                  "sortcode,account[,roll]\",\"result\":null,\"rollNumber\":\"\",\"sortCode\":\"\",\"valid\":false}\n",
+                  "2 lines: 1 valid, 0 invalid, 1 malformed\n"},
+        BatchForm{"a malformed line's JSON shows the fields read", "\"a\",\"b\",\"c\",\"d\"\\n", "--json", 1,
+                  "{\"accountNo\":\"\",\"accountType\":null,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":\"b\","
+                  "\"rollNumber\":\"c\",\"sortCode\":\"a\"},\"line\":1,\"malformed\":true,\"message\":\"expected "
+                  "sortcode,account[,roll]\",\"result\":null,\"rollNumber\":\"\",\"sortCode\":\"\",\"valid\":false}\n",
+                  kOneMalformed},
+        BatchForm{"JSON has no header line", "sortcode,account\\n", "--json", 0, "",
+                  "0 lines: 0 valid, 0 invalid, 0 malformed\n"},
+        BatchForm{"the progress line when asked for", "089999,66374958\\n", "--progress --no-header", 0,
+                  "1,0,089999,66374958,Valid\n",
+                  "\rqevbank: 1 lines, 1 valid, 0 invalid, 0 malformed\n1 lines: 1 valid, 0 invalid, 0 malformed\n"},
+        BatchForm{"and none by default, standard error being no terminal", "089999,66374958\\n", "--no-header", 0,
+                  "1,0,089999,66374958,Valid\n", kOneValid}),
+    [](const ::testing::TestParamInfo<BatchForm> &info) {
+      std::string name;
+      for (const char *p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
 
 // A line far longer than the memory the client may use: it is read past, not
 // kept (sanitizer runtimes need more address space than the limit).
@@ -172,18 +314,35 @@ TEST(Cli, BatchLineLongerThanTheMemoryLimitIsReadPast) {
 #endif
   const qevclitest::Run r = runShell("head -c 100000000 /dev/zero | (ulimit -v 131072 && " + client() + " validate --batch -)");
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("1,malformed,longer than 4096 characters\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1,malformed,,,longer than 4096 characters\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("1 lines: 0 valid, 0 invalid, 1 malformed"), std::string::npos) << r.out;
 }
 
-// A batch that cannot be read is a failure of the command, not zero lines.
+// A batch that cannot be read is a failure of the command, not zero lines:
+// one line naming it.  A pipe, named or not, is read as a stream.
 TEST(Cli, UnreadableBatchIsAFailure) {
-  for (const char *path : {"/", QEV_SAMPLE, "/nonexistent/qevbank/batch.csv"}) {
-    const qevclitest::Run r = runShell(client() + " validate --batch " + path);
-    EXPECT_EQ(r.status, 2) << path << "\n" << r.out;
-    EXPECT_NE(r.out.find(std::string("cannot read ") + path), std::string::npos) << path << "\n" << r.out;
-    EXPECT_EQ(r.out.find("lines:"), std::string::npos) << path << "\n" << r.out;
+  const struct {
+    const char *path, *says;
+  } cases[] = {{"/", "qevbank: /: is a folder, not a file or a pipe\n"},
+               {"/dev/zero", "qevbank: /dev/zero: is a device, not a file or a pipe\n"},
+               {"/nonexistent/qevbank/batch.csv",
+                "qevbank: /nonexistent/qevbank/batch.csv: cannot be read: No such file or directory\n"}};
+  for (const auto &c : cases) {
+    const qevclitest::Run r = runShell("timeout 10 " + client() + " validate --batch " + c.path);
+    EXPECT_EQ(r.status, 2) << c.path << "\n" << r.out;
+    EXPECT_EQ(r.out, c.says) << c.path;
   }
+  qevclitest::ScratchDir dir;
+  ASSERT_EQ(qevclitest::shell("mkfifo " + dir / "fifo").status, 0);
+  const qevclitest::Run fifo = qevclitest::shell("(printf '089999,66374958\\n' > " + dir / "fifo" + " &); timeout 10 " +
+                                                 client() + " --no-header validate --batch " + dir / "fifo" +
+                                                 " 2>/dev/null");
+  EXPECT_EQ(fifo.status, 0) << fifo.out;
+  EXPECT_EQ(fifo.out, "1,0,089999,66374958,Valid\n");
+  const qevclitest::Run substituted =
+      qevclitest::shell("bash -c \"" + client() + " --no-header validate --batch <(printf '089999,66374959\\n')\" 2>/dev/null");
+  EXPECT_EQ(substituted.status, 1);
+  EXPECT_EQ(substituted.out, "1,-14,089999,66374959,Invalid Account Number\n");
 }
 
 // A batch of every kind of line in a fixed random order: valid and invalid
@@ -238,7 +397,7 @@ TEST(Cli, BatchAnswersTheSameOnAnyNumberOfThreads) {
     ASSERT_EQ(one.status, 1) << one.err;
     size_t answers = 0;
     for (char c : one.out) answers += c == '\n';
-    EXPECT_EQ(answers, size_t{kLines} + (*format ? 1 : 0)) << "one line out for each line in, and the JSON sums";
+    EXPECT_EQ(answers, size_t{kLines} + (*format ? 0 : 1)) << "one line out for each line in, and the CSV header";
     for (const char *threads : {"2", "8"}) {
       const CliRun many = run(std::string(format) + "validate --threads " + threads + " --batch " + file);
       EXPECT_EQ(many.status, one.status) << format << threads;
@@ -260,33 +419,34 @@ TEST(Cli, BatchJsonLinesByteForByte) {
   const std::string uk = "\"country\":\"United Kingdom\",\"iban\":\"GB63 VXDB 0899 9966 3749 58\",";
   const std::string expected =
       "{\"accountNo\":\"1\",\"accountType\":0,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":\"1\","
-      "\"rollNumber\":\"\",\"sortCode\":\"08\\\"99\"},\"line\":1,\"message\":\"Invalid Sortcode\",\"result\":-13,"
+      "\"rollNumber\":\"\",\"sortCode\":\"08\\\"99\"},\"line\":1,\"malformed\":false,\"message\":\"Invalid Sortcode\",\"result\":-13,"
       "\"rollNumber\":\"not involved\",\"sortCode\":\"08\\\"99\",\"valid\":false}\n"
       "{\"accountNo\":\"66\\\\374958\",\"accountType\":0,\"country\":\"\",\"iban\":\"\",\"input\":{\"accountNo\":"
-      "\"66\\\\374958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":2,\"message\":\"Invalid Account "
+      "\"66\\\\374958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":2,\"malformed\":false,\"message\":\"Invalid Account "
       "Number\",\"result\":-14,\"rollNumber\":\"not involved\",\"sortCode\":\"089999\",\"valid\":false}\n"
       "{\"accountNo\":\"6637\xef\xbf\xbd" "4958\",\"accountType\":0,\"country\":\"\",\"iban\":\"\",\"input\":"
-      "{\"accountNo\":\"6637\xef\xbf\xbd" "4958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":3,"
+      "{\"accountNo\":\"6637\xef\xbf\xbd" "4958\",\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":3,\"malformed\":false,"
       "\"message\":\"Invalid Account Number\",\"result\":-14,\"rollNumber\":\"not involved\",\"sortCode\":"
       "\"089999\",\"valid\":false}\n"
       "{\"accountNo\":\"66374958\",\"accountType\":0," + uk + "\"input\":{\"accountNo\":\"66374958\","
-      "\"rollNumber\":\"r\xc3\xa9\",\"sortCode\":\"089999\"},\"line\":4,\"message\":\"Valid\",\"result\":0,"
+      "\"rollNumber\":\"r\xc3\xa9\",\"sortCode\":\"089999\"},\"line\":4,\"malformed\":false,\"message\":\"Valid\",\"result\":0,"
       "\"rollNumber\":\"given but not used\",\"sortCode\":\"089999\",\"valid\":true}\n"
       "{\"accountNo\":\"66374958\",\"accountType\":0," + uk + "\"input\":{\"accountNo\":\"66374958\","
-      "\"rollNumber\":\"\\t\",\"sortCode\":\"089999\"},\"line\":5,\"message\":\"Valid\",\"result\":0,"
+      "\"rollNumber\":\"\\t\",\"sortCode\":\"089999\"},\"line\":5,\"malformed\":false,\"message\":\"Valid\",\"result\":0,"
       "\"rollNumber\":\"given but not used\",\"sortCode\":\"089999\",\"valid\":true}\n"
       "{\"accountNo\":\"66374958\",\"accountType\":0," + uk + "\"input\":{\"accountNo\":\"66374958\","
-      "\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":6,\"message\":\"Valid\",\"result\":0,"
+      "\"rollNumber\":\"\",\"sortCode\":\"089999\"},\"line\":6,\"malformed\":false,\"message\":\"Valid\",\"result\":0,"
       "\"rollNumber\":\"not involved\",\"sortCode\":\"089999\",\"valid\":true}\n"
       "{\"accountNo\":\"21034567\",\"accountType\":0,\"country\":\"United Kingdom\",\"iban\":\"GB09 MXEB 0701 "
       "3321 0345 67\",\"input\":{\"accountNo\":\"21034567\",\"rollNumber\":\"123456789X\",\"sortCode\":"
-      "\"070133\"},\"line\":7,\"message\":\"Valid\",\"result\":0,\"rollNumber\":\"used\",\"sortCode\":"
+      "\"070133\"},\"line\":7,\"malformed\":false,\"message\":\"Valid\",\"result\":0,\"rollNumber\":\"used\",\"sortCode\":"
       "\"070133\",\"valid\":true}\n"
-      "{\"summary\":{\"invalid\":3,\"lines\":7,\"malformed\":0,\"valid\":4}}\n";
+      "";
   for (const char *threads : {"1", "2"}) {
     const CliRun r = run(std::string("--json validate --threads ") + threads + " --batch " + dir / "batch.csv");
     EXPECT_EQ(r.status, 1) << threads;
     EXPECT_EQ(r.out, expected) << threads;
+    EXPECT_EQ(r.err, "7 lines: 4 valid, 3 invalid, 0 malformed\n") << "the summary, apart from the lines";
   }
 }
 
@@ -295,10 +455,10 @@ TEST(Cli, BatchJsonLinesByteForByte) {
 TEST(Cli, BatchWithoutDataSetStopsAtItsFirstAccount) {
   qevclitest::ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
-  std::string batch, expected;
+  std::string batch, expected = "line,result,sortCode,accountNo,message\n";
   for (int i = 1; i <= 300; ++i) {
     batch += "no comma\n";
-    expected += std::to_string(i) + ",malformed,expected sortcode,account[,roll]\n";
+    expected += std::to_string(i) + ",malformed,,,\"expected sortcode,account[,roll]\"\n";
   }
   for (int i = 0; i < 3000; ++i) batch += "089999,66374958\n";
   qevclitest::writeText(dir / "batch.csv", batch);
@@ -312,6 +472,15 @@ TEST(Cli, BatchWithoutDataSetStopsAtItsFirstAccount) {
     EXPECT_EQ(std::string(err.begin(), err.end()), "qevbank: no data set can be opened in the data directory\n")
         << threads;
   }
+}
+
+// With no arguments at all the client shows its help, the limits of the
+// files it reads among it.
+TEST(Cli, NoArgumentsShowTheHelp) {
+  const qevclitest::Run r = qevclitest::shell(std::string(QEV_CLI) + " 2>/dev/null");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("Subcommands:\n  lookup"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("a key file (--public-key) at most 4 KiB"), std::string::npos) << r.out;
 }
 
 TEST(Cli, MissingDataDirectoryIsADataError) {
@@ -336,6 +505,7 @@ TEST(Cli, DataFolderChoice) {
       {"the variable", "QEVBANK_DATA=" + sample + " " + cli + " show --key 2", 0},
       {"a missing folder in the variable", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " show --key 2", 2},
       {"--data over a missing folder", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " --data " + sample + " show --key 2", 0},
+      {"--data after the command", "QEVBANK_DATA=/nonexistent/qevbank/ " + cli + " show --key 2 --data " + sample, 0},
       {"a missing --data over the variable", "QEVBANK_DATA=" + sample + " " + cli + " --data /nonexistent/qevbank/ show --key 2", 2},
       {"an empty variable", "QEVBANK_DATA= " + cli + " show --key 2", 0},
       {"the build's sample", "env -u QEVBANK_DATA " + cli + " show --key 2", 0},
@@ -452,13 +622,107 @@ TEST_F(CliUpdateKeys, DamagedPackageIsNamedByItsText) {
   std::vector<uint8_t> cut = package(9, nullptr);
   cut.resize(cut.size() / 2);
   offer(cut);
-  const auto r = client("update apply");
+  const auto r = client("update apply --unsigned");
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.out.find("the package is damaged (-3)"), std::string::npos) << r.out;
-  const auto j = client("--json update apply");
+  const auto j = client("--json update apply --unsigned");
   EXPECT_NE(j.out.find("\"result\":-3"), std::string::npos) << j.out;
   EXPECT_NE(j.out.find("\"status\":\"damaged\""), std::string::npos) << j.out;
   EXPECT_TRUE(releaseWanted(9));
+}
+
+// Without a key an install checks no signature: the client installs only
+// when told so (--unsigned) or when the user, asked at a terminal, says so;
+// a key in QEVBANK_PUBLIC_KEY counts as given.  Once installed, "update.tmp"
+// goes, so that running it again installs nothing.
+TEST_F(CliUpdateKeys, UnsignedInstallsOnlyWhenAskedForAndThePackageGoes) {
+  offer(package(9, nullptr));
+  const auto r = client("update apply");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.out,
+            "qevbank: no public key is given (--public-key FILE, or QEVBANK_PUBLIC_KEY), so the package's signature "
+            "would not be checked; --unsigned installs it without the check\n");
+  const auto j = client("--json update apply");
+  EXPECT_NE(j.out.find("{\"message\":\"no public key is given"), std::string::npos) << j.out;
+  EXPECT_NE(j.out.find("\"result\":null,\"status\":\"no key\"}"), std::string::npos) << j.out;
+  EXPECT_TRUE(releaseWanted(9)) << "nothing installed";
+  const auto pinned = qevclitest::shell("QEVBANK_PUBLIC_KEY=" + dir_ / "app.pub" + " " + QEV_CLI + " --data " +
+                                        dir_.path() + " update apply 2>&1");
+  EXPECT_EQ(pinned.status, 2) << pinned.out;
+  EXPECT_NE(pinned.out.find("Update Package Not Signed (-25)"), std::string::npos) << pinned.out;
+  EXPECT_EQ(client("update apply --unsigned --public-key " + dir_ / "app.pub").status, 2) << "one or the other";
+  EXPECT_TRUE(releaseWanted(9));
+
+  const auto installed = client("update apply --unsigned");
+  EXPECT_EQ(installed.status, 0) << installed.out;
+  EXPECT_EQ(installed.out, "update installed\n");
+  EXPECT_FALSE(releaseWanted(9));
+  EXPECT_EQ(qevclitest::readBytes(dir_ / "update.tmp").size(), 0u) << "update.tmp is removed";
+  const auto again = client("update apply --unsigned");
+  EXPECT_EQ(again.status, 1) << again.out;
+  EXPECT_NE(again.out.find("there is no \"update.tmp\" in the data directory"), std::string::npos) << again.out;
+}
+
+TEST_F(CliUpdateKeys, AskedAtATerminalTheUserDecides) {
+  if (qevclitest::shell("command -v script >/dev/null").status != 0) GTEST_SKIP() << "no script(1) for a terminal";
+  offer(package(9, nullptr));
+  auto atTerminal = [&](const char *answer) {
+    return qevclitest::shell(std::string("printf '") + answer + "\\n' | timeout 20 script -qec '" + QEV_CLI +
+                             " --data " + dir_.path() + " update apply' /dev/null");
+  };
+  const auto no = atTerminal("n");
+  EXPECT_EQ(no.status, 2) << no.out;
+  EXPECT_NE(no.out.find("Install it all the same? [y/N]"), std::string::npos) << no.out;
+  EXPECT_TRUE(releaseWanted(9));
+  const auto yes = atTerminal("y");
+  EXPECT_EQ(yes.status, 0) << yes.out;
+  EXPECT_NE(yes.out.find("update installed"), std::string::npos) << yes.out;
+  EXPECT_FALSE(releaseWanted(9));
+}
+
+// `update apply PACKAGE` puts the package in place, installs it and takes
+// it away; a package refused is taken away too, leaving the folder as it was.
+TEST_F(CliUpdateKeys, APackageGivenIsPutInPlaceInstalledAndRemoved) {
+  qevclitest::writeBytes(dir_ / "signed.pkg", package(9, &keys_));
+  qevclitest::writeBytes(dir_ / "other.pkg", package(10, &other_));
+  const auto refused = client("update apply " + dir_ / "other.pkg" + " --public-key " + dir_ / "app.pub");
+  EXPECT_EQ(refused.status, 2) << refused.out;
+  EXPECT_NE(refused.out.find("Update Package Signed by an Unknown Key (-26)"), std::string::npos) << refused.out;
+  EXPECT_EQ(qevclitest::readBytes(dir_ / "update.tmp").size(), 0u);
+  const auto r = client("update apply " + dir_ / "signed.pkg" + " --public-key " + dir_ / "app.pub");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "update installed\n");
+  EXPECT_FALSE(releaseWanted(9));
+  EXPECT_EQ(qevclitest::readBytes(dir_ / "update.tmp").size(), 0u);
+  EXPECT_EQ(qevclitest::readBytes(dir_ / "signed.pkg").size(), package(9, &keys_).size()) << "the original stays";
+  EXPECT_EQ(qevclitest::shell("ls -a " + dir_.path() + " | grep -c '^\\.update'").out, "0\n") << "no staged copy left";
+}
+
+// A folder, a FIFO, a device, an oversized or a missing file given as a key
+// or a package: one line naming it and what is wrong, exit status 2, nothing
+// installed.
+TEST_F(CliUpdateKeys, WrongFilesAreRefusedAtOnce) {
+  offer(package(9, &keys_));
+  const struct {
+    const char *what, *limit;
+    std::string (*args)(const std::string &path, const std::string &key);
+  } places[] = {
+      {"a key", "4 KiB", [](const std::string &p, const std::string &) { return "update apply --public-key " + p; }},
+      {"a package", "256 MiB",
+       [](const std::string &p, const std::string &key) { return "update apply " + p + " --public-key " + key; }},
+  };
+  for (const auto &place : places) {
+    const qevclitest::BadInputs bad(place.limit);
+    for (const qevclitest::BadInput &in : bad.all()) {
+      std::string err;
+      const auto r = qevclitest::bounded(std::string(QEV_CLI) + " --data " + dir_.path() + " " +
+                                             place.args(in.path, dir_ / "app.pub"),
+                                         &err, bad.dir());
+      EXPECT_EQ(r.status, 2) << place.what << ", " << in.what << "\n" << err;
+      EXPECT_EQ(err, "qevbank: " + in.path + ": " + in.message + "\n") << place.what << ", " << in.what;
+      EXPECT_TRUE(releaseWanted(9)) << place.what << ", " << in.what;
+    }
+  }
 }
 
 // Every package a pinned key does not vouch for is refused with its own

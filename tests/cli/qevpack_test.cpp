@@ -33,7 +33,7 @@ std::vector<uint8_t> keyFile(const std::string &path, size_t bytes) {
 
 // Two small files to pack, and a key pair made by keygen.
 class QevpackTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
     writeBytes(dir_ / "bacs.qev", bacs_);
@@ -184,6 +184,59 @@ TEST_F(QevpackTest, PacksTheSearchIndexBesideThePair) {
   }
   const std::vector<std::string> other = {dir_ / "bacsi.qev", dir_ / "pack.pub"};
   EXPECT_EQ(qevpack::withSearchIndex(other), other) << "without bacs.qev, no index";
+}
+
+// A folder, a FIFO, a device, an oversized or a missing file given as a
+// file to pack, a key or a package to verify: one line naming it and what is
+// wrong, exit status 2, nothing written.
+TEST_F(QevpackTest, WrongFilesAreRefusedAtOnce) {
+  struct Place {
+    const char *what;
+    std::string limit;
+    std::string (*args)(const std::string &path, const QevpackTest &t);
+  };
+  const Place places[] = {
+      {"a file to pack", "256 MiB",
+       [](const std::string &p, const QevpackTest &t) { return "--release 3 -o " + t.dir_ / "out.tmp" + " " + p; }},
+      {"the search index beside a pair", "256 MiB",
+       [](const std::string &p, const QevpackTest &t) {
+         const std::string folder = p.substr(0, p.rfind('/') + 1);
+         return "--release 3 -o " + t.dir_ / "out.tmp" + " " + folder + "bacs.qev " + folder + "bacsi.qev";
+       }},
+      {"a secret key", "4 KiB",
+       [](const std::string &p, const QevpackTest &t) {
+         return "--release 3 --sign " + p + " -o " + t.dir_ / "out.tmp" + " " + t.files();
+       }},
+      {"a public key", "4 KiB",
+       [](const std::string &p, const QevpackTest &t) {
+         return "verify --public-key " + p + " " + t.dir_ / "bacs.qev";
+       }},
+      {"a package to verify", "256 MiB",
+       [](const std::string &p, const QevpackTest &t) { return "verify --public-key " + t.dir_ / "pack.pub" + " " + p; }},
+  };
+  for (const Place &place : places) {
+    const qevclitest::BadInputs bad(place.limit);
+    for (const qevclitest::BadInput &in : bad.all()) {
+      // The index beside a pair: a link of its name to the bad input (no
+      // index is no fault).
+      std::string path = in.path;
+      if (std::string(place.what) == "the search index beside a pair") {
+        path = bad.dir() / "pair/bacsx.qev";
+        ASSERT_EQ(shell("mkdir -p " + bad.dir() / "pair" + " && cp " + files() + " " + bad.dir() / "pair" +
+                        " && ln -sfn '" + in.path + "' " + path).status,
+                  0);
+        if (std::string(in.what) == "a missing file") continue;
+      }
+      std::string err;
+      const auto r = qevclitest::bounded(std::string(QEV_PACK) + " " + place.args(path, *this), &err, dir_);
+      EXPECT_EQ(r.status, 2) << place.what << ", " << in.what << "\n" << err;
+      EXPECT_EQ(err, "qevpack: " + path + ": " + in.message + "\n") << place.what << ", " << in.what;
+      EXPECT_EQ(modeOf(dir_ / "out.tmp"), 0u) << place.what << ", " << in.what;
+    }
+  }
+  const std::string help = qevpack("--help").out;
+  EXPECT_NE(help.find("each file to pack at most 256 MiB"), std::string::npos) << help;
+  EXPECT_NE(help.find("a key file at most 4 KiB"), std::string::npos) << help;
 }
 
 TEST(Qevpack, PackingNeedsAReleaseAndFiles) {

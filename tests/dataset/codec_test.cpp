@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/codec.h"
+#include "format/codec.h"
 #include "qevbank.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bank_code_index.h"
-#include "dataset/reader.h"
+#include "format/reader.h"
 #include "qevbank.h"
 #include "search_indexes.h"
 #include "support/test_support.h"

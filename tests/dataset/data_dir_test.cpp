@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "dataset/data_dir.h"
-#include "dataset/registry.h"
+#include "format/data_dir.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "support/test_support.h"
 

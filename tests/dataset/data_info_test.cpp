@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "support/test_support.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "cards/card_table.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
-#include "dataset/update.h"
+#include "format/reader.h"
+#include "state/registry.h"
+#include "install/update.h"
 #include "packer.h"
 #include "qevbank.h"
 #include "search_indexes.h"

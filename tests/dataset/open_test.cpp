@@ -8,9 +8,9 @@
 #include <cstring>
 #include <functional>
 
-#include "dataset/frame.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
+#include "core/engine_state.h"
+#include "format/reader.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "support/platform_tables.h"
 #include "support/test_support.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/package_signature.h"
+#include "install/package_signature.h"
 #include "packer.h"
 #include "qevbank.h"
 

@@ -1,8 +1,9 @@
 // The direct sort-code index, record keys and jumps.
 #include <gtest/gtest.h>
 
-#include "dataset/positioning.h"
-#include "dataset/registry.h"
+#include "core/engine_state.h"
+#include "core/positioning.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "support/test_support.h"
 

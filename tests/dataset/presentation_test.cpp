@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "support/test_support.h"
 

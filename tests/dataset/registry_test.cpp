@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dataset/frame.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
+#include "core/engine_state.h"
+#include "format/reader.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "support/test_support.h"
 

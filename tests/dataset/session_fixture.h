@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "card_table.h"
-#include "dataset/package_signature.h"
-#include "dataset/registry.h"
-#include "dataset/snapshot.h"
+#include "install/package_signature.h"
+#include "state/registry.h"
+#include "format/snapshot.h"
 #include "packer.h"
 #include "qevbank.h"
 #include "qevbank_session.h"
 #include "search_indexes.h"
-#include "session/folders.h"
+#include "state/folders.h"
 #include "support/test_support.h"
 #include "validation_tables.h"
 

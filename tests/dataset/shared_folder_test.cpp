@@ -3,7 +3,11 @@
 // install at its next start and never in the middle of a search, and
 // sessions pinned to the data set of a moment.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <memory>
 #include <string>
@@ -135,6 +139,43 @@ TEST_F(SharedFolder, PinnedSessionsAnswerFromTheDataSetOfTheirMoment) {
   EXPECT_EQ(walk(held.caller(), kWalk, Detail::Everything), answers({})[u]);
   EXPECT_EQ(walk(fresh.caller(), kWalk, Detail::Everything), answers(kRenamed)[u]) << "still pinned";
   EXPECT_EQ(qev_pin(nullptr, after), QEV_ERR_OPENING_FILES);
+}
+
+// The mappings of this process whose file is `path`.
+int mappingsOf(const std::string &path) {
+  std::FILE *maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return -1;
+  int n = 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    std::string l(line);
+    while (!l.empty() && l.back() == '\n') l.pop_back();
+    n += l.size() >= path.size() && l.compare(l.size() - path.size(), path.size(), path) == 0;
+  }
+  std::fclose(maps);
+  return n;
+}
+
+// The process-wide functions and sessions on one folder, by two names: each
+// of its files is mapped once.
+TEST_F(SharedFolder, EachFileIsMappedOnceWhoeverReadsIt) {
+  if (mappingsOf("/proc/self/maps") < 0) GTEST_SKIP() << "no /proc/self/maps here";
+  Session a(dir_.path()), b(dir_.path() + "/");
+  ASSERT_NE(a.get(), nullptr);
+  ASSERT_NE(b.get(), nullptr);
+  SetDataPath(dir_.path().c_str());
+  DefaultCaller d;
+  walk(d, kWalk, Detail::Everything);
+  walk(a.caller(), kWalk, Detail::Everything);
+  walk(b.caller(), kWalk, Detail::Everything);
+  long release = 0, format = 0;
+  EXPECT_EQ(QevDataInfo(&release, &format), QEV_OK);
+  qev_data_set_info info;
+  EXPECT_EQ(qev_data_info(a.get(), &info), QEV_OK);
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(dir_.path().c_str(), real), nullptr);
+  for (const char *name : {"bacs.qev", "bacsi.qev"})
+    EXPECT_EQ(mappingsOf(std::string(real) + "/" + name), 1) << name;
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dataset/package_signature.h"
-#include "dataset/registry.h"
-#include "dataset/update.h"
+#include "install/package_signature.h"
+#include "state/registry.h"
+#include "install/update.h"
 #include "packer.h"
 #include "qevbank.h"
 #include "support/platform_tables.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "search/search_index.h"
 #include "search_index_builder.h"
 #include "update_fixture.h"
@@ -85,7 +86,7 @@ TEST_F(UpdateTest, TheSearchIndexIsInstalledWithItsPair) {
     std::strcpy(q.lookup, "HIGH,X=A");
     long flags = 0;
     BankGetFirst(&q, &flags);
-    return qev::searchIndexInUse();
+    return qev::hasSearchIndex(qev::currentDataset(&qev::UNIXtls));
   };
   const qevbuild::DatasetImage old = dataset(kOldSortCode);
   writeImage(old, dir_);

@@ -41,7 +41,7 @@
 
 #include "dataset_writer.h"
 #include "qevbank_session.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace {
 

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "check.h"
 #include "pair_stamp.h"
 #include "compile.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
+#include "format/reader.h"
+#include "state/registry.h"
 #include "search/index_rows.h"
 #include "search/postcode_jump.h"
 #include "search/search_index.h"
@@ -84,6 +85,9 @@ void writeIndex(const qevbuild::DatasetImage &image, const TempDir &dir) {
   ASSERT_TRUE(qevbuild::writeSearchIndex(image.bacs, image.bacsi, dir.path(), &error)) << error;
 }
 
+// The data set of the process-wide state.
+const datasetType *processWideSet() { return qev::currentDataset(&qev::UNIXtls); }
+
 // Whether the data set in `dir` opens with its search index in use.
 bool indexInUse(const std::string &dir) {
   qev::resetEngineState();
@@ -91,7 +95,7 @@ bool indexInUse(const std::string &dir) {
   SearchRec q = lookupRequest("ZQXJ");
   long flags = 0;
   BankGetFirst(&q, &flags);
-  return qev::searchIndexInUse();
+  return qev::hasSearchIndex(processWideSet());
 }
 
 void expectSameTranscripts(const std::string &dir, const SearchRec &q, const std::string &what) {
@@ -286,6 +290,9 @@ TEST_F(GeneratedAnswers, DirectoriesOutOfOrderAreWalked) {
 // those of the plain scan.
 class RefusedIndex : public GeneratedAnswers {
  protected:
+  // The generated directory has no validation tables: what is checked here
+  // is the index.
+  const qevbuild::CheckOptions kIndexChecks{true};
   std::string indexPath() const { return dir_.path() + "/bacsx.qev"; }
   std::vector<uint8_t> readIndex() const {
     std::FILE *f = std::fopen(indexPath().c_str(), "rb");
@@ -323,7 +330,7 @@ class RefusedIndex : public GeneratedAnswers {
     SearchRec q = lookupRequest(lookup);
     long flags = 0;
     EXPECT_EQ(BankGetFirst(&q, &flags), QEV_OK);
-    EXPECT_FALSE(qev::searchIndexInUse()) << why;
+    EXPECT_FALSE(qev::hasSearchIndex(processWideSet())) << why;
   }
   void expectRefused(const std::string &why) {
     EXPECT_FALSE(indexInUse(dir_.path())) << why;
@@ -331,7 +338,7 @@ class RefusedIndex : public GeneratedAnswers {
     expectSameTranscripts(dir_.path(), fields({"OXFORD", "", "", ""}), why);
     qevbuild::CheckReport report;
     std::string error;
-    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error, kIndexChecks)) << error;
     EXPECT_FALSE(report.clean()) << why << ": the checker reports the index";
   }
 };
@@ -341,7 +348,7 @@ TEST_F(RefusedIndex, FlippedBytes) {
   ASSERT_GT(good.size(), 1000u);
   qevbuild::CheckReport report;
   std::string error;
-  ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+  ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error, kIndexChecks)) << error;
   EXPECT_TRUE(report.clean()) << "the index the records give";
   const size_t dataAt = dataStart(good);
   // The header, identity, counts and block table: refused when opened.
@@ -365,11 +372,11 @@ TEST_F(RefusedIndex, FlippedDataBytes) {
     bad[at] ^= 0x20;
     putIndex(bad);
     for (const char *lookup : {"LEEDS,X=A", "ZQXJ,X=A"}) expectSameTranscripts(dir_.path(), lookup);
-    EXPECT_TRUE(indexInUse(dir_.path()) ? !qev::searchIndexWhole() : true) << "byte " << at;
-    EXPECT_FALSE(qev::searchIndexInUse()) << "byte " << at << ": once found, the index is not used";
+    EXPECT_TRUE(indexInUse(dir_.path()) ? !qev::searchIndexWhole(processWideSet()) : true) << "byte " << at;
+    EXPECT_FALSE(qev::hasSearchIndex(processWideSet())) << "byte " << at << ": once found, the index is not used";
     qevbuild::CheckReport report;
     std::string error;
-    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error)) << error;
+    ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error, kIndexChecks)) << error;
     EXPECT_FALSE(report.clean()) << "byte " << at;
   }
   // The text a search reads: its block is checked by that search.

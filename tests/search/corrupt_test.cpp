@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "dataset/reader.h"
+#include "format/reader.h"
 #include "search_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 
-#include "dataset/frame.h"
-#include "dataset/reader.h"
+#include "core/engine_state.h"
+#include "format/reader.h"
 #include "search/search.h"
 #include "search_fixture.h"
 #include "support/platform_tables.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dataset/reader.h"
+#include "core/engine_state.h"
+#include "format/reader.h"
 #include "search/index_rows.h"
 #include "search/postcode_jump.h"
 #include "search_fixture.h"
@@ -259,11 +260,11 @@ TEST_F(CorruptBoundJumpTest, KeepsNoMoreRowsThanTheFileHolds) {
         std::strcpy(q.postcode, postcode);
         std::strcpy(q.phone, phone);
         answers[jumps] = results(q, 0, &ends[jumps]);
-        EXPECT_LE(qev::keptDirectorySlots(), rowsInFile) << postcode << " " << phone;
+        EXPECT_LE(qev::keptDirectorySlots(qev::currentDataset(&qev::UNIXtls)), rowsInFile) << postcode << " " << phone;
         // A dialling code no number can match leaves the postcode route
         // without a jump, so only the plain postcode keeps a walk.
         if (jumps && !*phone) {
-          EXPECT_GT(qev::keptDirectorySlots(), 0) << postcode << ": the walk was kept";
+          EXPECT_GT(qev::keptDirectorySlots(qev::currentDataset(&qev::UNIXtls)), 0) << postcode << ": the walk was kept";
         }
       }
       EXPECT_EQ(answers[1], answers[0]) << postcode << " " << phone;

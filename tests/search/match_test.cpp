@@ -2,8 +2,8 @@
 // end of a sort-code scan, the candidate budget and the free-text test.
 #include <gtest/gtest.h>
 
-#include "dataset/codec.h"
-#include "dataset/frame.h"
+#include "format/codec.h"
+#include "core/engine_state.h"
 #include "search/free_text.h"
 #include "search/search.h"
 #include "search_fixture.h"

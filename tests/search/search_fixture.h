@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "qevbank.h"
 #include "search_indexes.h"
 #include "support/test_support.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "card_table.h"
-#include "dataset/package_signature.h"
-#include "dataset/registry.h"
+#include "install/package_signature.h"
+#include "state/registry.h"
 #include "validation_tables.h"
 
 namespace qevtest {

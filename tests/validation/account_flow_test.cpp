@@ -604,6 +604,45 @@ INSTANTIATE_TEST_SUITE_P(
                  withCheck("GB00 WES1 1234 5698 7654 32"), "a digit where the bank code has letters"},
         IbanCase{"", "", "GB8", -22, "", "", "GB8", "shorter than four characters"}));
 
+// Check digits run from 02 to 98.  00, 01 and 99 leave the remainders of 97,
+// 98 and 02, so the modulus check alone takes them: each alias is refused
+// while the IBAN with its real check digits passes (and then finds no branch
+// 123456).
+INSTANTIATE_TEST_SUITE_P(
+    CheckDigitAliases, SuppliedIbanTest,
+    ::testing::Values(
+        IbanCase{"", "", "GB97WEST12345610000074", -2, "123456  ", "10000074    ", "GB97 WEST 1234 5610 0000 74",
+                 "real check digits 97"},
+        IbanCase{"", "", "GB00WEST12345610000074", -22, "", "", "GB00WEST12345610000074", "00 for 97"},
+        IbanCase{"", "", "GB98WEST12345610000056", -2, "123456  ", "10000056    ", "GB98 WEST 1234 5610 0000 56",
+                 "real check digits 98"},
+        IbanCase{"", "", "GB01 WEST 1234 5610 0000 56", -22, "", "", "GB01 WEST 1234 5610 0000 56", "01 for 98"},
+        IbanCase{"", "", "GB02WEST12345610000038", -2, "123456  ", "10000038    ", "GB02 WEST 1234 5610 0000 38",
+                 "real check digits 02"},
+        IbanCase{"", "", "GB99WEST12345610000038", -22, "", "", "GB99WEST12345610000038", "99 for 02"},
+        IbanCase{"", "", "GB00HLFX11016111455365", -22, "", "", "GB00HLFX11016111455365",
+                 "00 for 97 in another bank's IBAN"}));
+
+// Spaces: anywhere after the first character they are the paper form's
+// grouping, inside the country code and check digits too; a leading space
+// is left to the caller to trim, and then fails the check digits.
+INSTANTIATE_TEST_SUITE_P(
+    Spaces, SuppliedIbanTest,
+    ::testing::Values(
+        IbanCase{"", "", "GB 82 WEST 1234 5698 7654 32", -2, "123456  ", "98765432    ",
+                 "GB82 WEST 1234 5698 7654 32", "a space after the country code"},
+        IbanCase{"", "", "G B82WEST12345698765432", -2, "123456  ", "98765432    ", "GB82 WEST 1234 5698 7654 32",
+                 "inside the country code"},
+        IbanCase{"", "", "GB8 2WEST12345698765432", -2, "123456  ", "98765432    ", "GB82 WEST 1234 5698 7654 32",
+                 "inside the check digits"},
+        IbanCase{"", "", "GB82  WEST  1234 5698 7654 32  ", -2, "123456  ", "98765432    ",
+                 "GB82 WEST 1234 5698 7654 32", "double and trailing spaces"},
+        IbanCase{"", "", "GB 82 WEST 1234 5698 7654 33", -22, "", "", "GB 82 WEST 1234 5698 7654 33",
+                 "the grouping does not mend a wrong digit"},
+        IbanCase{"", "", "GB 00WEST12345610000074", -22, "", "", "GB 00WEST12345610000074",
+                 "nor an alias of the check digits"},
+        IbanCase{"", "", " GB82WEST12345698765432", -22, "", "", " GB82WEST12345698765432", "a leading space"}));
+
 TEST_F(AccountFlowTest, AForeignIbanIsTheWholeAnswer) {
   Call call("", "", "R123", "DE89370400440532013000");
   call.needRollNumber = 5;

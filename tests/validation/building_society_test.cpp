@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/registry.h"
+#include "core/engine_state.h"
+#include "state/registry.h"
 #include "validation_fixtures.h"
 
 namespace {

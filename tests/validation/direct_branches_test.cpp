@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "dataset/format.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
-#include "dataset/test_branches.h"
+#include "core/engine_state.h"
+#include "format/format.h"
+#include "format/reader.h"
+#include "state/registry.h"
+#include "core/test_branches.h"
 #include "qevbank.h"
 #include "qevbank_session.h"
 #include "search_indexes.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "support/test_support.h"
 #include "tuning.h"
 #include "validation/iban.h"

@@ -7,7 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "dataset/registry.h"
+#include "core/engine_state.h"
+#include "state/registry.h"
 #include "validation_fixtures.h"
 
 namespace {

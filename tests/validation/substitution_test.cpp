@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dataset/registry.h"
+#include "core/engine_state.h"
+#include "state/registry.h"
 #include "validation_fixtures.h"
 
 namespace {

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "building_society_table.h"
-#include "dataset/frame.h"
+#include "core/engine_state.h"
+#include "state/registry.h"
 #include "iban_table.h"
 #include "modulus_tables.h"
 #include "qevbank.h"

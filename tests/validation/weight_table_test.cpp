@@ -2,7 +2,8 @@
 // leaves over, second rows, and tables whose header lies.
 #include <climits>
 
-#include "dataset/registry.h"
+#include "core/engine_state.h"
+#include "state/registry.h"
 #include "validation_fixtures.h"
 
 namespace {

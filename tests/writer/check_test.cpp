@@ -14,8 +14,8 @@
 #include "card_table.h"
 #include "compile.h"
 #include "crush_writer.h"
-#include "dataset/codec.h"
-#include "dataset/reader.h"
+#include "format/codec.h"
+#include "format/reader.h"
 #include "engine_limits.h"
 #include "search_indexes.h"
 #include "support/test_support.h"
@@ -47,6 +47,13 @@ std::string listed(const CheckReport &report) {
 }
 
 CheckReport checked(const DatasetImage &image) { return qevbuild::checkDataset(image.bacs, image.bacsi); }
+// The checks of the layout alone: the fixtures below carry the validation
+// tables only where they are the point.
+CheckReport structureChecked(const DatasetImage &image) {
+  qevbuild::CheckOptions options;
+  options.validationTablesOptional = true;
+  return qevbuild::checkDataset(image.bacs, image.bacsi, options);
+}
 
 // Byte access to an image under repair.
 int32_t get32(const std::vector<uint8_t> &b, size_t at) { return qev::le32(&b.at(at + 3) - 3); }
@@ -146,7 +153,7 @@ class CheckWriterFixtures : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(CheckWriterFixtures, HaveNoFault) {
   const DatasetImage image = qevtest::build(GetParam().make());
-  const CheckReport report = checked(image);
+  const CheckReport report = structureChecked(image);
   EXPECT_TRUE(report.clean()) << listed(report);
 }
 
@@ -243,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckNotes, TablesTheDataSetLacksAreNotedNotFaulted) {
   DatasetSource s;
   s.branches = {qevtest::sampleBranch(400001)};
-  const CheckReport report = checked(qevtest::build(s));
+  const CheckReport report = structureChecked(qevtest::build(s));
   EXPECT_TRUE(report.clean()) << listed(report);
   std::string notes;
   for (const std::string &n : report.notes) notes += n + "\n";
@@ -256,11 +263,53 @@ TEST(CheckNotes, SortCodesBelowOneHundredBehindTakenBlocksAreNoted) {
   s.branches = {qevtest::sampleBranch(50), qevtest::sampleBranch(10001)};
   const DatasetImage image = qevtest::build(withIndexes(s));
   ASSERT_FALSE(image.notes.empty()) << "the writer notes it too";
-  const CheckReport report = checked(image);
+  const CheckReport report = structureChecked(image);
   EXPECT_TRUE(report.clean()) << listed(report);
   bool noted = false;
   for (const std::string &n : report.notes) noted = noted || n.find("000000 to 000099") != std::string::npos;
   EXPECT_TRUE(noted);
+}
+
+// A data set without a validation table, or with one of no rows, checks
+// nothing by it: each such table is a fault of its own, unless the caller
+// asks for a data set without them (then a note).
+TEST(CheckValidationTables, MissingOrEmptyTablesAreFaults) {
+  DatasetSource none;
+  none.branches = {qevtest::sampleBranch(400001)};
+  DatasetSource empty = none;
+  std::string error;
+  ASSERT_TRUE(qevbuild::addValidationTables(empty, qevbuild::ValidationTables{}, &error)) << error;
+  const struct {
+    const char *what;
+    DatasetSource source;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"none at all", none,
+       {"weight table: not in the data set: the engine checks no account by it",
+        "substitution table: not in the data set: the engine checks no account by it",
+        "building-society table: not in the data set: the engine checks no building-society account by it",
+        "IBAN table: not in the data set: the engine checks no IBAN by it",
+        "card table: not in the data set: the engine checks no card by it"}},
+      {"empty ones", empty,
+       {"weight table: holds no rows: the engine checks no account by it",
+        "substitution table: holds no rows: the engine checks no account by it",
+        "building-society table: holds no rows: the engine checks no building-society account by it",
+        "IBAN table: holds no rows: the engine checks no IBAN by it",
+        "card table: not in the data set: the engine checks no card by it"}},
+  };
+  for (const auto &c : cases) {
+    const DatasetImage image = qevtest::build(c.source);
+    std::vector<std::string> faults;
+    for (const qevbuild::CheckFault &f : checked(image).faults) faults.push_back(qevbuild::formatFault(f));
+    EXPECT_EQ(faults, c.faults) << c.what;
+    const CheckReport lenient = structureChecked(image);
+    EXPECT_TRUE(lenient.clean()) << c.what << "\n" << listed(lenient);
+    std::string notes;
+    for (const std::string &n : lenient.notes) notes += n + "\n";
+    for (const char *table : {"weight table", "substitution table", "building-society table", "IBAN table",
+                              "card table"})
+      EXPECT_NE(notes.find(table), std::string::npos) << c.what << ": " << table << " in\n" << notes;
+  }
 }
 
 // A postcode the search repairs before it looks it up (a digit written for
@@ -270,7 +319,7 @@ TEST(CheckWriterFaults, APostcodeTheSearchRepairsIsFiledUnderItsRawKey) {
   DatasetSource s;
   s.branches = {qevtest::sampleBranch(400001), qevtest::sampleBranch(400002)};
   s.branches[1].postcode = "0X1 1AA";
-  const CheckReport report = checked(qevtest::build(withIndexes(s)));
+  const CheckReport report = structureChecked(qevtest::build(withIndexes(s)));
   ASSERT_EQ(report.faults.size(), 1u) << listed(report);
   EXPECT_EQ(qevbuild::formatFault(report.faults[0]),
             "postcode index, record 3 (sort code 400002): not reachable by its postcode \"0X1 1AA\": no run of a "

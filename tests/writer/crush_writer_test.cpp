@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "crush_writer.h"
-#include "dataset/codec.h"
+#include "format/codec.h"
 
 namespace {
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "branch_csv.h"
+#include "card_table.h"
 #include "compile.h"
 #include "data_set_diff.h"
 #include "support/test_support.h"
+#include "validation_tables.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ void compileInto(const std::string &csv, const qevtest::TempDir &dir) {
   qevtest::writeBytes(dir.file("branches.csv"), std::vector<uint8_t>(csv.begin(), csv.end()));
   qevbuild::CompileInputs in;
   in.branches = dir.file("branches.csv");
+  in.validationTablesOptional = true;
   qevbuild::DatasetImage image;
   std::vector<std::string> errors;
   ASSERT_TRUE(qevbuild::compileDataSet(in, &image, &errors)) << (errors.empty() ? "" : errors[0]);
@@ -120,6 +123,90 @@ TEST_F(DataSetDiffOfFolders, ComparesTheBranchesAsTheEngineShowsThem) {
   qevtest::TempDir empty;
   EXPECT_FALSE(qevbuild::diffDataSets(before.path(), empty.path(), &d, &error));
   EXPECT_FALSE(error.empty());
+
+  // The release recorded beside a data set is compared too.
+  qevtest::writeBytes(after.file("vqrelease.qev"), {8, 0, 0, 0});
+  ASSERT_TRUE(qevbuild::diffDataSets(after.path(), after.path(), &d, &error)) << error;
+  EXPECT_TRUE(d.same());
+  ASSERT_TRUE(qevbuild::diffDataSets(before.path(), after.path(), &d, &error)) << error;
+  EXPECT_EQ(d.oldRelease, 0);
+  EXPECT_EQ(d.newRelease, 8);
+  const std::string text = qevbuild::diffText(d);
+  EXPECT_NE(text.find("changed release: none -> 8\n1 added, 1 removed, 1 changed; release changed\n"),
+            std::string::npos)
+      << text;
+}
+
+// The tables beside the branches: rows added and removed (a row held twice
+// and once is removed once) and rows in another order.
+qevbuild::WeightRow weight(int32_t from, int32_t to, uint8_t algorithm, int16_t exception = 0) {
+  qevbuild::WeightRow w;
+  w.sortCodeFrom = from;
+  w.sortCodeTo = to;
+  w.algorithm = algorithm;
+  for (int i = 0; i < 14; ++i) w.weights[static_cast<size_t>(i)] = static_cast<int16_t>(i % 8);
+  w.exceptionCode = exception;
+  return w;
+}
+
+qevbuild::DatasetImage withTables(const qevbuild::ValidationTables &tables,
+                                  const std::vector<qevbuild::CardTypeGroup> &cards) {
+  qevbuild::DatasetSource s;
+  s.branches = {qevtest::sampleBranch(401276)};
+  std::string error;
+  EXPECT_TRUE(qevbuild::addValidationTables(s, tables, &error)) << error;
+  std::vector<uint8_t> table;
+  EXPECT_TRUE(qevbuild::encodeCardTable(cards, &table, &error)) << error;
+  s.tables.push_back(qevbuild::cardTablePlacement(table));
+  return qevtest::build(s);
+}
+
+TEST(DataSetDiffOfTables, RowsAddedRemovedReorderedAndWholeTables) {
+  qevbuild::ValidationTables before, after;
+  before.weights = {weight(80000, 80999, 1), weight(90000, 90999, 0, 4), weight(90000, 90999, 0, 4)};
+  after.weights = {weight(80000, 80999, 1), weight(90000, 90999, 0, 4), weight(100000, 100999, 2)};
+  before.substitutions = after.substitutions = {{938173, 938017}};
+  before.buildingSocieties = after.buildingSocieties = {};
+  qevbuild::IbanCountry gb;
+  gb.code = "GB";
+  gb.name = "United Kingdom";
+  gb.ibanLength = 22;
+  gb.format = {{qevbuild::kIbanCapital, 4}, {qevbuild::kIbanDigit, 14}};
+  gb.sortStart = 8;
+  gb.sortLength = 6;
+  gb.accountStart = 14;
+  gb.accountLength = 8;
+  before.ibanCountries = {gb};
+  const std::vector<qevbuild::CardTypeGroup> cards = {{12, {0}, {}}, {2, {13, 16}, {{400000, 499999}}},
+                                                      {5, {16}, {{510000, 559999}}}};
+  const std::vector<qevbuild::CardTypeGroup> reordered = {cards[0], cards[2], cards[1]};
+  const qevbuild::DatasetImage a = withTables(before, cards), b = withTables(after, reordered);
+
+  qevbuild::DataSetDiff d;
+  qevbuild::diffTables(a.bacs, a.bacsi, b.bacs, b.bacsi, &d);
+  EXPECT_EQ(qevbuild::diffText(d),
+            "removed weight table: 090000 090999 MOD10 0 1 2 3 4 5 6 7 0 1 2 3 4 5 4\n"
+            "added   weight table: 100000 100999 DBLAL 0 1 2 3 4 5 6 7 0 1 2 3 4 5\n"
+            "removed IBAN table: GB United Kingdom, 22 characters, 4!a14!n, sort code 8,6, account 14,8\n"
+            "changed card table: the rows both hold are in another order\n"
+            "0 added, 0 removed, 0 changed; tables: 1 row added, 2 removed, 1 table reordered\n");
+  ASSERT_EQ(d.tables.size(), 3u);
+  EXPECT_EQ(d.tables[1].removed, (std::vector<std::string>{"GB United Kingdom, 22 characters, 4!a14!n, sort code "
+                                                             "8,6, account 14,8"}));
+  EXPECT_FALSE(d.same());
+  qevbuild::diffTables(a.bacs, a.bacsi, a.bacs, a.bacsi, &d);
+  EXPECT_TRUE(d.tables.empty());
+
+  // A table one side lacks altogether.
+  qevbuild::DatasetSource bare;
+  bare.branches = {qevtest::sampleBranch(401276)};
+  const qevbuild::DatasetImage c = qevtest::build(bare);
+  qevbuild::diffTables(a.bacs, a.bacsi, c.bacs, c.bacsi, &d);
+  const std::string text = qevbuild::diffText(d);
+  EXPECT_NE(text.find("removed weight table: the whole table, 3 rows\nremoved substitution table: the whole table, 1 "
+                      "row\nremoved building-society table: the whole table, 0 rows\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/codec.h"
-#include "dataset/install.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
+#include "format/codec.h"
+#include "install/install.h"
+#include "format/reader.h"
+#include "state/registry.h"
 #include "check.h"
 #include "dataset_writer.h"
 #include "engine_limits.h"
@@ -253,7 +253,7 @@ TEST(BuildDataset, Blocks0100And0101DecideTheBytesAt399) {
   DatasetImage im = qevtest::build(s);
   EXPECT_EQ(longAt(im.bacsi, 396), 3);  // the entry of prefix 0100 stands
   ASSERT_EQ(im.notes.size(), 1u);
-  EXPECT_NE(im.notes[0].find("399"), std::string::npos);
+  EXPECT_NE(im.notes[0].text.find("399"), std::string::npos);
 }
 
 TEST(BuildDataset, HeaderOverlaysTheIndexStart) {

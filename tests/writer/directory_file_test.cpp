@@ -327,13 +327,32 @@ TEST(DirectoryFile, NotesTellOfTransliterationsClosuresSubBranchesRedirectionsAn
   ASSERT_TRUE(d.directory.errors.empty()) << d.directory.errors[0];
   ASSERT_EQ(d.directory.branches.size(), 2u);
   EXPECT_EQ(d.directory.branches[0].branchName, "Cafe Strasse");
-  EXPECT_EQ(d.notes, (std::vector<std::string>{
-                         "t.txt:1:field 79 (branch_name_or_place): \"Caf\xC3\xA9 Stra\xC3\x9F" "e\" is stored as \"CAFE STRASSE\"",
-                         "t.txt:1:field 75 (branch_type_indicator): its meaning is not known; its values are stored as text",
-                         "t.txt: 1 closed offices (a deleted or closing date) (line 2)",
-                         "t.txt: 1 sub-branch records (line 2)",
-                         "t.txt: 1 redirected offices (line 2)",
-                         "t.txt: 1 offices without a sort code, left out: the data set is keyed by it (line 3)"}));
+  std::vector<std::string> lines;
+  for (const qevbuild::Note &n : d.notes) lines.push_back(qevbuild::noteLine(n));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "t.txt:1:field 79 (branch_name_or_place): \"Caf\xC3\xA9 Stra\xC3\x9F" "e\" is stored as \"CAFE STRASSE\"",
+                       "t.txt:1:field 75 (branch_type_indicator): its meaning is not known; its values are stored as text",
+                       "t.txt:2: a closed office (a deleted or closing date)",
+                       "t.txt:2: a sub-branch record",
+                       "t.txt:2: a redirected office",
+                       "t.txt:3: an office without a sort code, left out: the data set is keyed by it"}));
+  // Each alone in its kind: the summary is the notes themselves.
+  EXPECT_EQ(qevbuild::noteSummary(d.notes), lines);
+}
+
+// The summary of many notes: a line per kind, in the order the kinds first
+// occur, with the count and the first place.
+TEST(DirectoryFile, NotesOfOneKindAreSummedUpWithTheirFirstPlace) {
+  const DirectoryFile d =
+      parse(line(with(plainOffice(), {{75, "M"}, {11, "X"}})) + line(with(plainOffice("401277"), {{17, "01/01/2024"}})) +
+            line(with(plainOffice("401278"), {{17, "01/01/2024"}, {75, "S"}})) +
+            line(with(plainOffice("401279"), {{17, "01/01/2024"}})));
+  ASSERT_TRUE(d.directory.errors.empty()) << d.directory.errors[0];
+  EXPECT_EQ(qevbuild::noteSummary(d.notes),
+            (std::vector<std::string>{
+                "2 fields whose meaning is not known, their values stored as text, the first at t.txt:1:field 11 "
+                "(supervisory_body)",
+                "3 closed offices (a deleted or closing date), the first at t.txt:2"}));
 }
 
 TEST(PlainText, AccentedLettersQuotesAndDashesHavePlainForms) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dataset/codec.h"
-#include "dataset/reader.h"
+#include "format/codec.h"
+#include "format/reader.h"
 #include "support/test_support.h"
 
 namespace {

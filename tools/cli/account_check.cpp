@@ -76,6 +76,13 @@ const char *needRollText(long need) {
   }
 }
 
+std::string ibanAsGiven(std::string_view iban) {
+  constexpr char kWhiteSpace[] = " \t\r\n\v\f";
+  const size_t b = iban.find_first_not_of(kWhiteSpace);
+  if (b == std::string_view::npos) return std::string(iban);  // for the engine to refuse
+  return std::string(iban.substr(b, iban.find_last_not_of(kWhiteSpace) - b + 1));
+}
+
 std::string_view trimmedView(const char *s) {
   const std::string_view t(s);
   const size_t b = t.find_first_not_of(' ');

@@ -38,6 +38,10 @@ Validation validateOne(const AccountTexts &t, qev_session *session);
 // The engine's message, with words for the two results that have none.
 const char *accountMessage(long code);
 const char *needRollText(long need);
+// An IBAN as pasted, without the white space around it (spaces, tabs, line
+// breaks): the engine reads spaces inside as grouping.  White space alone
+// stays as it is, for the engine to refuse.
+std::string ibanAsGiven(std::string_view iban);
 // `s` without its leading and trailing spaces.
 std::string trimmed(const char *s);
 std::string_view trimmedView(const char *s);

@@ -1,7 +1,8 @@
-// validate --batch: a stream of "sortcode,account[,roll]" lines, validated
-// one after another, or in blocks shared among worker threads that each run
-// on a session of their own.  Either way each line gets the same output, in
-// the input's order, and the sums and exit status are the same.
+// validate --batch: a stream of CSV lines "sortcode,account[,roll]"
+// (batch_csv.h), validated one after another, or in blocks shared among
+// worker threads that each run on a session of their own.  Either way each
+// line gets the same output, in the input's order, and the sums and exit
+// status are the same.  A first line that names its fields is a header.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -20,7 +21,10 @@
 #include <unistd.h>
 
 #include "account_check.h"
+#include "batch_csv.h"
+#include "batch_progress.h"
 #include "commands.h"
+#include "input_file.h"
 
 namespace qevcli {
 
@@ -32,6 +36,9 @@ namespace {
 constexpr size_t kMaxBatchLine = 4096;
 constexpr char kTooLong[] = "longer than 4096 characters";
 static_assert(kMaxBatchLine == 4096, "kTooLong names the limit");
+constexpr char kWrongShape[] = "expected sortcode,account[,roll]";
+constexpr char kFieldTooLong[] = "a field is longer than 254 characters";
+constexpr size_t kMaxField = 254;  // the engine's texts
 
 enum class LineRead { Line, TooLong, End, Error };
 
@@ -51,7 +58,27 @@ class Messages {
   const char *texts_[kHighest - kLowest + 1];
 };
 
-enum class LineKind { Valid, Invalid, Malformed, NoDataSet };
+enum class LineKind { Valid, Invalid, Malformed, Header, NoDataSet };
+
+// What a worker keeps from line to line: the fields of the line it splits.
+struct LineScratch {
+  CsvFields fields;
+};
+
+bool hasDigit(std::string_view s) {
+  for (char c : s)
+    if (c >= '0' && c <= '9') return true;
+  return false;
+}
+
+// A first line of two or three fields, each a name without a digit (every
+// sort code and account number has digits): "sortcode,account,roll".
+bool namesFields(const CsvFields &fields) {
+  if (fields.count < 2 || fields.count > 3) return false;
+  for (size_t i = 0; i < fields.count; ++i)
+    if (fields.at[i].empty() || hasDigit(fields.at[i])) return false;
+  return true;
+}
 
 void appendNumber(std::string *text, long n) {
   char digits[24];
@@ -93,6 +120,7 @@ void appendAccountJson(std::string *text, const Output &out, long number, const 
     r.rollNumber = std::string(in.rollNumber);
     nlohmann::json j = accountJson(r, v, message);
     j["line"] = number;
+    j["malformed"] = false;
     text->append(out.jsonLine(j));
     return;
   }
@@ -106,6 +134,7 @@ void appendAccountJson(std::string *text, const Output &out, long number, const 
   appendJsonField(text, ",\"sortCode\":", in.sortCode);
   text->append("},\"line\":");
   appendNumber(text, number);
+  text->append(",\"malformed\":false");
   appendJsonField(text, ",\"message\":", message);
   text->append(",\"result\":");
   appendNumber(text, v.result);
@@ -114,48 +143,65 @@ void appendAccountJson(std::string *text, const Output &out, long number, const 
   text->append(v.result == QEV_OK ? ",\"valid\":true}\n" : ",\"valid\":false}\n");
 }
 
-void appendMalformed(std::string *text, const Output &out, long number, bool tooLong) {
+// A malformed line: in CSV its number, "malformed" for the result, no sort
+// code or account, and the reason; in JSON the shape of every other line,
+// with no result and the reason as the message.
+void appendMalformed(std::string *text, const Output &out, long number, const char *reason, const AccountTexts &in) {
   if (out.json) {
-    text->append("{\"line\":");
-    appendNumber(text, number);
-    text->append(",\"malformed\":true");
-    if (tooLong) appendJsonField(text, ",\"reason\":", kTooLong);
-    text->append("}\n");
+    const nlohmann::json j = {
+        {"input",
+         {{"sortCode", std::string(in.sortCode)},
+          {"accountNo", std::string(in.accountNo)},
+          {"rollNumber", std::string(in.rollNumber)}}},
+        {"line", number},
+        {"malformed", true},
+        {"result", nullptr},
+        {"valid", false},
+        {"message", reason},
+        {"sortCode", ""},
+        {"accountNo", ""},
+        {"accountType", nullptr},
+        {"rollNumber", ""},
+        {"iban", ""},
+        {"country", ""}};
+    text->append(out.jsonLine(j));
   } else {
     appendNumber(text, number);
-    text->append(",malformed,");
-    text->append(tooLong ? kTooLong : "expected sortcode,account[,roll]");
+    text->append(",malformed,,,");
+    appendCsvField(text, reason);
     text->push_back('\n');
   }
 }
 
-// Line `number`, as BatchInput::read gave it (Line or TooLong): its output (with
-// the newline) appended to *text, and how it counts.  NoDataSet appends
-// nothing: the batch stops there.  `validate` runs the validation of an
-// AccountTexts.
+// Line `number`, as BatchInput::read gave it (Line or TooLong): its output
+// (with the newline) appended to *text, and how it counts.  NoDataSet
+// appends nothing: the batch stops there; nor does Header, line 1 naming its
+// fields (or any line 1 when `firstIsHeader`).  `validate` runs the
+// validation of an AccountTexts.
 template <class Validate>
 LineKind checkLine(const Output &out, const Messages &messages, long number, LineRead got, std::string_view line,
-                   Validate validate, std::string *text) {
+                   bool firstIsHeader, LineScratch *scratch, Validate validate, std::string *text) {
+  AccountTexts r;
+  if (number == 1 && firstIsHeader) return LineKind::Header;
   if (got == LineRead::TooLong) {
-    appendMalformed(text, out, number, true);
+    appendMalformed(text, out, number, kTooLong, r);
     return LineKind::Malformed;
   }
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  // sortcode,account[,roll]
-  AccountTexts r;
-  const size_t c1 = line.find(',');
-  const size_t c2 = c1 == std::string_view::npos ? std::string_view::npos : line.find(',', c1 + 1);
-  const bool wellFormed =
-      c1 != std::string_view::npos &&
-      line.find(',', c2 == std::string_view::npos ? c1 + 1 : c2 + 1) == std::string_view::npos;
-  if (wellFormed) {
-    r.sortCode = line.substr(0, c1);
-    r.accountNo = c2 == std::string_view::npos ? line.substr(c1 + 1) : line.substr(c1 + 1, c2 - c1 - 1);
-    if (c2 != std::string_view::npos) r.rollNumber = line.substr(c2 + 1);
+  if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // a UTF-8 byte order mark
+  CsvFields &fields = scratch->fields;
+  const char *fault = nullptr;
+  const bool split = splitCsvLine(line, &fields, &fault);
+  if (number == 1 && split && namesFields(fields)) return LineKind::Header;
+  const size_t count = fields.count;
+  const bool shaped = split && count >= 2 && count <= 3 && !fields.at[0].empty() && !fields.at[1].empty();
+  if (split) {  // what a malformed line's JSON shows as its input, too
+    r.sortCode = fields.at[0];
+    if (count > 1) r.accountNo = fields.at[1];
+    if (count > 2) r.rollNumber = fields.at[2];
   }
-  if (!wellFormed || r.sortCode.empty() || r.accountNo.empty() || r.sortCode.size() > 254 ||
-      r.accountNo.size() > 254 || r.rollNumber.size() > 254) {
-    appendMalformed(text, out, number, false);
+  if (!shaped || r.sortCode.size() > kMaxField || r.accountNo.size() > kMaxField || r.rollNumber.size() > kMaxField) {
+    appendMalformed(text, out, number, !split ? fault : shaped ? kFieldTooLong : kWrongShape, r);
     return LineKind::Malformed;
   }
   const Validation v = validate(r);
@@ -168,29 +214,32 @@ LineKind checkLine(const Output &out, const Messages &messages, long number, Lin
     text->push_back(',');
     appendNumber(text, v.result);
     text->push_back(',');
-    text->append(trimmedView(v.sortCode));
+    appendCsvField(text, trimmedView(v.sortCode));
     text->push_back(',');
-    text->append(trimmedView(v.accountNo));
+    appendCsvField(text, trimmedView(v.accountNo));
     text->push_back(',');
-    text->append(message);
+    appendCsvField(text, message);
     text->push_back('\n');
   }
   return v.result == QEV_OK ? LineKind::Valid : LineKind::Invalid;
 }
 
-// The batch file, or standard input for "-".
+// The batch file (a regular file or a pipe, read as a stream: no size
+// limit), or standard input for "-".
 class BatchInput {
  public:
   explicit BatchInput(const std::string &path)
       : stdin_(path == "-"), name_(stdin_ ? std::string("standard input") : path),
-        file_(stdin_ ? stdin : std::fopen(path.c_str(), "r")), error_(file_ ? 0 : errno) {}
+        fd_(stdin_ ? 0 : qevtools::openInputStream(path, &openError_)) {}
   ~BatchInput() {
-    if (file_ && !stdin_) std::fclose(file_);
+    if (fd_ >= 0 && !stdin_) ::close(fd_);
   }
   BatchInput(const BatchInput &) = delete;
   BatchInput &operator=(const BatchInput &) = delete;
 
-  bool opened() const { return file_ != nullptr; }
+  bool opened() const { return fd_ >= 0; }
+  // Why it did not open: "PATH: what is wrong".
+  void complainOfOpen() const { complain(openError_); }
   // Reads the next line onto the end of *text, without its newline and cut
   // at kMaxBatchLine characters.  End: nothing was left; Error: the read
   // failed (the complaint tells why).
@@ -216,8 +265,8 @@ class BatchInput {
     if (!any) return LineRead::End;
     return tooLong ? LineRead::TooLong : LineRead::Line;
   }
-  // The complaint about the failed open or read.
-  void complainOfError() const { complain("cannot read " + name_ + ": " + std::strerror(error_)); }
+  // The complaint about a failed read.
+  void complainOfError() const { complain(name_ + ": cannot be read: " + std::strerror(error_)); }
 
  private:
   // What the file has ready, up to a buffer, into the buffer (a pipe's
@@ -227,7 +276,7 @@ class BatchInput {
     if (buffer_.empty()) buffer_.resize(kReadChunk);
     at_ = end_ = 0;
     for (;;) {
-      const ssize_t got = ::read(fileno(file_), buffer_.data(), buffer_.size());
+      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
       if (got > 0) {
         end_ = static_cast<size_t>(got);
         return true;
@@ -244,8 +293,9 @@ class BatchInput {
   static constexpr size_t kReadChunk = 64 * 1024;
   bool stdin_;
   std::string name_;
-  std::FILE *file_;
-  int error_;
+  std::string openError_;
+  int fd_;
+  int error_ = 0;
   std::vector<char> buffer_;
   size_t at_ = 0, end_ = 0;
   bool failed_ = false;
@@ -253,53 +303,70 @@ class BatchInput {
 
 // The sums of the lines written so far.
 struct Tally {
-  long lines = 0, valid = 0, invalid = 0, malformed = 0;
+  explicit Tally(BatchProgress *progress) : progress(progress) {}
+  BatchProgress *progress;
+  long lines = 0;  // read, the header included: the number of the last
+  long valid = 0, invalid = 0, malformed = 0, headers = 0;
 
   // Counts a line whose output is written; false (after the complaint) for
   // a line without data set, where the batch stops.
   bool count(LineKind kind) {
-    if (kind == LineKind::NoDataSet) {
-      complain("no data set can be opened in the data directory");
-      return false;
+    switch (kind) {
+      case LineKind::NoDataSet:
+        progress->finish(counts());
+        complain("no data set can be opened in the data directory");
+        return false;
+      case LineKind::Valid: ++valid; break;
+      case LineKind::Invalid: ++invalid; break;
+      case LineKind::Malformed: ++malformed; break;
+      case LineKind::Header: ++headers; break;
     }
-    (kind == LineKind::Valid ? valid : kind == LineKind::Invalid ? invalid : malformed)++;
     return true;
   }
+  BatchCounts counts() const { return {valid + invalid + malformed, valid, invalid, malformed}; }
 
-  // The summary line and the exit status.
-  int finish(const Output &out) const {
-    if (out.json)
-      out.emit({{"summary", {{"lines", lines}, {"valid", valid}, {"invalid", invalid}, {"malformed", malformed}}}});
-    else
-      std::fprintf(stderr, "%ld lines: %ld valid, %ld invalid, %ld malformed\n", lines, valid, invalid, malformed);
+  // A failed read of the input: said, after the progress line.
+  int readFailed(const BatchInput &in) const {
+    progress->finish(counts());
+    in.complainOfError();
+    return kFailure;
+  }
+
+  // The summary line, on standard error whatever the output's form (so that
+  // every line of the output has one shape), and the exit status.
+  int finish() const {
+    progress->finish(counts());
+    std::fprintf(stderr, "%s\n", summaryText(counts()).c_str());
     return invalid == 0 && malformed == 0 ? kPositive : kNegative;
   }
 };
 
 void writeOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// Lines validated in turn between looks at the progress line's clock.
+constexpr long kProgressLines = 1024;
+
 // Each line validated (on the process-wide engine state) and written as it
 // is read; the line and its output each in a buffer kept for the next.
-int validateInTurn(const Output &out, BatchInput &in) {
+int validateInTurn(const Output &out, BatchInput &in, bool firstIsHeader, BatchProgress *progress) {
   const Messages messages;
-  Tally tally;
+  Tally tally(progress);
+  LineScratch scratch;
   std::string line, text;
   for (;;) {
     line.clear();
     const LineRead got = in.read(&line);
     if (got == LineRead::End) break;
-    if (got == LineRead::Error) {
-      // A folder, for one, opens but cannot be read.
-      in.complainOfError();
-      return kFailure;
-    }
+    if (got == LineRead::Error) return tally.readFailed(in);
     text.clear();
     const LineKind kind = checkLine(
-        out, messages, ++tally.lines, got, line, [](const AccountTexts &r) { return validateOne(r); }, &text);
+        out, messages, ++tally.lines, got, line, firstIsHeader, &scratch,
+        [](const AccountTexts &r) { return validateOne(r); }, &text);
     if (!tally.count(kind)) return kFailure;
     writeOut(text);
+    if (tally.lines % kProgressLines == 0) progress->update(tally.counts());
   }
-  return tally.finish(out);
+  return tally.finish();
 }
 
 // Input is taken in blocks: at most this many lines, and no more than about
@@ -406,8 +473,8 @@ class SlotSessions {
 // is taken, so every line before the first such line has its outcome.
 class CheckPool {
  public:
-  CheckPool(const Output &out, const Messages &messages, SlotSessions &sessions, size_t workers)
-      : out_(out), messages_(messages), sessions_(sessions) {
+  CheckPool(const Output &out, const Messages &messages, bool firstIsHeader, SlotSessions &sessions, size_t workers)
+      : out_(out), messages_(messages), firstIsHeader_(firstIsHeader), sessions_(sessions), scratch_(sessions.slots()) {
     for (size_t slot = 1; slot < std::min(workers, sessions.slots()); ++slot) {
       try {
         threads_.emplace_back([this, slot] { serve(slot); });
@@ -477,8 +544,8 @@ class CheckPool {
       for (size_t i = begin; i < end; ++i) {
         Outcome &o = b.outcomes[i];
         o.kind = checkLine(
-            out_, messages_, b.first + static_cast<long>(i), b.lines[i].got, b.line(i),
-            [&](const AccountTexts &r) { return validateOne(r, sessions_.of(slot)); }, &text);
+            out_, messages_, b.first + static_cast<long>(i), b.lines[i].got, b.line(i), firstIsHeader_,
+            &scratch_[slot], [&](const AccountTexts &r) { return validateOne(r, sessions_.of(slot)); }, &text);
         o.end = text.size();
         if (o.kind == LineKind::NoDataSet) {
           b.stop.store(true, std::memory_order_relaxed);
@@ -490,7 +557,9 @@ class CheckPool {
 
   const Output &out_;
   const Messages &messages_;
+  const bool firstIsHeader_;
   SlotSessions &sessions_;
+  std::vector<LineScratch> scratch_;  // by slot
   std::vector<std::thread> threads_;
   std::mutex lock_;
   std::condition_variable handed_, done_;
@@ -502,16 +571,17 @@ class CheckPool {
 
 // Blocks of lines read, checked by `threads` workers (at most
 // kMaxBatchThreads), and written in order.
-int validateInParallel(const Output &out, BatchInput &in, unsigned threads, const std::string &dataFolder) {
+int validateInParallel(const Output &out, BatchInput &in, const BatchRequest &request, BatchProgress *progress) {
   const Messages messages;
-  SlotSessions sessions(dataFolder, std::min(threads, kMaxBatchThreads));
-  Tally tally;
+  SlotSessions sessions(request.dataFolder, std::min(request.threads, kMaxBatchThreads));
+  Tally tally(progress);
   Block blocks[2];
   Block *checking = &blocks[0], *reading = &blocks[1];
   bool more = readBlock(in, &tally.lines, checking);
   // Input of one block or less needs no more workers than it has chunks.
   const size_t chunks = (checking->lines.size() + kChunkLines - 1) / kChunkLines;
-  CheckPool pool(out, messages, sessions, more ? sessions.slots() : std::max<size_t>(chunks, 1));
+  CheckPool pool(out, messages, request.firstIsHeader, sessions,
+                 more ? sessions.slots() : std::max<size_t>(chunks, 1));
   pool.start(checking);
   for (;;) {
     const bool ahead = more;
@@ -519,14 +589,12 @@ int validateInParallel(const Output &out, BatchInput &in, unsigned threads, cons
     pool.finish();
     if (ahead && !checking->stop) pool.start(reading);  // while this block is written
     if (!writeBlock(*checking, &tally)) return kFailure;
-    if (checking->failed) {
-      in.complainOfError();
-      return kFailure;
-    }
+    if (checking->failed) return tally.readFailed(in);
+    progress->update(tally.counts());
     if (!ahead) break;
     std::swap(checking, reading);
   }
-  return tally.finish(out);
+  return tally.finish();
 }
 
 }  // namespace
@@ -534,11 +602,13 @@ int validateInParallel(const Output &out, BatchInput &in, unsigned threads, cons
 int validateBatch(const Output &out, const BatchRequest &request) {
   BatchInput in(request.path);
   if (!in.opened()) {
-    in.complainOfError();
+    in.complainOfOpen();
     return kFailure;
   }
-  if (request.threads <= 1) return validateInTurn(out, in);
-  return validateInParallel(out, in, request.threads, request.dataFolder);
+  if (!out.json && out.header) writeOut("line,result,sortCode,accountNo,message\n");
+  BatchProgress progress(request.progress ? BatchProgress::Mode::Always : BatchProgress::Mode::Auto);
+  if (request.threads <= 1) return validateInTurn(out, in, request.firstIsHeader, &progress);
+  return validateInParallel(out, in, request, &progress);
 }
 
 }  // namespace qevcli

@@ -44,6 +44,20 @@ void printBranch(const Output &out, const BankRec &b) {
               name.c_str(), text(b.OwnerBankShortName).c_str(), text(b.Town).c_str());
 }
 
+// The header of the branch table: "Sort code" over the sort code and its
+// suffix.
+void printBranchHeader() { std::printf("%-9s  %-35s  %-30s  %s\n", "Sort code", "Branch", "Bank", "Town"); }
+
+// The branches a search has beyond those shown, counted to the end.
+long countRest(long result) {
+  long more = 0;
+  while (result == QEV_OK || result == QEV_SEARCH_MORE) {
+    if (result == QEV_OK) ++more;
+    result = BankGetNext();
+  }
+  return more;
+}
+
 }  // namespace
 
 int lookup(const Output &out, const LookupRequest &request) {
@@ -64,19 +78,33 @@ int lookup(const Output &out, const LookupRequest &request) {
   }
   long flags = (request.firstOnly ? 16 : 0) + (request.ukOnly ? 1 : request.irishOnly ? 2 : 0);
   long result = BankGetFirst(&search, &flags);
-  long found = 0;
+  long found = 0, more = 0;
   while (result == QEV_OK || result == QEV_SEARCH_MORE) {
     if (result == QEV_OK) {
+      if (found == 0 && !out.json && out.header) printBranchHeader();
       BankRec bank;
       GetBankRecord(&bank);
       printBranch(out, bank);
-      if (++found == request.limit) break;
+      if (++found == request.limit) {
+        more = countRest(BankGetNext());
+        break;
+      }
     }
     result = BankGetNext();
   }
   if (result == QEV_ERR_OPENING_FILES) {
     complain("no data set can be opened in the data directory");
     return kFailure;
+  }
+  // For people the count of the rest ends the table; JSON lines stay one
+  // shape, so there it goes to standard error.
+  if (more > 0) {
+    const std::string rest = "... and " + std::to_string(more) + " more (--limit " + std::to_string(found + more) +
+                             " or --limit 0 shows them)";
+    if (out.json)
+      complain(rest);
+    else
+      std::printf("%s\n", rest.c_str());
   }
   if (found == 0 && !out.json) complain(result == QEV_ERR_LOOKUP_STAR ? "\"*\" alone matches nothing" : "no branch found");
   return found > 0 ? kPositive : kNegative;
@@ -97,6 +125,7 @@ int redirects(const Output &out, const std::string &sortCode) {
   nlohmann::json targets = nlohmann::json::array();
   while (result == QEV_OK) {
     const std::string target(buffer, 6);
+    if (targets.empty() && !out.json && out.header) std::printf("Redirected to\n");
     targets.push_back(target);
     if (!out.json) std::printf("%s\n", target.c_str());
     std::memset(buffer, 0, sizeof buffer);

@@ -2,27 +2,64 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "data_folder.h"
 #include "qevbank.h"
 
+namespace {
+
+// The client's version and what it answers from.
+int printVersion(const qevcli::Output &out, const std::string &data) {
+  long release = 0, format = 0;
+  const bool open = QevDataInfo(&release, &format) == QEV_OK;
+  if (out.json) {
+    out.emit({{"client", QEV_VERSION},
+              {"library", qev_version()},
+              {"dataFolder", data},
+              {"release", open && release ? nlohmann::json(release) : nlohmann::json(nullptr)},
+              {"format", open ? nlohmann::json(format) : nlohmann::json(nullptr)}});
+    return qevcli::kPositive;
+  }
+  std::printf("qevbank %s, libqevbank %s\n", QEV_VERSION, qev_version());
+  if (!open)
+    std::printf("data set %s: none can be opened there\n", data.c_str());
+  else if (release)
+    std::printf("data set %s: release %ld, format %ld\n", data.c_str(), release, format);
+  else
+    std::printf("data set %s: no release recorded, format %ld\n", data.c_str(), format);
+  return qevcli::kPositive;
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
   CLI::App app{"qevbank: the UK bank-branch directory and account, IBAN and card checks"};
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
+  // The options above the commands are taken after them too.
+  app.fallthrough();
   std::string data = qevcli::defaultDataFolder();
-  bool json = false;
+  bool json = false, noHeader = false, version = false;
   app.add_option("--data", data, "Folder of the data set (bacs.qev, bacsi.qev); QEVBANK_DATA when not given")
       ->capture_default_str();
   app.add_flag("--json", json, "One JSON object per result");
+  app.add_flag("--no-header", noHeader, "No header line above the rows of lookup, redirects and batch output");
+  app.add_flag("--version", version, "The client's and the library's versions and the data set's release");
+  app.footer(
+      "Exit status: 0 found or valid, 1 not, 2 usage or data error.\n"
+      "Files: a key file (--public-key) at most 4 KiB, a PACKAGE at most 256 MiB, each a regular file; a --batch "
+      "file a regular file or a pipe, read as a stream, its lines at most 4096 characters. A folder, a device, a "
+      "FIFO where a file is meant, or a larger file is refused with exit status 2.");
 
   qevcli::LookupRequest request;
-  CLI::App *lookup = app.add_subcommand("lookup", "Every branch that matches TEXT (or the separate --fields)");
+  CLI::App *lookup = app.add_subcommand("lookup", "Every branch that matches TEXT, or the field options given");
   lookup->add_option("TEXT", request.lookup, "Sort code, postcode, bank, town, dialling code, branch or BIC");
-  lookup->add_flag("--fields", request.useFields, "Search by the separate fields below instead of TEXT");
+  lookup->add_flag("--fields", request.useFields, "Search by the field options (the default when one is given)");
   lookup->add_option("--sortcode", request.sortCode, "Sort code field");
   lookup->add_option("--postcode", request.postcode, "Postcode field");
   lookup->add_option("--bank", request.bank, "Bank name field");
@@ -34,7 +71,8 @@ int main(int argc, char **argv) {
   lookup->add_flag("--first-only", request.firstOnly, "Only the first branch of each sort code");
   auto *uk = lookup->add_flag("--uk", request.ukOnly, "UK branches only");
   lookup->add_flag("--irish", request.irishOnly, "Irish branches only")->excludes(uk);
-  lookup->add_option("--limit", request.limit, "At most N branches")->check(CLI::NonNegativeNumber);
+  lookup->add_option("--limit", request.limit, "At most N branches, and a line counting the rest (0: every one)")
+      ->check(CLI::NonNegativeNumber);
 
   qevcli::AccountRequest account;
   qevcli::BatchRequest batch;
@@ -46,7 +84,13 @@ int main(int argc, char **argv) {
   validate->add_option("--iban", account.iban, "IBAN to check against the account");
   auto *vuk = validate->add_flag("--uk", account.ukOnly, "UK branches only");
   validate->add_flag("--irish", account.irishOnly, "Irish branches only")->excludes(vuk);
-  validate->add_option("--batch", batch.path, "File of sortcode,account[,roll] lines; - for standard input");
+  validate->add_option("--batch", batch.path,
+                       "CSV file of sortcode,account[,roll] lines (RFC 4180; a first line naming the fields is a "
+                       "header); - for standard input");
+  validate->add_flag("--header", batch.firstIsHeader, "The batch's first line is a header, whatever it holds");
+  validate->add_flag("--progress", batch.progress,
+                     "Show the batch's progress on standard error from the start (by default only on a terminal, "
+                     "once it has run a second)");
   validate->add_option("--threads", batch.threads, "Threads validating a --batch; the number of cores by default")
       ->check(CLI::Range(1u, qevcli::kMaxBatchThreads))
       ->capture_default_str();
@@ -77,27 +121,54 @@ int main(int argc, char **argv) {
   CLI::App *need = update->add_subcommand("need", "Whether an offered release should be installed");
   need->add_option("RELEASE", release, "Release number offered")->required();
   need->add_flag("--rollback", rollBack, "Allow going back to an older release");
-  CLI::App *apply = update->add_subcommand("apply", "Install the package \"update.tmp\" of the data folder");
-  std::vector<std::string> keyFiles;
-  apply->add_option("--public-key", keyFiles,
-                    "Public key file (from qevpack keygen) the package must be signed with; repeat it for old and "
-                    "new keys while they rotate");
-  apply->add_flag("--rollback", rollBack, "Allow a signed package older than the installed release");
+  qevcli::UpdateRequest apply;
+  CLI::App *applyCmd = update->add_subcommand(
+      "apply", "Install PACKAGE, or the package \"update.tmp\" of the data folder; \"update.tmp\" goes once installed");
+  applyCmd->add_option("PACKAGE", apply.package, "Update package to put in place as \"update.tmp\" and install");
+  auto *keyFiles = applyCmd->add_option(
+      "--public-key", apply.keyFiles,
+      "Public key file (from qevpack keygen) the package must be signed with; repeat it for old and new keys while "
+      "they rotate (QEVBANK_PUBLIC_KEY when not given)");
+  applyCmd->add_flag("--unsigned", apply.unsignedAllowed, "Install without any public key: no signature is checked")
+      ->excludes(keyFiles);
+  applyCmd->add_flag("--rollback", apply.rollBack, "Allow a signed package older than the installed release");
 
+  if (argc <= 1) {
+    std::fputs(app.help().c_str(), stdout);
+    return qevcli::kFailure;
+  }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp &e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp &e) {
+    return app.exit(e);
   } catch (const CLI::ParseError &e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : qevcli::kFailure;
+    const std::string unknown = qevcli::unknownCommand(app, std::vector<std::string>(argv + 1, argv + argc));
+    if (!unknown.empty()) {
+      qevcli::complain(unknown);
+      return qevcli::kFailure;
+    }
+    app.exit(e);
+    return qevcli::kFailure;
   }
 
   if (data.empty() || data.back() != '/') data += '/';
   SetDataPath(data.c_str());
   qevcli::Output out;
   out.json = json;
+  out.header = !noHeader;
+  if (version) return printVersion(out, data);
   if (*lookup) {
+    for (const std::string *field : {&request.sortCode, &request.postcode, &request.bank, &request.branch,
+                                     &request.town, &request.phone, &request.bic, &request.text})
+      request.useFields = request.useFields || !field->empty();
+    if (request.useFields && !request.lookup.empty()) {
+      qevcli::complain("lookup takes TEXT or field options (--town, --bank, ...), not both");
+      return qevcli::kFailure;
+    }
     if (!request.useFields && request.lookup.empty()) {
-      qevcli::complain("lookup needs TEXT, or --fields with at least one field");
+      qevcli::complain("lookup needs TEXT, or a field option such as --town NAME");
       return qevcli::kFailure;
     }
     return qevcli::lookup(out, request);
@@ -125,6 +196,11 @@ int main(int argc, char **argv) {
   }
   if (*card) return qevcli::card(out, cardNumber, expiry);
   if (*need) return qevcli::updateNeed(out, release, rollBack);
-  if (*apply) return qevcli::updateApply(out, keyFiles, rollBack);
+  if (*applyCmd) {
+    apply.dataFolder = data;
+    return qevcli::updateApply(out, apply);
+  }
+  // Options alone, no command.
+  std::fputs(app.help().c_str(), stdout);
   return qevcli::kFailure;
 }

@@ -18,6 +18,7 @@ constexpr int kFailure = 2;
 
 struct Output {
   bool json = false;
+  bool header = true;  // a header line above text tables (--no-header drops it)
 
   // One JSON object a line; invalid UTF-8 is replaced, never thrown on.
   void emit(const nlohmann::json &object) const;

@@ -1,10 +1,16 @@
 // update: whether an offered release is wanted, and installing a package
 // (checked against the public keys given).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+#include <cstring>
 
 #include "commands.h"
+#include "input_file.h"
 #include "qevbank.h"
 
 namespace qevcli {
@@ -13,6 +19,9 @@ namespace {
 
 // A key file is one line; anything much longer is not one.
 constexpr size_t kMaxKeyFile = 4096;
+// A package given to apply: the engine refuses a larger one.
+constexpr size_t kMaxPackageFile = size_t{256} << 20;
+constexpr char kPackageName[] = "update.tmp";
 
 // What became of an install, for scripts.
 const char *applyStatus(long result) {
@@ -28,20 +37,26 @@ const char *applyStatus(long result) {
   }
 }
 
+// A failure before the install, for people and scripts.
+int refuse(const Output &out, const char *status, const std::string &message, const std::string &file = "") {
+  if (out.json) {
+    nlohmann::json o = {{"result", nullptr}, {"status", status}, {"message", message}};
+    if (!file.empty()) o["file"] = file;
+    out.emit(o);
+  }
+  complain(message);
+  return kFailure;
+}
+
 // Reads a public-key file and sets the key; false after saying why.
 bool setKeyFrom(const Output &out, const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (out.json) out.emit({{"result", nullptr}, {"status", "no key file"}, {"keyFile", path}});
-    complain("cannot read the public key file " + path);
+  std::string text, error;
+  if (!qevtools::readInputFile(path, kMaxKeyFile, &text, &error)) {
+    refuse(out, "no key file", error, path);
     return false;
   }
-  std::string text;
-  std::istreambuf_iterator<char> it(in), end;
-  for (; it != end && text.size() <= kMaxKeyFile; ++it) text.push_back(*it);
   // A NUL inside the text would hide what follows it from the library.
-  const bool plain = text.size() <= kMaxKeyFile && text.find('\0') == std::string::npos;
-  const long result = plain ? SetUpdatePublicKey(text.c_str()) : QEV_UPDATE_BAD_KEY;
+  const long result = text.find('\0') == std::string::npos ? SetUpdatePublicKey(text.c_str()) : QEV_UPDATE_BAD_KEY;
   if (result == 0) return true;
   if (out.json)
     out.emit({{"result", result}, {"status", "bad key"}, {"message", ResultText(result)}, {"keyFile", path}});
@@ -56,6 +71,49 @@ const char *applyMessage(long result) {
   return result == QEV_UPDATE_DAMAGED ? "the package is damaged" : ResultText(result);
 }
 
+bool exists(const std::string &path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Asks at a terminal whether to install without a signature check.
+bool userSaysUnsigned() {
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDERR_FILENO) != 1) return false;
+  std::fprintf(stderr,
+               "qevbank: no public key is given, so the package's signature will not be checked.\n"
+               "Install it all the same? [y/N] ");
+  std::fflush(stderr);
+  char answer[16] = "";
+  if (!std::fgets(answer, sizeof answer, stdin)) return false;
+  return answer[0] == 'y' || answer[0] == 'Y';
+}
+
+// Writes `bytes` beside `target` and renames it into place.
+bool putInPlace(const std::string &bytes, const std::string &folder, const std::string &target, std::string *error) {
+  std::string temporary = folder + ".update.tmp.XXXXXX";
+  const int fd = ::mkstemp(&temporary[0]);
+  if (fd < 0) {
+    *error = folder + ": cannot write there: " + std::strerror(errno);
+    return false;
+  }
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  const int err = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    *error = target + ": cannot be written: " + std::strerror(ok ? errno : err);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int updateNeed(const Output &out, long release, bool rollBack) {
@@ -67,10 +125,38 @@ int updateNeed(const Output &out, long release, bool rollBack) {
   return need ? kPositive : kNegative;
 }
 
-int updateApply(const Output &out, const std::vector<std::string> &keyFiles, bool rollBack) {
+int updateApply(const Output &out, const UpdateRequest &request) {
+  const std::string target = request.dataFolder + kPackageName;
+  // Nothing to install is said before anything else.
+  std::string package, error;
+  if (!request.package.empty()) {
+    if (!qevtools::readInputFile(request.package, kMaxPackageFile, &package, &error))
+      return refuse(out, "no package", error, request.package);
+  } else if (!exists(target)) {
+    if (out.json) out.emit({{"result", QEV_UPDATE_NO_PACKAGE}, {"status", applyStatus(QEV_UPDATE_NO_PACKAGE)}});
+    complain("there is no \"update.tmp\" in the data directory");
+    return kNegative;
+  }
+
+  std::vector<std::string> keyFiles = request.keyFiles;
+  const char *configured = std::getenv("QEVBANK_PUBLIC_KEY");
+  if (keyFiles.empty() && configured && *configured) keyFiles.push_back(configured);
+  if (keyFiles.empty() && !request.unsignedAllowed && !userSaysUnsigned())
+    return refuse(out, "no key",
+                  "no public key is given (--public-key FILE, or QEVBANK_PUBLIC_KEY), so the package's signature "
+                  "would not be checked; --unsigned installs it without the check");
   for (const std::string &path : keyFiles)
     if (!setKeyFrom(out, path)) return kFailure;
-  const long result = ApplyUpdate(rollBack ? 1 : 0);
+
+  if (!request.package.empty() && !putInPlace(package, request.dataFolder, target, &error))
+    return refuse(out, "not written", error, target);
+  const long result = ApplyUpdate(request.rollBack ? 1 : 0);
+  // The engine leaves the package where it was: once installed it goes, so
+  // that it is not installed again; a refused package the client put there
+  // goes too, leaving the folder as it was.
+  bool removed = true;
+  if (result == QEV_UPDATE_INSTALLED || !request.package.empty())
+    removed = ::unlink(target.c_str()) == 0 || errno == ENOENT;
   const char *status = applyStatus(result);
   if (out.json) {
     nlohmann::json o = {{"result", result}, {"status", status}};
@@ -82,6 +168,7 @@ int updateApply(const Output &out, const std::vector<std::string> &keyFiles, boo
     std::printf("update %s: %s (%ld); nothing was installed\n", result == QEV_UPDATE_DAMAGED ? "failed" : "refused",
                 applyMessage(result), result);
   }
+  if (!removed) complain(target + ": cannot be removed: " + std::strerror(errno));
   if (result == QEV_UPDATE_NO_PACKAGE) {
     if (!out.json) complain("there is no \"update.tmp\" in the data directory");
     return kNegative;

@@ -8,7 +8,9 @@
 
 namespace qevcli {
 
-int validateAccount(const Output &out, const AccountRequest &request) {
+int validateAccount(const Output &out, const AccountRequest &given) {
+  AccountRequest request = given;
+  request.iban = ibanAsGiven(given.iban);
   const Validation v = validateOne(request);
   if (v.result == QEV_ERR_OPENING_FILES) {
     complain("no data set can be opened in the data directory");
@@ -30,7 +32,7 @@ int validateAccount(const Output &out, const AccountRequest &request) {
 
 int ibanCheck(const Output &out, const std::string &iban) {
   AccountRequest r;
-  r.iban = iban;
+  r.iban = ibanAsGiven(iban);
   const Validation v = validateOne(r);
   if (v.result == QEV_ERR_OPENING_FILES) {
     complain("no data set can be opened in the data directory");

@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "crush_writer.h"
+#include "input_file.h"
+#include "input_limits.h"
 #include "search/search.h"
 
 namespace qevbuild {
@@ -89,22 +91,7 @@ bool parseCsv(std::string_view text, const std::string &fileName, std::vector<Cs
 }
 
 bool readWholeFile(const std::string &path, std::string *contents, std::string *error) {
-  std::FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = path + ": cannot be read: " + std::strerror(errno);
-    return false;
-  }
-  contents->clear();
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) contents->append(buf, n);
-  const bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  if (bad) {
-    *error = path + ": cannot be read";
-    return false;
-  }
-  return true;
+  return qevtools::readInputFile(path, kMaxSourceFileBytes, contents, error);
 }
 
 std::string csvQuoted(const std::string &field) {

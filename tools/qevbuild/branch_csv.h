@@ -28,7 +28,8 @@ struct CsvRow {
 // "file:line:column: reason" in *error.
 bool parseCsv(std::string_view text, const std::string &fileName, std::vector<CsvRow> *rows, std::string *error);
 
-// The whole of a file; false with "file: reason" in *error.
+// The whole of a source file, a regular file of at most kMaxSourceFileBytes
+// (input_limits.h); false with "file: reason" in *error.
 bool readWholeFile(const std::string &path, std::string *contents, std::string *error);
 
 // Quotes a field for CSV output when it needs it.

@@ -1,3 +1,4 @@
+#include "core/engine_state.h"
 #include "branch_directory.h"
 
 #include <cstdio>
@@ -6,7 +7,7 @@
 #include "bank_code_index.h"
 #include "branch_csv.h"
 #include "lock.h"
-#include "dataset/registry.h"
+#include "state/registry.h"
 #include "engine_limits.h"
 #include "qevbank.h"
 

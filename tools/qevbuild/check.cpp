@@ -1,10 +1,10 @@
 #include "check.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "checker.h"
+#include "input_file.h"
+#include "input_limits.h"
 #include "search_index_file.h"
 
 namespace qevbuild {
@@ -52,34 +52,25 @@ std::string formatFault(const CheckFault &f) {
   return f.table + (f.where.empty() ? std::string() : ", " + f.where) + ": " + f.what;
 }
 
-CheckReport checkDataset(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi) {
+CheckReport checkDataset(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi,
+                         const CheckOptions &options) {
   CheckReport report;
-  check_detail::Checker(bacs, bacsi, &report).run();
+  check_detail::Checker(bacs, bacsi, options, &report).run();
   return report;
 }
 
-namespace {
-
-bool readWhole(const std::string &path, std::vector<uint8_t> *out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-}  // namespace
-
-bool checkDatasetFolder(const std::string &dir, CheckReport *report, std::string *error) {
+bool checkDatasetFolder(const std::string &dir, CheckReport *report, std::string *error,
+                        const CheckOptions &options) {
   const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
   std::vector<uint8_t> bacs, bacsi;
   for (const auto &file : {std::make_pair(qev::kBacsName, &bacs), std::make_pair(qev::kBacsiName, &bacsi)}) {
-    if (!readWhole(base + file.first, file.second)) {
-      *error = base + file.first + ": cannot be read; the folder holds no data set";
+    if (!qevtools::readInputFile(base + file.first, kMaxDataFileBytes, file.second, error)) {
+      *error += "; the folder holds no data set";
       *report = CheckReport();
       return false;
     }
   }
-  *report = checkDataset(bacs, bacsi);
+  *report = checkDataset(bacs, bacsi, options);
   for (const std::string &fault : checkSearchIndex(bacs, bacsi, base))
     report->faults.push_back({"search index", "", fault});
   return true;

@@ -5,12 +5,21 @@
 namespace qevbuild {
 namespace check_detail {
 
+void Checker::validationTableMissing(const char *table, bool empty, const char *checks) {
+  const std::string what = empty ? "holds no rows" : "not in the data set";
+  if (options_.validationTablesOptional)
+    r_.notes.push_back(std::string(table) + ": " + what);
+  else
+    fault(table, "", what + ": the engine checks no " + checks + " by it");
+}
+
 // Whether a table located by a first row and a row count can be walked: a
-// first row of 0 means the data set has none (a note), a first row below 1
-// or a negative count is a fault.
-bool Checker::rowTableWalkable(const char *table, int64_t start, int64_t recs) {
+// first row of 0 means the data set has none, a first row below 1 or a
+// negative count is a fault.  A table of no rows is walked (its row past the
+// count is checked) but reported as missing.
+bool Checker::rowTableWalkable(const char *table, int64_t start, int64_t recs, const char *checks) {
   if (start == 0) {
-    r_.notes.push_back(std::string(table) + ": not in the data set");
+    validationTableMissing(table, false, checks);
     return false;
   }
   if (start < 1) {
@@ -21,13 +30,14 @@ bool Checker::rowTableWalkable(const char *table, int64_t start, int64_t recs) {
     fault(table, "header", "row count " + num(recs) + " is below 0");
     return false;
   }
+  if (recs == 0) validationTableMissing(table, true, checks);
   return true;
 }
 
 void Checker::checkWeights() {
   const char *table = "weight table";
   const int64_t start = set_.validationCodeStart, recs = set_.validationCodeRecs;
-  if (!rowTableWalkable(table, start, recs)) return;
+  if (!rowTableWalkable(table, start, recs, "account")) return;
   int64_t previousFrom = -1;
   walkCountedRows(table, start, recs, kWeightRow, [&](int64_t, const std::string &where, const uint8_t *row, bool past) {
     const int64_t from = qev::le32(row), to = qev::le32(row + 4);
@@ -59,7 +69,7 @@ void Checker::checkWeights() {
 void Checker::checkSubstitutions() {
   const char *table = "substitution table";
   const int64_t start = set_.validationRedirectStart, recs = set_.validationRedirectRecs;
-  if (!rowTableWalkable(table, start, recs)) return;
+  if (!rowTableWalkable(table, start, recs, "account")) return;
   std::map<int64_t, int64_t> seen;  // sort code -> row
   walkCountedRows(table, start, recs, kSubstitutionRow, [&](int64_t n, const std::string &where, const uint8_t *row,
                                                             bool past) {
@@ -84,7 +94,7 @@ void Checker::checkSubstitutions() {
 void Checker::checkBuildingSocieties() {
   const char *table = "building-society table";
   const int64_t start = set_.validationBuildingStart, recs = set_.validationBuildingRecs;
-  if (!rowTableWalkable(table, start, recs)) return;
+  if (!rowTableWalkable(table, start, recs, "building-society account")) return;
   for (int64_t n = start; n < start + recs; ++n) {
     const std::string where = "row " + num(n);
     const uint8_t *row = rowAt((n - 1) * kBuildingRow, kBuildingRow);
@@ -112,7 +122,7 @@ void Checker::checkBuildingSocieties() {
 void Checker::checkIbanTable() {
   const char *table = "IBAN table";
   if (version_ < qev::kTailFormatVersion || tailStart_ == bacsi_.size() || set_.ibanCountry == 0) {
-    r_.notes.push_back(std::string(table) + ": not in the data set");
+    validationTableMissing(table, false, "IBAN");
     return;
   }
   int64_t pos = static_cast<int64_t>(set_.ibanCountry) - 1;
@@ -132,6 +142,7 @@ void Checker::checkIbanTable() {
     }
     const int64_t length = *lengthByte;
     if (length == 0) {
+      if (row == 1) validationTableMissing(table, true, "IBAN");
       extent(table, static_cast<int64_t>(set_.ibanCountry) - 1, pos + 1);
       return;
     }
@@ -189,7 +200,7 @@ void Checker::checkIbanTable() {
 void Checker::checkCardTable() {
   const char *table = "card table";
   if (set_.validationBINRanges < qev::kNoCardTableBelow) {
-    r_.notes.push_back(std::string(table) + ": not in the data set");
+    validationTableMissing(table, false, "card");
     return;
   }
   int64_t pos = static_cast<int64_t>(set_.validationBINRanges) - 1;

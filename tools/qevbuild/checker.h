@@ -20,10 +20,10 @@
 #include <utility>
 
 #include "cards/card_table.h"
-#include "dataset/codec.h"
-#include "dataset/datafiles.h"
-#include "dataset/format.h"
-#include "dataset/reader.h"
+#include "format/codec.h"
+#include "format/datafiles.h"
+#include "format/format.h"
+#include "format/reader.h"
 #include "engine_limits.h"
 #include "search/search.h"
 #include "text/names.h"
@@ -161,13 +161,15 @@ struct Directory {
 
 class Checker {
  public:
-  Checker(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi, CheckReport *report)
-      : bacs_(bacs), bacsi_(bacsi), r_(*report) {}
+  Checker(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi, const CheckOptions &options,
+          CheckReport *report)
+      : bacs_(bacs), bacsi_(bacsi), options_(options), r_(*report) {}
 
   void run();
 
  private:
   File bacs_, bacsi_;
+  CheckOptions options_;
   CheckReport &r_;
   datasetType set_{};
   int32_t version_ = 0;
@@ -248,7 +250,11 @@ class Checker {
 
   void checkBankCodeIndex();
 
-  bool rowTableWalkable(const char *table, int64_t start, int64_t recs);
+  bool rowTableWalkable(const char *table, int64_t start, int64_t recs, const char *checks);
+  // A validation table the data set lacks (or that holds no rows): a fault,
+  // or a note when options_ allow it.  `checks` is what the engine then
+  // cannot check ("account", ...).
+  void validationTableMissing(const char *table, bool empty, const char *checks);
 
   // Walks rows `start` to `start + recs` of `rowSize` bytes: the counted rows
   // and the row past the count, which the lookups examine too.  `visit(n,

@@ -1,10 +1,16 @@
 #include "data_set_diff.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
 #include "branch_csv.h"
 #include "branch_directory.h"
+#include "format/datafiles.h"
+#include "format/reader.h"
+#include "input_file.h"
+#include "input_limits.h"
+#include "table_rows.h"
 
 namespace qevbuild {
 
@@ -40,6 +46,16 @@ bool rowsOf(const std::string &csv, const char *which, std::map<Key, std::vector
 
 std::string quoted(const std::string &s) { return "\"" + s + "\""; }
 
+std::string inFolder(const std::string &dir, const char *name) {
+  return (dir.empty() || dir.back() == '/' ? dir : dir + "/") + name;
+}
+
+std::string releaseText(long release) { return release ? std::to_string(release) : "none"; }
+
+std::string plural(size_t n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 size_t column(const char *name) {
   const std::vector<std::string> &c = branchColumns();
   for (size_t i = 0; i < c.size(); ++i)
@@ -73,10 +89,82 @@ bool diffDumps(const std::string &oldCsv, const std::string &newCsv, DataSetDiff
   return true;
 }
 
+namespace {
+
+// The rows both sides hold, each as often as the side with fewer holds it
+// (its first occurrences), in the order of `rows`.
+std::vector<std::string> sharedInOrder(const std::vector<std::string> &rows, const std::map<std::string, long> &inOld,
+                                       const std::map<std::string, long> &inNew) {
+  std::map<std::string, long> left;
+  for (const auto &r : inOld) {
+    const auto other = inNew.find(r.first);
+    if (other != inNew.end()) left[r.first] = std::min(r.second, other->second);
+  }
+  std::vector<std::string> out;
+  for (const std::string &r : rows) {
+    auto it = left.find(r);
+    if (it != left.end() && it->second-- > 0) out.push_back(r);
+  }
+  return out;
+}
+
+}  // namespace
+
+void diffTables(const std::vector<uint8_t> &oldBacs, const std::vector<uint8_t> &oldBacsi,
+                const std::vector<uint8_t> &newBacs, const std::vector<uint8_t> &newBacsi, DataSetDiff *out) {
+  out->tables.clear();
+  const std::vector<TableRows> before = tableRows(oldBacs, oldBacsi), after = tableRows(newBacs, newBacsi);
+  for (size_t t = 0; t < before.size() && t < after.size(); ++t) {
+    const TableRows &b = before[t], &a = after[t];
+    TableDiff d;
+    d.table = b.table;
+    d.oldPresent = b.present;
+    d.newPresent = a.present;
+    std::map<std::string, long> inOld, inNew;
+    for (const std::string &r : b.rows) ++inOld[r];
+    for (const std::string &r : a.rows) ++inNew[r];
+    // What one side holds more of is added or removed.
+    std::map<std::string, long> extra = inOld;
+    for (const std::string &r : b.rows)
+      if (extra[r]-- > inNew[r]) d.removed.push_back(r);
+    extra = inNew;
+    for (const std::string &r : a.rows)
+      if (extra[r]-- > inOld[r]) d.added.push_back(r);
+    d.reordered = sharedInOrder(b.rows, inOld, inNew) != sharedInOrder(a.rows, inOld, inNew);
+    if (d.oldPresent != d.newPresent || !d.added.empty() || !d.removed.empty() || d.reordered)
+      out->tables.push_back(std::move(d));
+  }
+}
+
+namespace {
+
+// The release recorded in `dir`: 0 when there is none, or no 4-byte one.
+long recordedRelease(const std::string &dir) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!qevtools::readInputFile(inFolder(dir, "vqrelease.qev"), 64, &bytes, &error) || bytes.size() != 4) return 0;
+  return qev::le32(bytes.data());
+}
+
+bool readPair(const std::string &dir, std::vector<uint8_t> *bacs, std::vector<uint8_t> *bacsi, std::string *error) {
+  return qevtools::readInputFile(inFolder(dir, qev::kBacsName), kMaxDataFileBytes, bacs, error) &&
+         qevtools::readInputFile(inFolder(dir, qev::kBacsiName), kMaxDataFileBytes, bacsi, error);
+}
+
+}  // namespace
+
 bool diffDataSets(const std::string &oldDir, const std::string &newDir, DataSetDiff *out, std::string *error) {
   std::string before, after;
   if (!dumpBranchDirectory(oldDir, &before, error) || !dumpBranchDirectory(newDir, &after, error)) return false;
-  return diffDumps(before, after, out, error);
+  if (!diffDumps(before, after, out, error)) return false;
+  std::vector<uint8_t> oldBacs, oldBacsi, newBacs, newBacsi;
+  if (!readPair(oldDir, &oldBacs, &oldBacsi, error) || !readPair(newDir, &newBacs, &newBacsi, error)) return false;
+  diffTables(oldBacs, oldBacsi, newBacs, newBacsi, out);
+  out->oldRelease = recordedRelease(oldDir);
+  out->newRelease = recordedRelease(newDir);
+  out->oldFormat = oldBacs.size() >= 4 ? qev::le32(oldBacs.data()) : 0;
+  out->newFormat = newBacs.size() >= 4 ? qev::le32(newBacs.data()) : 0;
+  return true;
 }
 
 std::string diffText(const DataSetDiff &diff) {
@@ -88,9 +176,34 @@ std::string diffText(const DataSetDiff &diff) {
   for (const BranchDiff &d : diff.changed)
     for (const FieldChange &c : d.changes)
       s += "changed " + place(d) + c.column + ": " + quoted(c.before) + " -> " + quoted(c.after) + "\n";
+  size_t rowsAdded = 0, rowsRemoved = 0, reordered = 0;
+  for (const TableDiff &t : diff.tables) {
+    if (t.oldPresent && !t.newPresent) {
+      s += "removed " + t.table + ": the whole table, " + plural(t.removed.size(), "row", "rows") + "\n";
+    } else if (!t.oldPresent && t.newPresent) {
+      s += "added   " + t.table + ": the whole table, " + plural(t.added.size(), "row", "rows") + "\n";
+    } else {
+      for (const std::string &r : t.removed) s += "removed " + t.table + ": " + r + "\n";
+      for (const std::string &r : t.added) s += "added   " + t.table + ": " + r + "\n";
+    }
+    if (t.reordered) s += "changed " + t.table + ": the rows both hold are in another order\n";
+    rowsAdded += t.added.size();
+    rowsRemoved += t.removed.size();
+    reordered += t.reordered;
+  }
+  if (diff.oldFormat != diff.newFormat)
+    s += "changed format: " + std::to_string(diff.oldFormat) + " -> " + std::to_string(diff.newFormat) + "\n";
+  if (diff.oldRelease != diff.newRelease)
+    s += "changed release: " + releaseText(diff.oldRelease) + " -> " + releaseText(diff.newRelease) + "\n";
   s += std::to_string(diff.added.size()) + " added, " + std::to_string(diff.removed.size()) + " removed, " +
-       std::to_string(diff.changed.size()) + " changed\n";
-  return s;
+       std::to_string(diff.changed.size()) + " changed";
+  if (!diff.tables.empty()) {
+    s += "; tables: " + plural(rowsAdded, "row", "rows") + " added, " + std::to_string(rowsRemoved) + " removed";
+    if (reordered) s += ", " + plural(reordered, "table", "tables") + " reordered";
+  }
+  if (diff.oldFormat != diff.newFormat) s += "; format changed";
+  if (diff.oldRelease != diff.newRelease) s += "; release changed";
+  return s + "\n";
 }
 
 }  // namespace qevbuild

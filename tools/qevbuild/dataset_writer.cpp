@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dataset/datafiles.h"
-#include "dataset/install.h"
-#include "dataset/update_files.h"
+#include "format/datafiles.h"
+#include "install/install.h"
+#include "install/update_files.h"
 #include "engine_limits.h"
 #include "pair_stamp.h"
 
@@ -50,9 +50,9 @@ void writeDirectIndex(const std::vector<BranchRecord> &sorted, DatasetImage *ima
   if (!blocksTaken) {
     putLE32(&out[kNoPrefixOffset], firstNoPrefix);
   } else if (firstNoPrefix) {
-    image->notes.push_back(
-        "sort codes 000000 to 000099 cannot be found by sort code: the index entries of blocks 0100 "
-        "and 0101 decide the long at byte 399");
+    image->notes.push_back({"sort codes 000000 to 000099 out of reach", "",
+                            "sort codes 000000 to 000099 cannot be found by sort code: the index entries of blocks "
+                            "0100 and 0101 decide the long at byte 399"});
   }
 }
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dataset/format.h"
+#include "format/format.h"
 #include "engine_limits.h"
+#include "notes.h"
 #include "record_writer.h"
 
 namespace qevbuild {
@@ -73,7 +74,7 @@ struct DatasetSource {
 struct DatasetImage {
   std::vector<uint8_t> bacs, bacsi;
   std::vector<size_t> tablePositions;  // byte offset of each source table
-  std::vector<std::string> notes;      // what the writer wants the publisher to know
+  std::vector<Note> notes;             // what the writer wants the publisher to know
 };
 
 // Builds the two files.  Records are sorted by sort code; record 1 carries the

@@ -96,21 +96,6 @@ bool isHeader(const std::vector<std::string_view> &parts) {
   return true;
 }
 
-// Lines of an event the notes count: how many, and the first few.
-struct Tally {
-  size_t count = 0;
-  std::vector<long> lines;
-  void add(long line) {
-    if (++count <= 10) lines.push_back(line);
-  }
-  std::string note(const std::string &fileName, const std::string &what) const {
-    std::string s = fileName + ": " + std::to_string(count) + " " + what + " (line";
-    s += count == 1 ? " " : "s ";
-    for (size_t i = 0; i < lines.size(); ++i) s += (i ? ", " : "") + std::to_string(lines[i]);
-    return s + (count > lines.size() ? ", ...)" : ")");
-  }
-};
-
 class Reader {
  public:
   Reader(const std::string &fileName, const DirectoryLayout &layout, DirectoryFile *out)
@@ -131,10 +116,18 @@ class Reader {
   std::vector<Fault> faults_;
   std::vector<CsvRow> rows_;
   std::vector<long> unknownFirst_;  // by place: the first line filling a field of unknown meaning
-  std::vector<std::string> transliterated_;
-  size_t transliterations_ = 0;
-  Tally closed_, subBranches_, redirected_, noSortCode_;
+  // The notes of each kind, in line order.
+  std::vector<Note> transliterated_, closed_, subBranches_, redirected_, noSortCode_;
+  std::string at(long line) const { return fileName_ + ":" + std::to_string(line); }
 };
+
+// The kinds of note, as their counts are shown, and each note's text.
+constexpr char kTransliterated[] = "texts transliterated into the stored characters";
+constexpr char kUnknownMeaning[] = "fields whose meaning is not known, their values stored as text";
+constexpr char kClosed[] = "closed offices (a deleted or closing date)";
+constexpr char kSubBranch[] = "sub-branch records";
+constexpr char kRedirected[] = "redirected offices";
+constexpr char kNoSortCode[] = "offices without a sort code, left out: the data set is keyed by it";
 
 void Reader::read(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -226,11 +219,9 @@ void Reader::office(long line, const std::vector<std::string_view> &parts) {
       readable = false;
       continue;
     }
-    if (t.transliterated) {
-      if (++transliterations_ <= 20)
-        transliterated_.push_back(fileName_ + ":" + std::to_string(line) + ":" + label(view_, field) + ": \"" +
-                                  std::string(raw) + "\" is stored as \"" + upper(t.text) + "\"");
-    }
+    if (t.transliterated)
+      transliterated_.push_back({kTransliterated, at(line) + ":" + label(view_, field),
+                                 "\"" + std::string(raw) + "\" is stored as \"" + upper(t.text) + "\""});
     values[p] = std::move(t.text);
   }
   if (!readable) return;
@@ -270,17 +261,19 @@ void Reader::office(long line, const std::vector<std::string_view> &parts) {
   if (!readable) return;
   auto cell = [&](const char *column) -> const std::string & { return row.fields[columnOf(column)].text; };
   if (cell("SortCode").empty()) {
-    noSortCode_.add(line);
+    noSortCode_.push_back({kNoSortCode, at(line), "an office without a sort code, left out: the data set is keyed by it"});
     return;
   }
   bool closed = false;
   for (const char *c : {"DeletedDate", "BACSClosedClearing", "CHAPSPClosedClearing", "CHAPSEClosedClearing",
                         "CCCCClosedClearing", "FPSClosedClearing"})
     closed = closed || !cell(c).empty();
-  if (closed) closed_.add(line);
+  if (closed) closed_.push_back({kClosed, at(line), "a closed office (a deleted or closing date)"});
   const std::string &suffix = cell("SubBranchSuffix");
-  if (!suffix.empty() && suffix.find_first_not_of('0') != std::string::npos) subBranches_.add(line);
-  if (!cell("BACSRedirectedToSortCode").empty() || !cell("FPSRedirectToSortCode").empty()) redirected_.add(line);
+  if (!suffix.empty() && suffix.find_first_not_of('0') != std::string::npos)
+    subBranches_.push_back({kSubBranch, at(line), "a sub-branch record"});
+  if (!cell("BACSRedirectedToSortCode").empty() || !cell("FPSRedirectToSortCode").empty())
+    redirected_.push_back({kRedirected, at(line), "a redirected office"});
   rows_.push_back(std::move(row));
 }
 
@@ -320,19 +313,14 @@ bool Reader::finish() {
   out_->directory.branches = std::move(records);
   out_->directory.lines = std::move(lines);
 
-  std::vector<std::string> &notes = out_->notes;
+  std::vector<Note> &notes = out_->notes;
   notes = std::move(transliterated_);
-  if (transliterations_ > 20)
-    notes.push_back(fileName_ + ": " + std::to_string(transliterations_ - 20) + " more transliterated texts");
   for (size_t p = 0; p < unknownFirst_.size(); ++p)
     if (unknownFirst_[p] != 0)
-      notes.push_back(fileName_ + ":" + std::to_string(unknownFirst_[p]) + ":" + label(view_, static_cast<int>(p + 1)) +
-                      ": its meaning is not known; its values are stored as text");
-  if (closed_.count) notes.push_back(closed_.note(fileName_, "closed offices (a deleted or closing date)"));
-  if (subBranches_.count) notes.push_back(subBranches_.note(fileName_, "sub-branch records"));
-  if (redirected_.count) notes.push_back(redirected_.note(fileName_, "redirected offices"));
-  if (noSortCode_.count)
-    notes.push_back(noSortCode_.note(fileName_, "offices without a sort code, left out: the data set is keyed by it"));
+      notes.push_back({kUnknownMeaning, at(unknownFirst_[p]) + ":" + label(view_, static_cast<int>(p + 1)),
+                       "its meaning is not known; its values are stored as text"});
+  for (std::vector<Note> *kind : {&closed_, &subBranches_, &redirected_, &noSortCode_})
+    notes.insert(notes.end(), kind->begin(), kind->end());
   return true;
 }
 

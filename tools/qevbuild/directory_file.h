@@ -12,6 +12,7 @@
 
 #include "branch_csv.h"
 #include "directory_layout.h"
+#include "notes.h"
 
 namespace qevbuild {
 
@@ -21,10 +22,11 @@ struct DirectoryFile {
   BranchDirectory directory;
   size_t fields = 0;        // the layout found: 96 or 82 (0 when unknown)
   bool header = false;      // the first line was a header
-  // What the publisher should know that is no error: transliterated texts,
-  // closed offices, sub-branches, redirections, fields of unknown meaning,
-  // offices without a sort code (left out: the data set is keyed by it).
-  std::vector<std::string> notes;
+  // What the publisher should know that is no error, one note each, kind by
+  // kind: transliterated texts, fields of unknown meaning (at the first line
+  // that fills each), closed offices, sub-branches, redirections, offices
+  // without a sort code (left out: the data set is keyed by it).
+  std::vector<Note> notes;
 };
 
 // The branch CSV rows a directory file gives, one per office, with a field

@@ -15,11 +15,14 @@
 #include "compile.h"
 #include "data_set_diff.h"
 #include "dataset_writer.h"
+#include "input_file.h"
+#include "input_limits.h"
+#include "notes.h"
 #include "search_index_file.h"
-#include "dataset/datafiles.h"
-#include "dataset/frame.h"
-#include "dataset/reader.h"
-#include "dataset/registry.h"
+#include "format/datafiles.h"
+#include "core/engine_state.h"
+#include "format/reader.h"
+#include "state/registry.h"
 #include "qevbank.h"
 
 namespace {
@@ -29,9 +32,32 @@ std::string withSeparator(std::string dir) {
   return dir;
 }
 
+// How compile shows its notes: a line per kind (the default), every note,
+// or none.
+enum class NoteDetail { Summary, Every, None };
+
+void printNotes(const std::vector<qevbuild::Note> &notes, NoteDetail detail) {
+  std::vector<std::string> lines;
+  if (detail == NoteDetail::Summary) lines = qevbuild::noteSummary(notes);
+  if (detail == NoteDetail::Every)
+    for (const qevbuild::Note &n : notes) lines.push_back(qevbuild::noteLine(n));
+  for (const std::string &line : lines) std::fprintf(stderr, "qevbuild: note: %s\n", line.c_str());
+}
+
 // Compiles a branch CSV into the data set in `dir`; nothing is written on
-// any error.
-int compile(const qevbuild::CompileInputs &inputs, const std::string &dir, bool searchIndex) {
+// any error.  2 when an input cannot be read or validation tables are
+// missing, 1 when a table breaks a rule or the data set cannot be written.
+int compile(const qevbuild::CompileInputs &inputs, const std::string &dir, bool searchIndex, NoteDetail notes) {
+  const std::string missing = qevbuild::missingValidationTables(inputs);
+  std::string error;
+  if (!missing.empty()) {
+    std::fprintf(stderr, "qevbuild compile: %s\n", missing.c_str());
+    return 2;
+  }
+  if (!qevbuild::checkCompileInputs(inputs, &error)) {
+    std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
+    return 2;
+  }
   qevbuild::DatasetImage image;
   std::vector<std::string> errors;
   if (!qevbuild::compileDataSet(inputs, &image, &errors)) {
@@ -40,7 +66,6 @@ int compile(const qevbuild::CompileInputs &inputs, const std::string &dir, bool 
   }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  std::string error;
   if (ec) {
     std::fprintf(stderr, "qevbuild: %s: %s\n", dir.c_str(), ec.message().c_str());
     return 1;
@@ -50,7 +75,7 @@ int compile(const qevbuild::CompileInputs &inputs, const std::string &dir, bool 
     std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
     return 1;
   }
-  for (const std::string &note : image.notes) std::fprintf(stderr, "qevbuild: note: %s\n", note.c_str());
+  printNotes(image.notes, notes);
   return 0;
 }
 
@@ -79,8 +104,8 @@ int dump(const std::string &dir, const std::string &output) {
 // found there.
 int showInfo(const std::string &dir) {
   SetDataPath(withSeparator(dir).c_str());
-  tlsType *S = nullptr;
-  if (qev::operationFrame(&S, qev::Request::New) != QEV_OK) {
+  tlsType *S = qev::processWideState();
+  if (qev::operationFrame(S, qev::Request::New) != QEV_OK) {
     std::fprintf(stderr, "qevbuild: %s holds no data set the engine can open\n", dir.c_str());
     return 1;
   }
@@ -115,10 +140,10 @@ int showInfo(const std::string &dir) {
 
 // Verifies the data set in `dir`: one line per fault on stdout; 0 clean,
 // 1 faults found, 2 no data set in the folder.
-int check(const std::string &dir) {
+int check(const std::string &dir, const qevbuild::CheckOptions &options) {
   qevbuild::CheckReport report;
   std::string error;
-  if (!qevbuild::checkDatasetFolder(dir, &report, &error)) {
+  if (!qevbuild::checkDatasetFolder(dir, &report, &error, options)) {
     std::fprintf(stderr, "qevbuild: %s\n", error.c_str());
     return 2;
   }
@@ -148,16 +173,40 @@ nlohmann::ordered_json diffJson(const qevbuild::DataSetDiff &diff, const std::st
     for (const qevbuild::FieldChange &c : d.changes) fields.push_back({{"field", c.column}, {"old", c.before}, {"new", c.after}});
     changed.push_back({{"sortCode", d.sortCode}, {"suffix", d.suffix}, {"changes", fields}});
   }
+  nlohmann::ordered_json tables = nlohmann::ordered_json::array();
+  size_t rowsAdded = 0, rowsRemoved = 0;
+  for (const qevbuild::TableDiff &t : diff.tables) {
+    tables.push_back({{"table", t.table},
+                      {"oldPresent", t.oldPresent},
+                      {"newPresent", t.newPresent},
+                      {"added", t.added},
+                      {"removed", t.removed},
+                      {"reordered", t.reordered}});
+    rowsAdded += t.added.size();
+    rowsRemoved += t.removed.size();
+  }
+  auto release = [](long r) { return r ? nlohmann::ordered_json(r) : nlohmann::ordered_json(nullptr); };
   return {{"old", oldDir},
           {"new", newDir},
           {"added", whole(diff.added)},
           {"removed", whole(diff.removed)},
           {"changed", changed},
-          {"summary", {{"added", diff.added.size()}, {"removed", diff.removed.size()}, {"changed", diff.changed.size()}}}};
+          {"tables", tables},
+          {"release", {{"old", release(diff.oldRelease)}, {"new", release(diff.newRelease)}}},
+          {"format", {{"old", diff.oldFormat}, {"new", diff.newFormat}}},
+          {"summary",
+           {{"added", diff.added.size()},
+            {"removed", diff.removed.size()},
+            {"changed", diff.changed.size()},
+            {"tablesChanged", diff.tables.size()},
+            {"tableRowsAdded", rowsAdded},
+            {"tableRowsRemoved", rowsRemoved},
+            {"same", diff.same()}}}};
 }
 
-// Lists the branches added, removed and changed from `oldDir` to `newDir`:
-// 0 when the two are the same, 1 when they differ, 2 when either cannot be
+// Lists the branches added, removed and changed from `oldDir` to `newDir`,
+// the table rows added and removed, and a change of release or format: 0
+// when the two are the same, 1 when they differ, 2 when either cannot be
 // read.
 int diff(const std::string &oldDir, const std::string &newDir, bool json) {
   qevbuild::DataSetDiff d;
@@ -171,11 +220,21 @@ int diff(const std::string &oldDir, const std::string &newDir, bool json) {
   return d.same() ? 0 : 1;
 }
 
+// The limits of the files qevbuild reads, for --help.
+std::string limitsFooter() {
+  return "Files: each source table (--branches, --directory, --layout, --cards, --aliases, --redirects and the "
+         "tables of --reference) must be a regular file of at most " +
+         qevtools::sizeText(qevbuild::kMaxSourceFileBytes) + ", and each file of a data set that check and diff read "
+         "at most " + qevtools::sizeText(qevbuild::kMaxDataFileBytes) +
+         "; a folder, a device, a FIFO or a larger file is refused with exit status 2.";
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   CLI::App app{"qevbuild: compiles and inspects qevbank data sets"};
   app.require_subcommand(1);
+  app.footer(limitsFooter());
 
   qevbuild::CompileInputs inputs;
   std::string compileDir;
@@ -194,10 +253,17 @@ int main(int argc, char **argv) {
   compileCmd->add_option("--release", inputs.release,
                          "The release the data set is (a positive number, as qevpack --release); stamped into it")
       ->check(CLI::Range(1, 2147483647));
+  compileCmd->add_flag("--no-validation-tables", inputs.validationTablesOptional,
+                       "Write the data set even without the validation tables of --reference and --cards (or with "
+                       "one of no rows): it then checks no account, IBAN or card by what it lacks");
   compileCmd->add_option("OUTDIR", compileDir, "Output folder (made when missing)")->required();
   bool noSearchIndex = false;
   compileCmd->add_flag("--no-search-index", noSearchIndex,
                        "Write the pair alone, without the search index file beside it");
+  bool everyNote = false, noNotes = false;
+  CLI::Option *notesFlag =
+      compileCmd->add_flag("--notes", everyNote, "List every note (by default a line for each kind, with its count)");
+  compileCmd->add_flag("--quiet", noNotes, "Print no notes")->excludes(notesFlag);
 
   std::string dumpDir, dumpOutput;
   CLI::App *dumpCmd = app.add_subcommand("dump", "Write the data set in DIR back as a branch directory CSV");
@@ -209,12 +275,17 @@ int main(int argc, char **argv) {
   info->add_option("DIR", infoDir, "Data set folder")->required();
 
   std::string checkDir;
+  qevbuild::CheckOptions checkOptions;
   CLI::App *checkCmd = app.add_subcommand("check", "Verify the data set in DIR and report each fault found");
   checkCmd->add_option("DIR", checkDir, "Data set folder")->required();
+  checkCmd->add_flag("--no-validation-tables", checkOptions.validationTablesOptional,
+                     "A missing or empty validation table (weights, substitutions, building societies, IBAN and "
+                     "card tables) is a note, not a fault");
 
   std::string diffOld, diffNew;
   bool diffAsJson = false;
-  CLI::App *diffCmd = app.add_subcommand("diff", "List the branches added, removed and changed from OLD_DIR to NEW_DIR");
+  CLI::App *diffCmd = app.add_subcommand(
+      "diff", "List the branches and table rows added, removed and changed from OLD_DIR to NEW_DIR");
   diffCmd->add_option("OLD_DIR", diffOld, "The data set shipped last")->required();
   diffCmd->add_option("NEW_DIR", diffNew, "The data set to ship")->required();
   diffCmd->add_flag("--json", diffAsJson, "Write the difference as JSON");
@@ -233,10 +304,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "qevbuild compile: --branches or --directory is required\n");
     return 2;
   }
-  if (*compileCmd) return compile(inputs, compileDir, !noSearchIndex);
+  if (*compileCmd)
+    return compile(inputs, compileDir, !noSearchIndex,
+                   noNotes ? NoteDetail::None : everyNote ? NoteDetail::Every : NoteDetail::Summary);
   if (*diffCmd) return diff(diffOld, diffNew, diffAsJson);
   if (*dumpCmd) return dump(dumpDir, dumpOutput);
   if (*info) return showInfo(infoDir);
-  if (*checkCmd) return check(checkDir);
+  if (*checkCmd) return check(checkDir, checkOptions);
   return 2;
 }

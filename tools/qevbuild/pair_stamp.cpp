@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "dataset/format.h"
-#include "dataset/reader.h"
+#include "format/format.h"
+#include "format/reader.h"
 
 namespace qevbuild {
 

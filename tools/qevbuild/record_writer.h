@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dataset/format.h"
+#include "format/format.h"
 
 namespace qevbuild {
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <utility>
 
-#include "dataset/datafiles.h"
-#include "dataset/format.h"
-#include "dataset/reader.h"
+#include "format/datafiles.h"
+#include "format/format.h"
+#include "format/reader.h"
 #include "search/candidate.h"
 #include "search/postcode_jump.h"
 #include "search/search.h"

@@ -1,11 +1,14 @@
 #include "search_index_file.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <sys/stat.h>
 
-#include "dataset/datafiles.h"
-#include "dataset/install.h"
+#include <cerrno>
+#include <cstdio>
+
+#include "format/datafiles.h"
+#include "install/install.h"
+#include "input_file.h"
+#include "input_limits.h"
 #include "search_index_builder.h"
 
 namespace qevbuild {
@@ -41,9 +44,12 @@ bool writeDatasetWithIndex(const std::vector<uint8_t> &bacs, const std::vector<u
 
 std::vector<std::string> checkSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi,
                                           const std::string &dir) {
-  std::ifstream in(inFolder(dir, qev::kSearchIndexFile), std::ios::binary);
-  if (!in) return {};
-  const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string path = inFolder(dir, qev::kSearchIndexFile);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
+  std::vector<uint8_t> stored;
+  std::string error;
+  if (!qevtools::readInputFile(path, kMaxDataFileBytes, &stored, &error)) return {error};
   const std::vector<uint8_t> expected = buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
   if (stored == expected) return {};
   size_t at = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input_file.h"
 #include "packer.h"
 
 namespace qevpack {
@@ -67,7 +68,7 @@ std::string keyId(const uint8_t *bytes) {
 bool readKey(const std::string &path, size_t bytes, const char *what, std::vector<uint8_t> *key) {
   std::vector<uint8_t> raw;
   std::string error;
-  if (!readFile(path, &raw, &error)) {
+  if (!qevtools::readInputFile(path, kMaxKeyFileBytes, &raw, &error)) {
     complain(error);
     return false;
   }
@@ -80,22 +81,6 @@ bool readKey(const std::string &path, size_t bytes, const char *what, std::vecto
 }
 
 }  // namespace
-
-bool readFile(const std::string &path, std::vector<uint8_t> *out, std::string *error) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  out->clear();
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) *error = "cannot read " + path;
-  return ok;
-}
 
 bool readSecretKey(const std::string &path, std::vector<uint8_t> *key) {
   if (!readKey(path, kSecretKeyBytes, "secret key", key)) return false;
@@ -126,7 +111,7 @@ int verify(const std::string &publicPath, const std::string &packagePath) {
   std::vector<uint8_t> key, package;
   if (!readKey(publicPath, kPublicKeyBytes, "public key", &key)) return kExitError;
   std::string error;
-  if (!readFile(packagePath, &package, &error)) {
+  if (!qevtools::readInputFile(packagePath, kMaxPackageFileBytes, &package, &error)) {
     complain(error);
     return kExitError;
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_limits.h"
+
 namespace qevpack {
 
 // Exit statuses of qevpack.
@@ -26,8 +28,14 @@ int keygen(const std::string &secretPath, const std::string &publicPath);
 // the verdict; kExitOk only for a package signed by that key and unaltered.
 int verify(const std::string &publicPath, const std::string &packagePath);
 
-// Reads a whole file; false with the reason in *error.
-bool readFile(const std::string &path, std::vector<uint8_t> *out, std::string *error);
+// The largest files qevpack reads, each refused before it is read when it
+// is larger (and named in --help).
+// A key file is one line of hexadecimal digits.
+constexpr size_t kMaxKeyFileBytes = 4096;
+// A file to pack: an install refuses a larger one.
+constexpr size_t kMaxPackedFileBytes = static_cast<size_t>(qev::kMaxEntryBytes);
+// A package to verify: an install refuses a larger one.
+constexpr size_t kMaxPackageFileBytes = static_cast<size_t>(qev::kMaxPackageBytes);
 
 // Reads a secret key file as keygen writes it; false after a message.
 bool readSecretKey(const std::string &path, std::vector<uint8_t> *key);

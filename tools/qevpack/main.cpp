@@ -7,11 +7,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "key_commands.h"
 #include "packer.h"
 
@@ -42,7 +41,11 @@ int main(int argc, char **argv) {
   CLI::App *verify = app.add_subcommand("verify", "Check that a package is signed by a key and unaltered");
   verify->add_option("--public-key", verifyKey, "Public key file")->required();
   verify->add_option("PACKAGE", verifyPackage, "Package to check")->required();
-  app.footer("Exit status: 0 done (verify: valid), 2 error, and for verify 3 not signed, 4 signed by another key, "
+  app.footer("Files: each file to pack at most " + qevtools::sizeText(qevpack::kMaxPackedFileBytes) +
+             ", a package to verify at most " + qevtools::sizeText(qevpack::kMaxPackageFileBytes) +
+             ", a key file at most " + qevtools::sizeText(qevpack::kMaxKeyFileBytes) +
+             "; each must be a regular file (a folder, a device or a FIFO is refused).\n"
+             "Exit status: 0 done (verify: valid), 2 error, and for verify 3 not signed, 4 signed by another key, "
              "5 altered.");
   try {
     app.parse(argc, argv);
@@ -61,15 +64,14 @@ int main(int argc, char **argv) {
   if (!noSearchIndex) files = qevpack::withSearchIndex(files);
   std::vector<qevpack::PackageEntry> entries;
   for (const std::string &path : files) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "qevpack: cannot read %s\n", path.c_str());
+    qevpack::PackageEntry e;
+    std::string error;
+    if (!qevtools::readInputFile(path, qevpack::kMaxPackedFileBytes, &e.bytes, &error)) {
+      std::fprintf(stderr, "qevpack: %s\n", error.c_str());
       return kExitError;
     }
-    qevpack::PackageEntry e;
     const size_t slash = path.find_last_of('/');
     e.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    e.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     entries.push_back(std::move(e));
   }
   std::vector<uint8_t> package;

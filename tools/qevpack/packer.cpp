@@ -3,10 +3,11 @@
 #include <sodium.h>
 #include <zlib.h>
 
-#include <cstring>
-#include <fstream>
+#include <sys/stat.h>
 
-#include "dataset/package_signature.h"
+#include <cstring>
+
+#include "install/package_signature.h"
 
 namespace qevpack {
 
@@ -59,7 +60,10 @@ std::vector<std::string> withSearchIndex(const std::vector<std::string> &paths) 
     }
   }
   std::vector<std::string> out = paths;
-  if (pair && std::ifstream(folder + "bacsx.qev", std::ios::binary)) out.push_back(folder + "bacsx.qev");
+  // Whatever is there goes in (and is read as the other files are): opening
+  // it here to see would wait on a FIFO.
+  struct stat st;
+  if (pair && ::stat((folder + "bacsx.qev").c_str(), &st) == 0) out.push_back(folder + "bacsx.qev");
   return out;
 }
 

@@ -1,17 +1,21 @@
 'use strict';
 // Builds the addon, or checks that a packed copy has it.
 //
-//   node scripts/install.js            npm's install step: in the source tree
-//                                      (CMakeLists.txt beside package.json)
-//                                      build; in an installed package check
-//   node scripts/install.js --rebuild  build
+//   node scripts/install.js            in the source tree (CMakeLists.txt
+//                                      beside package.json) build, elsewhere
+//                                      check
+//   node scripts/install.js --rebuild  build (npm run build)
 //   node scripts/install.js --check    check only (npm pack runs it)
+//
+// No lifecycle script of npm runs it at install: a packed package installs
+// as it is, with nothing to run.
 //
 // The build links the libqevbank of the main build (QEVBANK_BUILD_DIR, by
 // default the repository's build/) and copies into this package what it
 // needs at run time: native/<platform>-<arch>/ gets qevbank.node and the
 // library beside it (the addon looks for it there, $ORIGIN), sample/ every
-// file of the main build's sample data set.
+// file of the main build's sample data set.  generated.d.ts is written by
+// the main build's qevdescribe from the library's descriptor and vocabulary.
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
@@ -29,7 +33,7 @@ function fail(message) {
 
 function check() {
   for (const file of [path.join(nativeDir, 'qevbank.node'), path.join(nativeDir, library),
-    path.join(sampleDir, 'bacs.qev'), path.join(sampleDir, 'bacsi.qev')]) {
+    path.join(sampleDir, 'bacs.qev'), path.join(sampleDir, 'bacsi.qev'), path.join(root, 'generated.d.ts')]) {
     if (!fs.existsSync(file)) fail(`${path.relative(root, file)} is missing: build the package first (npm run build)`);
   }
 }
@@ -43,6 +47,10 @@ function build() {
   }
   const samples = path.join(mainBuild, 'sample');
   if (!fs.existsSync(path.join(samples, 'bacs.qev'))) fail(`no sample data set in ${samples}`);
+
+  const describe = path.join(mainBuild, 'bindings', 'describe', 'qevdescribe');
+  if (!fs.existsSync(describe)) fail(`no qevdescribe in ${path.dirname(describe)}: build the engine first`);
+  fs.writeFileSync(path.join(root, 'generated.d.ts'), execFileSync(describe, ['typescript']));
 
   const cmakeJs = require.resolve('cmake-js/bin/cmake-js');
   execFileSync(process.execPath, [cmakeJs, 'compile', '--directory', root, '--out', path.join(root, 'build'),

@@ -1,6 +1,7 @@
 // What the addon keeps per JavaScript environment (the main thread and each
-// worker have their own): what index.js hands over at load: the QevError class and the functions that shape the results
-// (JavaScript builds small objects faster than Node-API sets properties).
+// worker have their own): what index.js hands over at load, the QevError
+// class and the functions that shape the answers (JavaScript builds small
+// objects faster than Node-API sets properties).
 #ifndef QEV_NODE_ADDON_DATA_H
 #define QEV_NODE_ADDON_DATA_H
 
@@ -11,13 +12,10 @@
 namespace qevnode {
 
 struct AddonData {
-  Napi::FunctionReference errorClass;       // new QevError(message, code)
-  Napi::FunctionReference accountResult;    // (result, sortCode, accountNo, iban, country,
-                                            //  rollNumberStatus, accountType, flags)
-  Napi::FunctionReference cardResult;       // (result, typeName)
-  Napi::FunctionReference branchSummary;    // (recordKey, sortCode, subBranchSuffix, bankBIC,
-                                            //  branchBIC, shortBranchTitle, branchName,
-                                            //  ownerBankShortName, town, postcode, countryIndicator)
+  Napi::FunctionReference errorClass;     // new QevError(message, code)
+  Napi::FunctionReference accountResult;  // (result, sortCode, accountNo, iban, country,
+                                          //  needRollNumber, accountType, flags, reason id)
+  Napi::FunctionReference cardResult;     // (result, reason id)
 };
 
 // Makes the environment's data (once, at module load).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include <chrono>
 #include <thread>
 
 #include "arguments.h"
@@ -10,6 +11,7 @@
 #include "results.h"
 #include "session.h"
 #include "texts.h"
+#include "qevbank_vocabulary.h"
 
 namespace qevnode {
 
@@ -19,10 +21,17 @@ constexpr size_t kFieldsPerRow = 4;
 constexpr const char *kFieldNames[kFieldsPerRow] = {"sortCode", "accountNo", "rollNumber", "iban"};
 // A thread takes at least this many rows; at most kMaxThreads run at once.
 constexpr size_t kRowsPerThread = 512;
-constexpr size_t kMaxThreads = 8;
-// Result, roll-number status, account type, flags, and where the sort code,
-// account number, IBAN and country end in the texts (UTF-16 offsets).
-constexpr size_t kCodesPerRow = 8;
+constexpr size_t kMaxThreads = 16;
+// Result, roll-number status, account type, flags, reason, and where the
+// sort code, account number, IBAN and country end in the texts (UTF-16
+// offsets).  The sort code and account number are left out of the texts
+// (kSameAsGiven) when they are the texts the row gave, and the common
+// countries are codes (kNoCountry, kUnitedKingdom, kIreland): index.js
+// then makes no string for them.
+constexpr size_t kCodesPerRow = 9;
+constexpr size_t kFirstOffset = 5;
+constexpr int32_t kSameAsGiven = -1;
+constexpr int32_t kNoCountry = -1, kUnitedKingdom = -2, kIreland = -3;
 
 struct Field {
   const char *text;
@@ -45,9 +54,28 @@ int32_t appendTrimmed(Chunk *chunk, const char *field, size_t width) {
   return static_cast<int32_t>(chunk->units);
 }
 
+// kSameAsGiven when the field is the row's text as given (ASCII: only then
+// is the given string the same string), else appended as appendTrimmed.
+int32_t appendUnlessGiven(Chunk *chunk, const char *field, size_t width, const Field &given) {
+  const std::string_view t = trimmedField(field, width);
+  if (t.size() == given.length && std::memcmp(t.data(), given.text, t.size()) == 0 && isAscii(t.data(), t.size()))
+    return kSameAsGiven;
+  return appendTrimmed(chunk, field, width);
+}
+
+int32_t countryCode(Chunk *chunk, const char *country) {
+  if (!country[0]) return kNoCountry;
+  if (std::strcmp(country, "United Kingdom") == 0) return kUnitedKingdom;
+  if (std::strcmp(country, "Ireland") == 0) return kIreland;
+  return appendTrimmed(chunk, country, QEV_TEXT_SIZE);
+}
+
+// A row's text without the white space around it.
 void putField(char *buf, const Field &f) {
-  std::memcpy(buf, f.text, f.length);
-  buf[f.length] = '\0';
+  const char *text = f.text;
+  const size_t n = qev_trim_input(&text, f.length);
+  std::memcpy(buf, text, n);
+  buf[n] = '\0';
 }
 
 // Validates rows [first, end) on the chunk's session; touches no JavaScript
@@ -57,24 +85,23 @@ void runChunk(Chunk *chunk, const std::vector<Field> &fields, long flags, int32_
   chunk->texts.reserve((chunk->end - chunk->first) * 64);
   for (size_t row = chunk->first; row < chunk->end; ++row) {
     const Field *f = &fields[row * kFieldsPerRow];
+    clearAccountCall(&c);
     putField(c.sortCode, f[0]);
     putField(c.accountNo, f[1]);
     putField(c.rollNumber, f[2]);
     putField(c.iban, f[3]);
-    c.country[0] = '\0';
     c.flags = flags;
-    c.accountType = c.needRollNumber = 0;
-    c.result = qev_validate_account(chunk->session, &c.flags, c.sortCode, c.accountNo, &c.accountType, c.rollNumber,
-                                    &c.needRollNumber, c.iban, c.country);
+    runAccount(chunk->session, &c);
     int32_t *out = codes + row * kCodesPerRow;
     out[0] = static_cast<int32_t>(c.result);
     out[1] = static_cast<int32_t>(c.needRollNumber);
     out[2] = static_cast<int32_t>(c.accountType);
     out[3] = static_cast<int32_t>(c.flags);
-    out[4] = appendTrimmed(chunk, c.sortCode, sizeof c.sortCode);
-    out[5] = appendTrimmed(chunk, c.accountNo, sizeof c.accountNo);
-    out[6] = appendTrimmed(chunk, c.iban, sizeof c.iban);
-    out[7] = appendTrimmed(chunk, c.country, sizeof c.country);
+    out[4] = c.reason;
+    out[5] = appendUnlessGiven(chunk, c.sortCode, sizeof c.sortCode, f[0]);
+    out[6] = appendUnlessGiven(chunk, c.accountNo, sizeof c.accountNo, f[1]);
+    out[7] = appendTrimmed(chunk, c.iban, sizeof c.iban);
+    out[8] = countryCode(chunk, c.country);
   }
 }
 
@@ -89,7 +116,8 @@ std::vector<Field> splitRows(napi_env env, const std::string &packed, size_t cou
     const char *nul = static_cast<const char *>(std::memchr(at, '\0', static_cast<size_t>(end - at)));
     if (!nul) break;
     const size_t length = static_cast<size_t>(nul - at);
-    if (length > QEV_TEXT_MAX) {
+    const char *trimmed = at;
+    if (qev_trim_input(&trimmed, length) > QEV_TEXT_MAX) {
       const size_t n = fields.size();
       throwTypeError(env, "rows[" + std::to_string(n / kFieldsPerRow) + "]: " + kFieldNames[n % kFieldsPerRow] +
                               " is longer than " + std::to_string(QEV_TEXT_MAX) + " bytes");
@@ -119,10 +147,11 @@ void HelperSessions::closeAll() {
   sessions_.clear();
 }
 
-Napi::Value validateBatch(const Napi::CallbackInfo &info) {
+napi_value validateBatch(const Napi::CallbackInfo &info) {
   const napi_env env = info.Env();
   if (!info[0].IsObject()) throwTypeError(env, "validateBatch takes a Session");
   Session *session = Session::Unwrap(info[0].As<Napi::Object>());
+  if (!session) throwTypeError(env, "validateBatch takes a Session");
   qev_session *own = session->live(env);
   size_t packedLength = 0;
   const napi_status status = napi_get_value_string_utf8(env, info[1], nullptr, 0, &packedLength);
@@ -149,11 +178,29 @@ Napi::Value validateBatch(const Napi::CallbackInfo &info) {
   threads = std::max<size_t>(threads, 1);
   const std::vector<qev_session *> &helpers = session->helpers().take(threads - 1);
   threads = std::min(threads, helpers.size() + 1);
+  // Every row from one data set: each session the batch runs on stays on the
+  // data set that was the newest when it began, until its last row; a helper
+  // that can no longer open that one (an install landed just now) sits this
+  // batch out.  An install landing meanwhile is taken up after the batch.
+  const int64_t began = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  qev_pin(own, began);
+  std::vector<qev_session *> pinned{own};
+  for (size_t h = 0; h + 1 < threads && h < helpers.size(); ++h)
+    if (qev_pin(helpers[h], began) == QEV_OK) pinned.push_back(helpers[h]);
+  struct Unpin {
+    const std::vector<qev_session *> &sessions;
+    ~Unpin() {
+      for (qev_session *s : sessions) qev_unpin(s);
+    }
+  } unpin{pinned};
+  threads = pinned.size();
   std::vector<Chunk> chunks(threads);
   for (size_t t = 0; t < threads; ++t) {
     chunks[t].first = count * t / threads;
     chunks[t].end = count * (t + 1) / threads;
-    chunks[t].session = t == 0 ? own : helpers[t - 1];
+    chunks[t].session = pinned[t];
   }
   std::vector<std::thread> running;
   std::vector<Chunk *> leftOver;
@@ -182,14 +229,15 @@ Napi::Value validateBatch(const Napi::CallbackInfo &info) {
   for (const Chunk &c : chunks) {
     texts += c.texts;
     for (size_t row = c.first; row < c.end; ++row)
-      for (size_t k = 4; k < kCodesPerRow; ++k) codeData[row * kCodesPerRow + k] += static_cast<int32_t>(base);
+      for (size_t k = kFirstOffset; k < kCodesPerRow; ++k)
+        if (codeData[row * kCodesPerRow + k] >= 0) codeData[row * kCodesPerRow + k] += static_cast<int32_t>(base);
     base += c.units;
   }
 
   Napi::Object out = Napi::Object::New(env);
   out.Set("codes", Napi::Value(env, codes));
   out.Set("texts", Napi::Value(env, makeText(env, texts.data(), texts.size())));
-  return out;
+  return napi_value(out);
 }
 
 }  // namespace qevnode

@@ -33,13 +33,16 @@ class HelperSessions {
   std::vector<qev_session *> sessions_;
 };
 
-// validateBatch(session, packed, count, flags): `packed` holds 4 texts a row
+// validateBatch(nativeSession, packed, count, flags): `packed` holds 4 texts a row
 // (sort code, account number, roll number, IBAN), each ended by a NUL.
-// Returns { codes: Int32Array, texts: string }: 8 codes a row (result,
-// roll-number status, account type, flags, then the offsets in `texts` where
-// the row's sort code, account number, IBAN and country end; each begins
-// where the one before ends).
-Napi::Value validateBatch(const Napi::CallbackInfo &info);
+// Each text is trimmed of the white space around it.  Returns { codes:
+// Int32Array, texts: string }: 9 codes a row (result, roll-number status,
+// account type, flags, reason id, then the offsets in `texts` where the
+// row's sort code, account number, IBAN and country end, each beginning
+// where the last text before it ends; -1 for a sort code or account number
+// that is the text the row gave, -1, -2, -3 for no country, United Kingdom
+// and Ireland).
+napi_value validateBatch(const Napi::CallbackInfo &info);
 
 }  // namespace qevnode
 

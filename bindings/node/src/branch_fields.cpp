@@ -1,6 +1,8 @@
 #include "branch_fields.h"
 
-#include <cstddef>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "texts.h"
 
@@ -8,141 +10,27 @@ namespace qevnode {
 
 namespace {
 
-struct Field {
-  const char *name;  // the JavaScript property
-  size_t offset;
-  size_t width;
+// The descriptor's fields with their JavaScript names, by group: made once
+// for the process from qev_field_at.
+struct Group {
+  std::string name;  // of the property holding the group; "" for the branch record's
+  std::vector<std::string> names;
+  std::vector<const qev_field *> fields;
 };
 
-#define QEV_FIELD(Rec, name, member) Field{name, offsetof(Rec, member), sizeof(static_cast<Rec *>(nullptr)->member)}
-
-// The names follow the getters of the Java session, camel-cased.
-constexpr Field kBankFields[] = {
-    QEV_FIELD(BankRec, "sortCode", SortCode),
-    QEV_FIELD(BankRec, "bankBIC", BankBIC),
-    QEV_FIELD(BankRec, "branchBIC", BranchBIC),
-    QEV_FIELD(BankRec, "subBranchSuffix", SubBranchSuffix),
-    QEV_FIELD(BankRec, "shortBranchTitle", ShortBranchTitle),
-    QEV_FIELD(BankRec, "centralBankCountryCode", CentralBankCountryCode),
-    QEV_FIELD(BankRec, "supervisoryBody", SupervisoryBody),
-    QEV_FIELD(BankRec, "deletedDate", DeletedDate),
-    QEV_FIELD(BankRec, "branchTypeIndicator", BranchTypeIndicator),
-    QEV_FIELD(BankRec, "mainBranchSortCode", MainBranchSortCode),
-    QEV_FIELD(BankRec, "majorLocationName", MajorLocationName),
-    QEV_FIELD(BankRec, "minorLocationName", MinorLocationName),
-    QEV_FIELD(BankRec, "branchName", BranchName),
-    QEV_FIELD(BankRec, "branchName2", BranchName2),
-    QEV_FIELD(BankRec, "fullBranchTitle", FullBranchTitle),
-    QEV_FIELD(BankRec, "ownerBankShortName", OwnerBankShortName),
-    QEV_FIELD(BankRec, "ownerBankFullName", OwnerBankFullName),
-    QEV_FIELD(BankRec, "ownerBankCode", OwnerBankCode),
-    QEV_FIELD(BankRec, "property", Property),
-    QEV_FIELD(BankRec, "street", Street),
-    QEV_FIELD(BankRec, "locality", Locality),
-    QEV_FIELD(BankRec, "town", Town),
-    QEV_FIELD(BankRec, "county", County),
-    QEV_FIELD(BankRec, "postcode", Postcode),
-    QEV_FIELD(BankRec, "stdCode", STDCode),
-    QEV_FIELD(BankRec, "phone", Phone),
-    QEV_FIELD(BankRec, "faxStdCode", FaxSTDCode),
-    QEV_FIELD(BankRec, "fax", Fax),
-    QEV_FIELD(BankRec, "countryIndicator", CountryIndicator),
-    QEV_FIELD(BankRec, "stdCode2", StdCode2),
-    QEV_FIELD(BankRec, "phone2", Phone2),
-};
-
-constexpr Field kBacsFields[] = {
-    QEV_FIELD(BACSRec, "status", Status),
-    QEV_FIELD(BACSRec, "lastChange", LastChange),
-    QEV_FIELD(BACSRec, "closedClearing", ClosedClearing),
-    QEV_FIELD(BACSRec, "redirectedFromFlag", RedirectedFromFlag),
-    QEV_FIELD(BACSRec, "redirectedToSortCode", RedirectedToSortCode),
-    QEV_FIELD(BACSRec, "settlementBankCode", SettlementBankCode),
-    QEV_FIELD(BACSRec, "settlementBankShortName", SettlementBankShortName),
-    QEV_FIELD(BACSRec, "settlementBankFullName", SettlementBankFullName),
-    QEV_FIELD(BACSRec, "settlementSection", SettlementSection),
-    QEV_FIELD(BACSRec, "settlementSubSection", SettlementSubSection),
-    QEV_FIELD(BACSRec, "handlingBankCode", HandlingBankCode),
-    QEV_FIELD(BACSRec, "handlingBankShortName", HandlingBankShortName),
-    QEV_FIELD(BACSRec, "handlingBankFullName", HandlingBankFullName),
-    QEV_FIELD(BACSRec, "handlingBankStream", HandlingBankStream),
-    QEV_FIELD(BACSRec, "accountNumberedFlag", AccountNumberedFlag),
-    QEV_FIELD(BACSRec, "ddiVoucherFlag", DDIVoucherFlag),
-    QEV_FIELD(BACSRec, "allowedDirectDebits", AllowedDirectDebits),
-    QEV_FIELD(BACSRec, "allowedBankGiroCredits", AllowedBankGiroCredits),
-    QEV_FIELD(BACSRec, "allowedBuildingSocietyCredits", AllowedBuildingSocietyCredits),
-    QEV_FIELD(BACSRec, "allowedDividendInterestPayments", AllowedDividendInterestPayments),
-    QEV_FIELD(BACSRec, "allowedDirectDebitInstructions", AllowedDirectDebitInstructions),
-    QEV_FIELD(BACSRec, "allowedUnpaidChequeClaims", AllowedUnpaidChequeClaims),
-};
-
-// CHAPS sterling (the P fields).
-constexpr Field kChapsFields[] = {
-    QEV_FIELD(CHAPSRec, "status", PStatus),
-    QEV_FIELD(CHAPSRec, "lastChange", PLastChange),
-    QEV_FIELD(CHAPSRec, "closedClearing", PClosedClearing),
-    QEV_FIELD(CHAPSRec, "settlementBankCode", PSettlementBankCode),
-    QEV_FIELD(CHAPSRec, "settlementBankShortName", PSettlementBankShortName),
-    QEV_FIELD(CHAPSRec, "settlementBankFullName", PSettlementBankFullName),
-};
-
-// CHAPS euro (the E fields).
-constexpr Field kChapsEuroFields[] = {
-    QEV_FIELD(CHAPSRec, "status", EStatus),
-    QEV_FIELD(CHAPSRec, "lastChange", ELastChange),
-    QEV_FIELD(CHAPSRec, "closedClearing", EClosedClearing),
-    QEV_FIELD(CHAPSRec, "routingBICBank", EEuroRoutingBICBank),
-    QEV_FIELD(CHAPSRec, "routingBICBranch", EEuroRoutingBICBranch),
-    QEV_FIELD(CHAPSRec, "settlementBankCode", ESettlementBankCode),
-    QEV_FIELD(CHAPSRec, "settlementBankShortName", ESettlementBankShortName),
-    QEV_FIELD(CHAPSRec, "settlementBankFullName", ESettlementBankFullName),
-    QEV_FIELD(CHAPSRec, "returnIndicator", EReturnIndicator),
-};
-
-constexpr Field kCcccFields[] = {
-    QEV_FIELD(CCCCRec, "status", Status),
-    QEV_FIELD(CCCCRec, "lastChange", LastChange),
-    QEV_FIELD(CCCCRec, "closedClearing", ClosedClearing),
-    QEV_FIELD(CCCCRec, "settlementBankCode", SettlementBankCode),
-    QEV_FIELD(CCCCRec, "settlementBankShortName", SettlementBankShortName),
-    QEV_FIELD(CCCCRec, "settlementBankFullName", SettlementBankFullName),
-    QEV_FIELD(CCCCRec, "debitAgencySortCode", DebitAgencySortCode),
-    QEV_FIELD(CCCCRec, "returnIndicator", ReturnIndicator),
-    QEV_FIELD(CCCCRec, "gbniIndicator", GBNIIndicator),
-};
-
-constexpr Field kFpsFields[] = {
-    QEV_FIELD(FPSRec, "status", Status),
-    QEV_FIELD(FPSRec, "lastChange", LastChange),
-    QEV_FIELD(FPSRec, "closedClearing", ClosedClearing),
-    QEV_FIELD(FPSRec, "redirectedFromFlag", RedirectedFromFlag),
-    QEV_FIELD(FPSRec, "redirectedToSortCode", RedirectToSortCode),
-    QEV_FIELD(FPSRec, "settlementBankConnection", SettlementBankConnection),
-    QEV_FIELD(FPSRec, "settlementBankCode", SettlementBank),
-    QEV_FIELD(FPSRec, "settlementBankShortName", SettlementBankShortName),
-    QEV_FIELD(FPSRec, "settlementBankFullName", SettlementBankFullName),
-    QEV_FIELD(FPSRec, "handlingBankConnection", HandlingBankConnection),
-    QEV_FIELD(FPSRec, "handlingBankCode", HandlingBank),
-    QEV_FIELD(FPSRec, "handlingBankShortName", HandlingBankShortName),
-    QEV_FIELD(FPSRec, "handlingBankFullName", HandlingBankFullName),
-    QEV_FIELD(FPSRec, "accountNumberedFlag", AccountNumberedFlag),
-    QEV_FIELD(FPSRec, "agencyType", AgencyType),
-};
-
-#undef QEV_FIELD
-
-template <size_t N>
-void setFields(napi_env env, napi_value object, const void *record, const Field (&fields)[N]) {
-  const char *base = static_cast<const char *>(record);
-  for (const Field &f : fields) check(env, napi_set_named_property(env, object, f.name, fieldText(env, base + f.offset, f.width)));
-}
-
-template <size_t N>
-napi_value fieldsObject(napi_env env, const void *record, const Field (&fields)[N]) {
-  napi_value object = nullptr;
-  check(env, napi_create_object(env, &object));
-  setFields(env, object, record, fields);
-  return object;
+const std::vector<Group> &groups() {
+  static const std::vector<Group> built = [] {
+    std::vector<Group> g(QEV_GROUP_COUNT);
+    for (int i = 1; i < QEV_GROUP_COUNT; ++i) g[static_cast<size_t>(i)].name = camelCase(qev_group_name(i));
+    for (size_t i = 0; i < qev_field_count(); ++i) {
+      const qev_field *f = qev_field_at(i);
+      Group &to = g[static_cast<size_t>(f->group)];
+      to.names.push_back(camelCase(f->name));
+      to.fields.push_back(f);
+    }
+    return g;
+  }();
+  return built;
 }
 
 napi_value number(napi_env env, double value) {
@@ -151,20 +39,55 @@ napi_value number(napi_env env, double value) {
   return out;
 }
 
+void setFields(napi_env env, napi_value object, const qev_branch_records &b, const Group &g) {
+  for (size_t i = 0; i < g.fields.size(); ++i) {
+    const char *text = nullptr;
+    const size_t n = qev_field_value(&b, g.fields[i], &text);
+    check(env, napi_set_named_property(env, object, g.names[i].c_str(), makeText(env, text, n)));
+  }
+}
+
+napi_value object(napi_env env) {
+  napi_value out = nullptr;
+  check(env, napi_create_object(env, &out));
+  return out;
+}
+
 }  // namespace
 
-napi_value branchObject(napi_env env, const PresentedBranch &b) {
-  napi_value object = nullptr;
-  check(env, napi_create_object(env, &object));
-  check(env, napi_set_named_property(env, object, "recordKey", number(env, static_cast<double>(b.bank.RecNo))));
-  setFields(env, object, &b.bank, kBankFields);
-  check(env, napi_set_named_property(env, object, "bacs", fieldsObject(env, &b.bacs, kBacsFields)));
-  napi_value chaps = fieldsObject(env, &b.chaps, kChapsFields);
-  check(env, napi_set_named_property(env, chaps, "euro", fieldsObject(env, &b.chaps, kChapsEuroFields)));
-  check(env, napi_set_named_property(env, object, "chaps", chaps));
-  check(env, napi_set_named_property(env, object, "cccc", fieldsObject(env, &b.cccc, kCcccFields)));
-  check(env, napi_set_named_property(env, object, "fps", fieldsObject(env, &b.fps, kFpsFields)));
-  return object;
+std::string camelCase(const char *snake) {
+  std::string out;
+  bool up = false;
+  for (const char *p = snake; *p; ++p) {
+    if (*p == '_') {
+      up = true;
+      continue;
+    }
+    out += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+    up = false;
+  }
+  return out;
+}
+
+napi_value branchObject(napi_env env, const qev_branch_records &b) {
+  const std::vector<Group> &g = groups();
+  napi_value out = object(env);
+  check(env, napi_set_named_property(env, out, "recordKey", number(env, static_cast<double>(b.bank.RecNo))));
+  setFields(env, out, b, g[QEV_GROUP_BRANCH]);
+  for (int i = 1; i < QEV_GROUP_COUNT; ++i) {
+    const Group &group = g[static_cast<size_t>(i)];
+    napi_value part = object(env);
+    setFields(env, part, b, group);
+    check(env, napi_set_named_property(env, out, group.name.c_str(), part));
+  }
+  return out;
+}
+
+napi_value branchSummary(napi_env env, const qev_branch_records &b) {
+  napi_value out = object(env);
+  check(env, napi_set_named_property(env, out, "recordKey", number(env, static_cast<double>(b.bank.RecNo))));
+  setFields(env, out, b, groups()[QEV_GROUP_BRANCH]);
+  return out;
 }
 
 }  // namespace qevnode

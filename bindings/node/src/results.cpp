@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "addon_data.h"
+#include "qevbank_vocabulary.h"
 #include "texts.h"
 
 namespace qevnode {
@@ -11,19 +12,10 @@ namespace {
 
 napi_value number(napi_env env, long value) {
   napi_value out = nullptr;
-  // Codes, flags and record keys all fit in 32 bits.
+  // Codes, flags and ids all fit in 32 bits.
   check(env, napi_create_int32(env, static_cast<int32_t>(value), &out));
   return out;
 }
-
-template <size_t N>
-napi_value field(napi_env env, const char (&f)[N]) {
-  return fieldText(env, f, N);
-}
-
-}  // namespace
-
-namespace {
 
 // A trimmed field, or the given string when its bytes are the same.
 napi_value answerText(napi_env env, const char *f, size_t width, const GivenText &given) {
@@ -47,42 +39,52 @@ napi_value countryOf(napi_env env, const char *country) {
 
 }  // namespace
 
+void clearAccountCall(AccountCall *c) {
+  c->flags = 0;
+  c->sortCode[0] = c->accountNo[0] = c->rollNumber[0] = c->iban[0] = c->country[0] = '\0';
+  c->accountType = c->needRollNumber = 0;
+  c->result = 0;
+  c->reason = QEV_REASON_NONE;
+  c->ibanOnly = false;
+}
+
+void runAccount(qev_session *s, AccountCall *c) {
+  if (c->ibanOnly && !c->iban[0]) {
+    c->result = QEV_ERR_IBAN;
+  } else {
+    c->result = qev_validate_account(s, &c->flags, c->sortCode, c->accountNo, &c->accountType, c->rollNumber,
+                                     &c->needRollNumber, c->iban, c->country);
+  }
+  long length = 0;
+  if (c->result == QEV_ERR_IBAN) {
+    qev_iban_country_info country;
+    const long found = qev_iban_country(s, c->iban, &country);
+    length = found == QEV_OK ? country.length : found == QEV_ERR_NO_MATCH ? -1 : 0;
+  }
+  c->reason = qev_account_reason(c->result, c->ibanOnly ? nullptr : c->sortCode, c->ibanOnly ? nullptr : c->accountNo,
+                                 c->rollNumber, c->iban, length)
+                  ->id;
+}
+
 napi_value accountObject(napi_env env, const AccountCall &c, const GivenText &sortCodeIn,
                          const GivenText &accountNoIn) {
   const napi_value args[] = {
       number(env, c.result),
       answerText(env, c.sortCode, sizeof c.sortCode, sortCodeIn),
       answerText(env, c.accountNo, sizeof c.accountNo, accountNoIn),
-      field(env, c.iban),
+      makeText(env, trimmedField(c.iban, sizeof c.iban).data(), trimmedField(c.iban, sizeof c.iban).size()),
       countryOf(env, c.country),
       number(env, c.needRollNumber),
       number(env, c.accountType),
       number(env, c.flags),
+      number(env, c.reason),
   };
   return callShaper(env, addonData(env).accountResult, sizeof args / sizeof args[0], args);
 }
 
-napi_value cardObject(napi_env env, long result) {
-  const char *name = result > 0 ? CardText(result) : "";
-  const napi_value args[] = {number(env, result), makeText(env, name, std::strlen(name))};
+napi_value cardObject(napi_env env, long result, int reason) {
+  const napi_value args[] = {number(env, result), number(env, reason)};
   return callShaper(env, addonData(env).cardResult, 2, args);
-}
-
-napi_value branchSummary(napi_env env, const BankRec &b) {
-  const napi_value args[] = {
-      number(env, b.RecNo),
-      field(env, b.SortCode),
-      field(env, b.SubBranchSuffix),
-      field(env, b.BankBIC),
-      field(env, b.BranchBIC),
-      field(env, b.ShortBranchTitle),
-      field(env, b.BranchName),
-      field(env, b.OwnerBankShortName),
-      field(env, b.Town),
-      field(env, b.Postcode),
-      field(env, b.CountryIndicator),
-  };
-  return callShaper(env, addonData(env).branchSummary, sizeof args / sizeof args[0], args);
 }
 
 }  // namespace qevnode

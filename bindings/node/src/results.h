@@ -1,11 +1,11 @@
-// The answers of the validations and the branch summaries of a search, as
-// JavaScript objects (shaped by the functions index.js hands over).
+// The answers of the validations as JavaScript objects, shaped by the
+// functions index.js hands over from the vocabulary (docs/results.md).
 #ifndef QEV_NODE_RESULTS_H
 #define QEV_NODE_RESULTS_H
 
 #include <napi.h>
 
-#include "qevbank.h"
+#include "qevbank_session.h"
 
 namespace qevnode {
 
@@ -22,7 +22,17 @@ struct AccountCall {
   char iban[QEV_TEXT_MAX + 8];
   char country[QEV_TEXT_SIZE];
   long result = 0;
+  int reason = 0;        // QEV_REASON_*
+  bool ibanOnly = false;  // an IBAN checked alone
 };
+
+// Clears the call's outputs and inputs.
+void clearAccountCall(AccountCall *c);
+
+// Validates the call on the session and works out its reason; an IBAN
+// checked alone without one is refused as an IBAN (-22, "missing").  Touches
+// no JavaScript value.
+void runAccount(qev_session *s, AccountCall *c);
 
 // The answer of an account validation.  `sortCodeIn` and `accountNoIn`,
 // when not null, are the strings the call was given (with their bytes):
@@ -35,11 +45,9 @@ struct GivenText {
 napi_value accountObject(napi_env env, const AccountCall &call, const GivenText &sortCodeIn = {},
                          const GivenText &accountNoIn = {});
 
-// A card validation's result: a card type when positive.
-napi_value cardObject(napi_env env, long result);
-
-// The fields a result list shows.
-napi_value branchSummary(napi_env env, const BankRec &bank);
+// A card validation's answer: a card type when positive, with the reason
+// of a refusal.
+napi_value cardObject(napi_env env, long result, int reason);
 
 }  // namespace qevnode
 

@@ -22,8 +22,8 @@ struct SearchField {
   SearchField{name, offsetof(SearchRec, member), sizeof(static_cast<SearchRec *>(nullptr)->member)}
 
 constexpr SearchField kFields[] = {
-    QEV_SEARCH_FIELD("sortCode", sortCode),     QEV_SEARCH_FIELD("bankBIC", bankBIC),
-    QEV_SEARCH_FIELD("branchBIC", branchBIC),   QEV_SEARCH_FIELD("postcode", postcode),
+    QEV_SEARCH_FIELD("sortCode", sortCode),     QEV_SEARCH_FIELD("bankBic", bankBIC),
+    QEV_SEARCH_FIELD("branchBic", branchBIC),   QEV_SEARCH_FIELD("postcode", postcode),
     QEV_SEARCH_FIELD("branchName", branchName), QEV_SEARCH_FIELD("bankName", bankName),
     QEV_SEARCH_FIELD("town", town),             QEV_SEARCH_FIELD("phone", phone),
     QEV_SEARCH_FIELD("text", searchText),
@@ -69,7 +69,11 @@ void readSearchRequest(napi_env env, napi_value query, SearchRec *request) {
     size_t n = 0;
     check(env, napi_get_value_string_utf8(env, key, name, sizeof name, &n));
     const SearchField *f = fieldNamed(name);
-    if (!f) throwTypeError(env, std::string("unknown search field \"") + name + "\"");
+    if (!f) {
+      std::string known;
+      for (const SearchField &k : kFields) known += (known.empty() ? "" : ", ") + std::string(k.name);
+      throwTypeError(env, std::string("unknown search field \"") + name + "\" (the fields are " + known + ")");
+    }
     check(env, napi_get_property(env, query, key, &value));
     if (typeOf(env, value) == napi_undefined) continue;
     putText(env, value, std::string("search field ") + f->name, reinterpret_cast<char *>(request) + f->offset,

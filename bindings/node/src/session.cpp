@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "addon_data.h"
 #include "arguments.h"
+#include "guard.h"
+#include "qevbank_vocabulary.h"
 #include "results.h"
 #include "search_request.h"
 #include "texts.h"
@@ -27,39 +28,22 @@ constexpr long kMaxIdleSteps = 100000;
 // Redirect targets of one sort code, at most.
 constexpr int kMaxRedirects = 1000;
 
-// Out of memory inside a call becomes a JavaScript error rather than an
-// exception that Node-API cannot carry.
-template <typename F>
-Napi::Value guarded(const Napi::CallbackInfo &info, F &&body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc &) {
-    throw Napi::Error::New(info.Env(), "out of memory");
-  }
-}
-
-void clearAccountCall(AccountCall *c) {
-  c->flags = 0;
-  c->sortCode[0] = c->accountNo[0] = c->rollNumber[0] = c->iban[0] = c->country[0] = '\0';
-  c->accountType = c->needRollNumber = 0;
-  c->result = 0;
-}
-
 // The flags of an account validation: 1 UK only, 2 Irish only, plus 64 to
 // switch roll numbers off (qevbank.h).
 long accountFlags(napi_env env, napi_value options) {
   return readInteger(env, optionValue(env, options, "flags"), "options.flags", 0, 0x7fffffff, 0);
 }
 
-void runAccount(qev_session *s, AccountCall *c) {
-  c->result = qev_validate_account(s, &c->flags, c->sortCode, c->accountNo, &c->accountType, c->rollNumber,
-                                   &c->needRollNumber, c->iban, c->country);
+// A method's body under guard (guard.h).
+template <typename F>
+Napi::Value guarded(const Napi::CallbackInfo &info, F &&body) {
+  return Napi::Value(info.Env(), guard(info.Env(), [&]() -> napi_value { return body(); }));
 }
 
 }  // namespace
 
 Napi::Function Session::define(Napi::Env env) {
-  return DefineClass(env, "Session",
+  return DefineClass(env, "NativeSession",
                      {
                          InstanceMethod<&Session::validateAccount>("validateAccount"),
                          InstanceMethod<&Session::validateIban>("validateIban"),
@@ -68,7 +52,6 @@ Napi::Function Session::define(Napi::Env env) {
                          InstanceMethod<&Session::branch>("branch"),
                          InstanceMethod<&Session::redirects>("redirects"),
                          InstanceMethod<&Session::close>("close"),
-                         InstanceAccessor<&Session::closed>("closed"),
                      });
 }
 
@@ -76,7 +59,7 @@ Session::Session(const Napi::CallbackInfo &info) : Napi::ObjectWrap<Session>(inf
   std::memset(&presented_, ' ', sizeof presented_);
   presented_.bank.RecNo = 0;
   char dir[textRoom(kDataDirMax)];
-  readText(info.Env(), info[0], "dataDir", dir, kDataDirMax);
+  readText(info.Env(), info[0], "dataDir", dir, kDataDirMax, false);
   long rc = QEV_ERR_OPENING_FILES;
   session_ = qev_open(dir, &rc);
   if (!session_) throwQevError(info.Env(), rc, dir);
@@ -100,17 +83,23 @@ qev_session *Session::live(napi_env env) const {
 }
 
 Napi::Value Session::validateAccount(const Napi::CallbackInfo &info) {
-  return guarded(info, [&]() -> Napi::Value {
+  return guarded(info, [&]() -> napi_value {
     const napi_env env = info.Env();
     qev_session *s = live(env);
     AccountCall c;
     clearAccountCall(&c);
-    // The texts as given, for answers that keep them.
-    char sortCode[textRoom(QEV_TEXT_MAX)], accountNo[textRoom(QEV_TEXT_MAX)];
-    const GivenText sortCodeIn{info[0], sortCode, readText(env, info[0], "sortCode", sortCode, QEV_TEXT_MAX)};
-    const GivenText accountNoIn{info[1], accountNo, readText(env, info[1], "accountNo", accountNo, QEV_TEXT_MAX)};
-    std::memcpy(c.sortCode, sortCode, sortCodeIn.length + 1);
-    std::memcpy(c.accountNo, accountNo, accountNoIn.length + 1);
+    // The texts as given, for answers that keep them: only a text that was
+    // taken whole can come back as the very string given.
+    size_t wholeSortCode = 0, wholeAccountNo = 0;
+    const size_t sortCodeLength = readText(env, info[0], "sortCode", c.sortCode, QEV_TEXT_MAX, true, &wholeSortCode);
+    const size_t accountNoLength =
+        readText(env, info[1], "accountNo", c.accountNo, QEV_TEXT_MAX, true, &wholeAccountNo);
+    char sortCode[QEV_TEXT_MAX + 8], accountNo[QEV_TEXT_MAX + 8];
+    std::memcpy(sortCode, c.sortCode, sortCodeLength + 1);
+    std::memcpy(accountNo, c.accountNo, accountNoLength + 1);
+    const GivenText given[2] = {
+        {wholeSortCode == sortCodeLength ? napi_value(info[0]) : nullptr, sortCode, sortCodeLength},
+        {wholeAccountNo == accountNoLength ? napi_value(info[1]) : nullptr, accountNo, accountNoLength}};
     if (const napi_value options = optionsArgument(env, info[2], "options")) {
       readOptionalText(env, optionValue(env, options, "rollNumber"), "options.rollNumber", c.rollNumber,
                        QEV_TEXT_MAX);
@@ -118,16 +107,17 @@ Napi::Value Session::validateAccount(const Napi::CallbackInfo &info) {
       c.flags = accountFlags(env, options);
     }
     runAccount(s, &c);
-    return Napi::Value(env, accountObject(env, c, sortCodeIn, accountNoIn));
+    return accountObject(env, c, given[0], given[1]);
   });
 }
 
 Napi::Value Session::validateIban(const Napi::CallbackInfo &info) {
-  return guarded(info, [&]() -> Napi::Value {
+  return guarded(info, [&]() -> napi_value {
     const napi_env env = info.Env();
     qev_session *s = live(env);
     AccountCall c;
     clearAccountCall(&c);
+    c.ibanOnly = true;
     readText(env, info[0], "iban", c.iban, QEV_TEXT_MAX);
     if (const napi_value options = optionsArgument(env, info[1], "options")) {
       readOptionalText(env, optionValue(env, options, "rollNumber"), "options.rollNumber", c.rollNumber,
@@ -135,12 +125,12 @@ Napi::Value Session::validateIban(const Napi::CallbackInfo &info) {
       c.flags = accountFlags(env, options);
     }
     runAccount(s, &c);
-    return Napi::Value(env, accountObject(env, c));
+    return accountObject(env, c);
   });
 }
 
 Napi::Value Session::validateCard(const Napi::CallbackInfo &info) {
-  return guarded(info, [&]() -> Napi::Value {
+  return guarded(info, [&]() -> napi_value {
     const napi_env env = info.Env();
     qev_session *s = live(env);
     char number[textRoom(QEV_TEXT_MAX)], expiry[textRoom(QEV_TEXT_MAX)];
@@ -150,12 +140,13 @@ Napi::Value Session::validateCard(const Napi::CallbackInfo &info) {
     const bool noNumberTests =
         options && readBoolean(env, optionValue(env, options, "noNumberTests"), "options.noNumberTests");
     const long revision = noNumberTests ? QEV_CARD_REVISION_NO_NUMBER_TESTS : 2;
-    return Napi::Value(env, cardObject(env, qev_validate_card(s, revision, number, expiry)));
+    const long result = qev_validate_card(s, revision, number, expiry);
+    return cardObject(env, result, qev_card_reason(result, number, expiry)->id);
   });
 }
 
 Napi::Value Session::search(const Napi::CallbackInfo &info) {
-  return guarded(info, [&]() -> Napi::Value {
+  return guarded(info, [&]() -> napi_value {
     const napi_env env = info.Env();
     qev_session *s = live(env);
     SearchRec request;
@@ -173,7 +164,7 @@ Napi::Value Session::search(const Napi::CallbackInfo &info) {
       if (result == QEV_OK) {
         idle = 0;
         qev_bank_record(s, &presented_.bank);
-        check(env, napi_set_element(env, out, found, branchSummary(env, presented_.bank)));
+        check(env, napi_set_element(env, out, found, branchSummary(env, presented_)));
         if (++found == static_cast<uint32_t>(limit)) break;
       } else {
         ++idle;
@@ -181,30 +172,46 @@ Napi::Value Session::search(const Napi::CallbackInfo &info) {
       result = qev_search_next(s);
     }
     if (result == QEV_ERR_OPENING_FILES || result == QEV_ERR_LOOKUP_STAR) throwQevError(env, result);
-    return Napi::Value(env, out);
+    return out;
   });
 }
 
+napi_value Session::presentBranch(napi_env env, qev_session *s) {
+  qev_present_branch(s, &presented_);
+  return branchObject(env, presented_);
+}
+
+// branch(recordKey) or branch(sortCode): a number is a record key, a string
+// a sort code (its first branch).  null when there is no such branch.
 Napi::Value Session::branch(const Napi::CallbackInfo &info) {
-  return guarded(info, [&]() -> Napi::Value {
+  return guarded(info, [&]() -> napi_value {
     const napi_env env = info.Env();
     qev_session *s = live(env);
-    if (typeOf(env, info[0]) == napi_undefined) throwTypeError(env, "recordKey must be an integer");
-    const long key = readInteger(env, info[0], "recordKey", -0x7fffffffL, 0x7fffffffL, 0);
-    const long result = qev_jump(s, key);
-    if (result == QEV_ERR_NO_MATCH) return info.Env().Null();
-    if (result < 0) throwQevError(env, result);
-    qev_bank_record(s, &presented_.bank);
-    qev_bacs_record(s, &presented_.bacs);
-    qev_chaps_record(s, &presented_.chaps);
-    qev_cccc_record(s, &presented_.cccc);
-    qev_fps_record(s, &presented_.fps);
-    return Napi::Value(env, branchObject(env, presented_));
+    const napi_valuetype type = typeOf(env, info[0]);
+    long result = QEV_ERR_NO_MATCH;
+    if (type == napi_string) {
+      char text[textRoom(QEV_TEXT_MAX)], six[7];
+      const size_t n = readText(env, info[0], "sortCode", text, QEV_TEXT_MAX);
+      if (qev_sort_code_digits(text, n, six)) {
+        SearchRec request;
+        std::memset(&request, 0, sizeof request);
+        std::memcpy(request.sortCode, six, 6);
+        long flags = 0;
+        result = qev_search_first(s, &request, &flags);
+        for (long idle = 0; result == QEV_SEARCH_MORE && idle < kMaxIdleSteps; ++idle) result = qev_search_next(s);
+      }
+    } else {
+      if (type != napi_number) throwTypeError(env, "branch() takes a record key (a number) or a sort code (a string)");
+      result = qev_jump(s, readInteger(env, info[0], "recordKey", -0x7fffffffL, 0x7fffffffL, 0));
+    }
+    if (result == QEV_ERR_OPENING_FILES) throwQevError(env, result);
+    if (result != QEV_OK) return info.Env().Null();
+    return presentBranch(env, s);
   });
 }
 
 Napi::Value Session::redirects(const Napi::CallbackInfo &info) {
-  return guarded(info, [&]() -> Napi::Value {
+  return guarded(info, [&]() -> napi_value {
     const napi_env env = info.Env();
     qev_session *s = live(env);
     char sortCode[textRoom(QEV_TEXT_MAX)];
@@ -220,7 +227,7 @@ Napi::Value Session::redirects(const Napi::CallbackInfo &info) {
       result = qev_next_redirect(s, target);
     }
     if (result == QEV_ERR_OPENING_FILES) throwQevError(env, result);
-    return Napi::Value(env, out);
+    return out;
   });
 }
 
@@ -230,7 +237,5 @@ Napi::Value Session::close(const Napi::CallbackInfo &info) {
   session_ = nullptr;
   return info.Env().Undefined();
 }
-
-Napi::Value Session::closed(const Napi::CallbackInfo &info) { return Napi::Boolean::New(info.Env(), !session_); }
 
 }  // namespace qevnode

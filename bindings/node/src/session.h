@@ -1,6 +1,8 @@
-// The JavaScript Session: one engine session (qevbank_session.h) and the
-// records it presents.  A session lives on the thread of the environment
-// that made it, so it is never used by two threads at once.
+// The engine session behind a JavaScript Session (index.js): one
+// qev_session and the records it presents.  It lives on the thread of the
+// environment that made it, so it is never used by two threads at once.
+// index.js checks that a call is made on a Session that is open; the methods
+// here check their arguments.
 #ifndef QEV_NODE_SESSION_H
 #define QEV_NODE_SESSION_H
 
@@ -16,7 +18,7 @@ class Session : public Napi::ObjectWrap<Session> {
  public:
   static Napi::Function define(Napi::Env env);
 
-  // new Session(dataDir): throws a QevError (-4) when no data set opens.
+  // new NativeSession(dataDir): throws a QevError (-4) when no data set opens.
   explicit Session(const Napi::CallbackInfo &info);
   ~Session() override;
 
@@ -26,7 +28,6 @@ class Session : public Napi::ObjectWrap<Session> {
   HelperSessions &helpers() { return helpers_; }
 
  private:
-
   Napi::Value validateAccount(const Napi::CallbackInfo &info);
   Napi::Value validateIban(const Napi::CallbackInfo &info);
   Napi::Value validateCard(const Napi::CallbackInfo &info);
@@ -34,11 +35,13 @@ class Session : public Napi::ObjectWrap<Session> {
   Napi::Value branch(const Napi::CallbackInfo &info);
   Napi::Value redirects(const Napi::CallbackInfo &info);
   Napi::Value close(const Napi::CallbackInfo &info);
-  Napi::Value closed(const Napi::CallbackInfo &info);
+
+  // The current branch presented whole, as an object.
+  napi_value presentBranch(napi_env env, qev_session *s);
 
   qev_session *session_ = nullptr;
   HelperSessions helpers_;
-  PresentedBranch presented_;
+  qev_branch_records presented_;
 };
 
 }  // namespace qevnode

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "addon_data.h"
+#include "guard.h"
+#include "qevbank_vocabulary.h"
 
 namespace qevnode {
 
@@ -42,40 +44,64 @@ bool isAscii(const char *bytes, size_t n) {
 }
 
 void check(napi_env env, napi_status status) {
-  if (status != napi_ok) throw Napi::Error::New(env);
+  if (status == napi_ok) return;
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && !pending &&
+      (status == napi_pending_exception || status == napi_cannot_run_js))
+    throw EnvironmentStopping{};
+  throw Napi::Error::New(env);
 }
 
 namespace {
 
-// The length of a text napi_get_value_string_utf8 read with `status`, or a
-// TypeError for a text that is too long or holds a NUL.
-size_t accepted(napi_env env, napi_status status, const char *what, const char *buf, size_t n, size_t max) {
-  check(env, status);
+// Reads the string into buf, trimmed of the white space around it (a text
+// of any length: one longer than the buffer is read whole, then trimmed);
+// a TypeError for a text that is then too long or holds a NUL.
+size_t readTrimmed(napi_env env, napi_value value, const char *what, char *buf, size_t max, bool trimmed,
+                   size_t *untrimmed = nullptr) {
+  size_t whole = 0;
+  check(env, napi_get_value_string_utf8(env, value, nullptr, 0, &whole));
+  if (untrimmed) *untrimmed = whole;
+  std::string big;
+  const char *text = buf;
+  size_t n = 0;
+  if (whole < textRoom(max)) {
+    check(env, napi_get_value_string_utf8(env, value, buf, textRoom(max), &n));
+  } else {
+    big.resize(whole + 1);
+    check(env, napi_get_value_string_utf8(env, value, &big[0], big.size(), &n));
+    text = big.data();
+  }
+  if (trimmed) n = qev_trim_input(&text, n);
   if (n > max) throwTypeError(env, std::string(what) + " is longer than " + std::to_string(max) + " bytes");
-  if (std::memchr(buf, '\0', n)) throwTypeError(env, std::string(what) + " must not contain NUL characters");
+  if (std::memchr(text, '\0', n)) throwTypeError(env, std::string(what) + " must not contain NUL characters");
+  std::memmove(buf, text, n);
+  buf[n] = '\0';
   return n;
+}
+
+napi_valuetype valueType(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  check(env, napi_typeof(env, value, &type));
+  return type;
 }
 
 }  // namespace
 
-size_t readText(napi_env env, napi_value value, const char *what, char *buf, size_t max) {
-  size_t n = 0;
-  const napi_status status = napi_get_value_string_utf8(env, value, buf, textRoom(max), &n);
-  if (status == napi_string_expected) throwTypeError(env, std::string(what) + " must be a string");
-  return accepted(env, status, what, buf, n, max);
+size_t readText(napi_env env, napi_value value, const char *what, char *buf, size_t max, bool trimmed,
+                size_t *untrimmed) {
+  if (valueType(env, value) != napi_string) throwTypeError(env, std::string(what) + " must be a string");
+  return readTrimmed(env, value, what, buf, max, trimmed, untrimmed);
 }
 
 size_t readOptionalText(napi_env env, napi_value value, const char *what, char *buf, size_t max) {
-  size_t n = 0;
-  const napi_status status = napi_get_value_string_utf8(env, value, buf, textRoom(max), &n);
-  if (status == napi_string_expected) {
-    napi_valuetype type = napi_undefined;
-    check(env, napi_typeof(env, value, &type));
-    if (type != napi_undefined) throwTypeError(env, std::string(what) + " must be a string");
+  const napi_valuetype type = valueType(env, value);
+  if (type == napi_undefined) {
     buf[0] = '\0';
     return 0;
   }
-  return accepted(env, status, what, buf, n, max);
+  if (type != napi_string) throwTypeError(env, std::string(what) + " must be a string");
+  return readTrimmed(env, value, what, buf, max, true);
 }
 
 size_t appendValidUtf8(std::string *out, const char *bytes, size_t n) {

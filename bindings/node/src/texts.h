@@ -17,10 +17,14 @@ namespace qevnode {
 constexpr size_t textRoom(size_t max) { return max + 8; }
 
 // Reads the string `value` as UTF-8 into `buf` (textRoom(max) bytes),
-// terminated.  Throws a TypeError naming `what` when the value is not a
-// string, holds a NUL character, or is longer than `max` bytes.  Returns its
-// length.
-size_t readText(napi_env env, napi_value value, const char *what, char *buf, size_t max);
+// terminated, without the spaces, tabs, carriage returns and newlines
+// around it (every text the engine sees is taken so; `trimmed` false keeps
+// them, for a folder name).  Throws a TypeError naming `what` when the value
+// is not a string, holds a NUL character, or is then longer than `max`
+// bytes.  Returns its length; *untrimmed (when not null) gets the length of
+// the whole string.
+size_t readText(napi_env env, napi_value value, const char *what, char *buf, size_t max, bool trimmed = true,
+                size_t *untrimmed = nullptr);
 
 // As readText, but undefined (an option left out) reads as "".
 size_t readOptionalText(napi_env env, napi_value value, const char *what, char *buf, size_t max);
@@ -43,7 +47,8 @@ std::string_view trimmedField(const char *field, size_t width);
 napi_value fieldText(napi_env env, const char *field, size_t width);
 
 // Throws the pending JavaScript exception (or a generic error) when a
-// Node-API call failed.
+// Node-API call failed; EnvironmentStopping (guard.h) when it failed because
+// the environment is stopping.
 void check(napi_env env, napi_status status);
 
 }  // namespace qevnode

@@ -100,8 +100,9 @@ test('search, branch, redirects: wrong arguments', () => {
     [() => s.search('Leeds', { limit: 0 }), /options.limit must be an integer/],
     [() => s.search('Leeds', { limit: 'all' }), /options.limit must be an integer/],
     [() => s.search('Leeds', { flags: NaN }), /options.flags must be an integer/],
-    [() => s.branch(), /recordKey must be an integer/],
-    [() => s.branch('276'), /recordKey must be an integer/],
+    [() => s.branch(), /a record key \(a number\) or a sort code \(a string\)/],
+    [() => s.branch({}), /a record key \(a number\) or a sort code \(a string\)/],
+    [() => s.branch(null), /a record key \(a number\) or a sort code \(a string\)/],
     [() => s.branch(1.5), /recordKey must be an integer/],
     [() => s.branch(2 ** 40), /recordKey must be an integer/],
     [() => s.redirects(), /sortCode must be a string/],
@@ -114,26 +115,35 @@ test('search, branch, redirects: wrong arguments', () => {
   throwsQev(() => s.redirects('not a sort code'), -2);
 });
 
-test('methods called on something that is not a session throw', () => {
-  for (const name of ['validateAccount', 'validateIban', 'validateCard', 'search', 'branch', 'redirects', 'close']) {
+test('methods called on something that is not a session throw a TypeError', () => {
+  for (const name of ['validateAccount', 'validateIban', 'validateCard', 'search', 'branch', 'redirects', 'close',
+    'validateAccounts']) {
     const method = qev.Session.prototype[name];
-    assert.throws(() => method.call({}, '089999', '66374958'), Error, name);
-    assert.throws(() => method.call(Object.create(qev.Session.prototype), '089999'), Error, name);
+    assert.throws(() => method.call({}, '089999', '66374958'), TypeError, name);
+    assert.throws(() => method.call(Object.create(qev.Session.prototype), '089999'), TypeError, name);
+    assert.throws(() => method.call(undefined, '089999'), TypeError, name);
   }
-  assert.throws(() => qev.Session.prototype.validateAccounts.call({}, [['1', '2']]), Error);
+  const closed = Object.getOwnPropertyDescriptor(qev.Session.prototype, 'closed').get;
+  assert.throws(() => closed.call({}), TypeError);
+  assert.throws(() => qev.Session(qev.sampleDataDir), TypeError);  // without new
 });
 
-test('a closed session throws a QevError, and closing twice is harmless', () => {
+test('a closed session throws the same QevError for every call, and closing twice is harmless', () => {
   const t = qev.open(qev.sampleDataDir);
   assert.equal(t.closed, false);
   t.close();
   t.close();
   assert.equal(t.closed, true);
+  const messages = new Set();
+  // Wrong arguments too: a closed session says so first.
   for (const call of [() => t.validateAccount('089999', '66374958'), () => t.validateIban('DE89370400440532013000'),
-    () => t.validateCard('4111111111111111'), () => t.search('Leeds'), () => t.branch(1), () => t.redirects('040071'),
-    () => t.validateAccounts([['089999', '66374958']])]) {
+    () => t.validateCard('4111111111111111'), () => t.search('Leeds'), () => t.branch(1), () => t.branch('089999'),
+    () => t.redirects('040071'), () => t.validateAccounts([['089999', '66374958']]), () => t.validateAccount(),
+    () => t.validateAccounts('not rows'), () => t.search(7)]) {
     throwsQev(call, -4);
+    try { call(); } catch (e) { messages.add(`${e.name} ${e.message} ${e.resultName}`); }
   }
+  assert.deepEqual([...messages], ['QevError Error Opening Files (-4): the session is closed ERR_OPENING_FILES']);
   // Others are untouched.
   assert.equal(s.validateAccount('089999', '66374958').result, 0);
 });

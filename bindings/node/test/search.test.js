@@ -40,9 +40,9 @@ const cases = [
   ['bank name directive', 'B=Northern Example', (r) => r.OwnerBankShortName === 'Northern Example'],
   ['bank name field', { bankName: 'Northern Example' }, (r) => r.OwnerBankShortName === 'Northern Example'],
   ['bank BIC directive', 'C=NXEBGB20', (r) => r.BankBIC === 'NXEBGB20'],
-  ['bank BIC field', { bankBIC: 'NXEBGB20' }, (r) => r.BankBIC === 'NXEBGB20'],
+  ['bank BIC field', { bankBic: 'NXEBGB20' }, (r) => r.BankBIC === 'NXEBGB20'],
   ['branch BIC directive', 'R=DUM', (r) => r.BranchBIC === 'DUM'],
-  ['bank and branch BIC fields', { bankBIC: 'MXSBGB20', branchBIC: 'DUM' },
+  ['bank and branch BIC fields', { bankBic: 'MXSBGB20', branchBic: 'DUM' },
     (r) => r.BankBIC === 'MXSBGB20' && r.BranchBIC === 'DUM'],
   ['branch name directive', 'N=Leeds Park Road', (r) => r.BranchName === 'Leeds Park Road'],
   ['branch name field', { branchName: 'Leeds Park Road' }, (r) => r.BranchName === 'Leeds Park Road'],
@@ -78,35 +78,35 @@ test('search options: limit, first branch of a sort code, status filter', () => 
   assert.deepEqual(found('B=Northern Example', { flags: qev.SEARCH_ONLY_STATUS_I }), []);
 });
 
-test('a search summary is the branch\'s own fields', () => {
+test('a search summary is the record key and the branch record\'s fields', () => {
   const [summary] = s.search('LS1 8XB');
-  assert.deepEqual(summary, {
-    recordKey: summary.recordKey, sortCode: '404736', subBranchSuffix: '00', bankBIC: 'NXEBGB20', branchBIC: 'XXX',
-    shortBranchTitle: 'Leeds Park Road', branchName: 'Leeds Park Road', ownerBankShortName: 'Northern Example',
-    town: 'Leeds', postcode: 'LS1 8XB', countryIndicator: 'U',
-  });
+  const branchFields = qev.fields.filter((f) => f.group === 'branch').map((f) => f.name);
+  assert.deepEqual(Object.keys(summary), ['recordKey', ...branchFields]);
+  assert.equal(summary.sortCode, '404736');
+  assert.equal(summary.ownerBankShortName, 'Northern Example');
+  assert.equal(summary.ownerBankFullName, 'Northern Example Bank PLC');
   const branch = s.branch(summary.recordKey);
   for (const [k, v] of Object.entries(summary)) assert.equal(branch[k], v, k);
 });
 
-// The branch fields under the source table's column names; the rest are
-// the column names camel-cased (bank fields) or after their scheme's prefix.
-const renamed = {
-  STDCode: 'stdCode', FaxSTDCode: 'faxStdCode', StdCode2: 'stdCode2', BankBIC: 'bankBIC', BranchBIC: 'branchBIC',
-  BACSDDIVoucherFlag: 'bacs.ddiVoucherFlag', CCCCGBNIIndicator: 'cccc.gbniIndicator',
-  CHAPSEEuroRoutingBICBank: 'chaps.euro.routingBICBank', CHAPSEEuroRoutingBICBranch: 'chaps.euro.routingBICBranch',
-  FPSRedirectToSortCode: 'fps.redirectedToSortCode', FPSSettlementBank: 'fps.settlementBankCode',
-  FPSHandlingBank: 'fps.handlingBankCode',
-};
-const lowerFirst = (t) => t[0].toLowerCase() + t.slice(1);
-function fieldPath(column) {
-  if (renamed[column]) return renamed[column];
-  for (const [prefix, group] of [['BACS', 'bacs'], ['CHAPSP', 'chaps'], ['CHAPSE', 'chaps.euro'], ['CCCC', 'cccc'],
-    ['FPS', 'fps']]) {
-    if (column.startsWith(prefix)) return `${group}.${lowerFirst(column.slice(prefix.length))}`;
-  }
-  return lowerFirst(column);
+// The source table's columns are the C records' members, after their
+// scheme's prefix: the descriptor says where each is presented.
+const prefixes = { BankRec: '', BACSRec: 'BACS', CHAPSRec: 'CHAPS', CCCCRec: 'CCCC', FPSRec: 'FPS' };
+const byColumn = new Map(qev.fields.map((f) => [prefixes[f.record] + f.member, f]));
+function fieldOf(branch, column) {
+  const f = byColumn.get(column);
+  assert.ok(f, `no presented field for the column ${column}`);
+  return f.group === 'branch' ? branch[f.name] : branch[f.group][f.name];
 }
+
+test('a branch object has every field of the descriptor, grouped', () => {
+  const b = s.branch('089999');
+  assert.deepEqual(Object.keys(b), ['recordKey', ...qev.fields.filter((f) => f.group === 'branch').map((f) => f.name),
+    'bacs', 'chaps', 'chapsEuro', 'cccc', 'fps']);
+  for (const group of ['bacs', 'chaps', 'chapsEuro', 'cccc', 'fps']) {
+    assert.deepEqual(Object.keys(b[group]), qev.fields.filter((f) => f.group === group).map((f) => f.name), group);
+  }
+});
 
 test('every branch of the sample, presented: each field of its source row', () => {
   for (const row of rows) {
@@ -116,7 +116,7 @@ test('every branch of the sample, presented: each field of its source row', () =
     const branch = s.branch(summary.recordKey);
     assert.equal(branch.recordKey, summary.recordKey);
     for (const [column, value] of Object.entries(row)) {
-      const got = fieldPath(column).split('.').reduce((o, k) => o[k], branch);
+      const got = fieldOf(branch, column);
       assert.equal(typeof got, 'string', column);
       // Texts come in display capitals ("Newcastle Upon Tyne").
       assert.equal(got.toLowerCase(), value.toLowerCase(), `${key(row.SortCode, row.SubBranchSuffix)} ${column}`);
@@ -124,9 +124,17 @@ test('every branch of the sample, presented: each field of its source row', () =
   }
 });
 
-test('branch of a key that names no record is null', () => {
+test('branch of a key or sort code that names no record is null', () => {
   assert.equal(s.branch(0x7fffffff), null);
   assert.equal(s.branch(-1), null);
+  assert.equal(s.branch('999998'), null);
+  assert.equal(s.branch('not a sort code'), null);
+});
+
+test('branch by sort code is the first branch of the sort code', () => {
+  const [first] = s.search({ sortCode: '053016' });
+  assert.deepEqual(s.branch('05-30-16'), s.branch(first.recordKey));
+  assert.deepEqual(s.branch(' 053016\r\n'), s.branch(first.recordKey));
 });
 
 test('redirects: every redirected sort code of the sample, and none', () => {

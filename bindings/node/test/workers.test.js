@@ -4,6 +4,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('path');
+const { execFileSync } = require('child_process');
 const { Worker } = require('worker_threads');
 const qev = require('..');
 const { ask } = require('./questions');
@@ -40,4 +41,11 @@ test('a worker that ends without closing its session leaves the process well', a
   const s = qev.open(qev.sampleDataDir);
   assert.equal(s.validateAccount('089999', '66374958').result, 0);
   s.close();
+});
+
+test('terminating workers in the middle of any call never aborts the process', () => {
+  // In a process of its own: an abort would end it, not this test runner.
+  const out = execFileSync(process.execPath, [path.join(__dirname, 'terminations.js'), '200'],
+    { encoding: 'utf8', timeout: 600000 });
+  assert.match(out, /terminated 200/);
 });

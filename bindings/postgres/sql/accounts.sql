@@ -14,7 +14,7 @@ SELECT count(*) AS published_cases FROM published;
 
 -- Each case gives its published answer; the valid ones get their IBAN.
 SELECT split_part(what, ':', 1)::int AS "case", p.sort_code, p.account_no, expected,
-       v.result, v.valid, v.message, v.iban, v.country
+       v.result, v.valid, v.reason, v.account_iban, v.country_name
   FROM published p, qev_validate_account(p.sort_code, p.account_no) v
  ORDER BY 1;
 
@@ -33,13 +33,13 @@ SELECT * FROM qev_validate_account('000001', '66374958');
 SELECT * FROM qev_validate_account('134041', '21034567');
 
 -- A building society with roll numbers: missing, good and malformed.
-SELECT result, valid, message, need_roll_number, iban FROM qev_validate_account('053072', '10000009');
-SELECT result, valid, message, need_roll_number, iban FROM qev_validate_account('053072', '10000009', 'A12345678BCD');
-SELECT result, valid, message, need_roll_number, iban FROM qev_validate_account('053072', '10000009', 'A12345678123');
+SELECT result, valid, reason, roll_number_status, account_iban FROM qev_validate_account('053072', '10000009');
+SELECT result, valid, reason, roll_number_status, account_iban FROM qev_validate_account('053072', '10000009', 'A12345678BCD');
+SELECT result, valid, reason, roll_number_status, account_iban FROM qev_validate_account('053072', '10000009', 'A12345678123');
 -- A roll number where none is used.
-SELECT result, message, need_roll_number FROM qev_validate_account('089999', '66374958', 'ABC/12345678');
+SELECT result, message, roll_number_status FROM qev_validate_account('089999', '66374958', 'ABC/12345678');
 -- Named arguments, NULL roll number and IBAN meaning none.
-SELECT result, iban FROM qev_validate_account(sort_code => '089999', account_no => '66374958',
+SELECT result, account_iban FROM qev_validate_account(sort_code => '089999', account_no => '66374958',
                                               roll_number => NULL, iban => NULL);
 
 -- The boolean check of constraints: roll numbers are not asked for, and a
@@ -66,3 +66,26 @@ CREATE TABLE mandates (id int, debtor iban);
 INSERT INTO mandates VALUES (1, 'GB63 VXDB 0899 9966 3749 58');
 INSERT INTO mandates VALUES (2, 'GB64 VXDB 0899 9966 3749 58');
 SELECT * FROM mandates;
+
+-- Inputs and answers side by side: no answer column is named like an input.
+CREATE TABLE checked AS
+SELECT p.*, r.* FROM payees p, qev_validate_account(p.sort_code, p.account_no) r;
+SELECT name, sort_code, normalised_sort_code, account_no, result_name, valid, checked, reason FROM checked;
+
+-- A constraint that says why: the check violation carries the reason.
+SELECT qev_account_reason('089999', '66374959') AS reason_check,
+       qev_account_reason('08999', '66374958') AS reason_form,
+       qev_account_reason('089999', '66374958') AS reason_valid;
+CREATE TABLE payees2 (
+  sort_code text, account_no text,
+  CONSTRAINT payee_account CHECK (qev_require_account(sort_code, account_no))
+);
+INSERT INTO payees2 VALUES ('08-99-99', '66374958');
+INSERT INTO payees2 VALUES ('08-99-99', '66374959');
+INSERT INTO payees2 VALUES ('08-99-9', '66374958');
+SELECT * FROM payees2;
+
+-- Names of results.
+SELECT qev_result_name(-13) AS sort_code, qev_result_name(1) AS one, qev_result_name(1, 'update') AS installed,
+       qev_result_name(2, 'card') AS card, qev_result_message(0) AS message;
+SELECT qev_result_name(0, 'nothing');

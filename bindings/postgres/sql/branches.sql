@@ -1,10 +1,10 @@
 -- Branches of the sample: by sort code, and by lookup searches in the
 -- engine's own order.
 
--- Every presented field of one branch.
-\x on
-SELECT * FROM qev_branch('089999');
-\x off
+-- Every presented field of one branch: its columns are the library's
+-- descriptor's (cases.sql checks their values against the shared cases).
+SELECT count(*) AS columns FROM qev_branch('089999') b, json_each_text(row_to_json(b))
+ WHERE key IN ('record_key', 'sort_code', 'chaps_euro_routing_bic_bank', 'fps_settlement_bank_code');
 
 -- Sort codes with separators; an unknown one gives no rows.
 SELECT record_key, sort_code, branch_name, town FROM qev_branch('08-99-99');

@@ -20,4 +20,4 @@ SELECT what, n AS number, c.*
        qev_validate_card(n, e) AS c;
 
 -- The expiry may be left off.
-SELECT valid, type_name FROM qev_validate_card('5555555555554444');
+SELECT valid, card_name FROM qev_validate_card('5555555555554444');

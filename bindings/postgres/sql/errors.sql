@@ -22,12 +22,13 @@ SELECT qev_iban_valid(repeat('G', 256));
 SELECT result, message FROM qev_validate_card(repeat('4', 30));
 SELECT result, message FROM qev_validate_card(repeat('4', 31));
 SELECT result, message FROM qev_validate_card('4111111111111111', '12/300');
-SELECT count(*) FROM qev_branch('08-99-99 ');
+-- The white space around a text is not part of it.
+SELECT count(*) FROM qev_branch(E'08-99-99 \r\n');
 SELECT count(*) FROM qev_search(repeat('L', 60));
 SELECT count(*) FROM qev_search(repeat('L', 61));
 
 -- Bytes beyond ASCII reach the engine as they are and come back as text.
-SELECT result, message, account_no FROM qev_validate_account('089999', 'äöü€');
+SELECT result, message, reason, normalised_account_no FROM qev_validate_account('089999', 'äöü€');
 SELECT count(*) FROM qev_search('Zürich');
 
 -- Random texts of every length the engine takes: answers, never a crash.

@@ -23,10 +23,10 @@ SELECT i AS input, qev_iban_valid(i)
                ('XX89370400440532013000')) AS t(i);
 
 -- An IBAN beside the account: it must embed the same sort code and account.
-SELECT result, message, iban, country
+SELECT result, message, reason, account_iban, country_name
   FROM qev_validate_account('089999', '66374958', iban => 'GB63 VXDB 0899 9966 3749 58');
-SELECT result, message, iban, country
+SELECT result, message, reason, account_iban, country_name
   FROM qev_validate_account('089999', '66374958', iban => 'GB07 EXDB 1800 0200 0001 90');
 -- The sort code and account taken from the IBAN when left empty.
-SELECT result, sort_code, account_no, iban
+SELECT result, normalised_sort_code, normalised_account_no, account_iban
   FROM qev_validate_account('', '', iban => 'GB07 EXDB 1800 0200 0001 90');

@@ -16,7 +16,7 @@ ANALYZE accounts;
 -- The serial answers.
 SET max_parallel_workers_per_gather = 0;
 CREATE TABLE serial AS
-SELECT a.id, qev_account_valid(a.sort_code, a.account_no) AS ok, v.result, v.iban
+SELECT a.id, qev_account_valid(a.sort_code, a.account_no) AS ok, v.result, v.account_iban AS iban
   FROM accounts a, qev_validate_account(a.sort_code, a.account_no) AS v;
 SELECT count(*) FILTER (WHERE ok) AS valid, count(*) FILTER (WHERE NOT ok) AS invalid FROM serial;
 SELECT result, count(*) FROM serial GROUP BY 1 ORDER BY 1;
@@ -50,7 +50,7 @@ SELECT count(*) AS differing
   FROM accounts a JOIN serial s USING (id), qev_validate_account(a.sort_code, a.account_no) AS v
  WHERE qev_account_valid(a.sort_code, a.account_no) IS DISTINCT FROM s.ok
     OR v.result IS DISTINCT FROM s.result
-    OR v.iban IS DISTINCT FROM s.iban;
+    OR v.account_iban IS DISTINCT FROM s.iban;
 
 -- Searches and IBANs in the workers too.
 SELECT count(*) AS branches FROM sort_codes, qev_branch(sort_code);

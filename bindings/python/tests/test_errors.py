@@ -61,8 +61,9 @@ def test_wrong_types_and_nul(session, call, limit):
 @pytest.mark.parametrize(
     "call",
     [
-        lambda s: s.branch("1"),
         lambda s: s.branch(1.0),
+        lambda s: s.branch(None),
+        lambda s: s.branch(True),
         lambda s: s.search("Leeds", limit="3"),
         lambda s: s.search("Leeds", limit=True),
         lambda s: s.search("Leeds", first_only=1),
@@ -73,7 +74,6 @@ def test_wrong_types_and_nul(session, call, limit):
         lambda s: s.validate_accounts(None, ["66374958"]),
         lambda s: s.validate_accounts(5, [1]),
         lambda s: s.validate_accounts(["089999"], [66374958]),
-        lambda s: s.validate_accounts(["089999", None], ["66374958", "66374958"]),
         lambda s: s.validate_accounts(["089999"], ["66374958"], [1]),
         lambda s: s.search("Leeds", colour="red"),
     ],
@@ -89,8 +89,6 @@ def test_wrong_types_elsewhere(session, call):
         lambda s: s.search("Leeds", limit=-1),
         lambda s: s.search("Leeds", region="france"),
         lambda s: s.validate_account("089999", "66374958", region="UK "),
-        lambda s: s.validate_iban(""),
-        lambda s: s.validate_iban("   "),
         lambda s: s.validate_accounts(["089999"], ["66374958", "66374958"]),
         lambda s: s.validate_accounts(["089999"], ["66374958"], [None, None]),
     ],
@@ -98,6 +96,35 @@ def test_wrong_types_elsewhere(session, call):
 def test_wrong_values(session, call):
     with pytest.raises(ValueError):
         call(session)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda s: s.search("Leeds", limit=2**70),
+        lambda s: s.search("Leeds", limit=-(2**70)),
+        lambda s: s.branch(2**70),
+        lambda s: s.branch(-(2**64)),
+        lambda s: qevbank.result_text(2**80),
+        lambda s: qevbank.card_text(2**80),
+    ],
+)
+def test_numbers_out_of_range_overflow(session, call):
+    with pytest.raises(OverflowError):
+        call(session)
+
+
+def test_numbers_beyond_their_range_are_value_errors(session):
+    with pytest.raises(ValueError, match="limit"):
+        session.search("Leeds", limit=2**40)
+    with pytest.raises(ValueError, match="record_key"):
+        session.branch(2**40)
+
+
+def test_an_empty_iban_is_answered_missing(session):
+    for text in ("", "   ", "\r\n"):
+        r = session.validate_iban(text)
+        assert (r.result, r.reason, r.reason_input) == (qevbank.Result.ERR_IBAN, "missing", "iban")
 
 
 def test_item_errors_name_the_row(session):

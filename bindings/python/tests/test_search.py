@@ -64,11 +64,11 @@ def test_search_kind(session, branches, what, lookup, fields, finds):
     assert sorted((b.sort_code, b.sub_branch_suffix) for b in found) == expected
     for b in found:
         row = branches[(b.sort_code, b.sub_branch_suffix)]
-        assert (b.postcode, b.bank_name) == (row["Postcode"], row["OwnerBankFullName"])
+        assert (b.postcode, b.owner_bank_full_name) == (row["Postcode"], row["OwnerBankFullName"])
         assert b.town.upper() == row["Town"].upper()  # the engine presents names in its own capitals
         assert b.branch_name.upper() == row["BranchName"].upper()
         assert b.country_indicator == ("I" if row["BACSStatus"] == "I" else "U")
-        assert session.branch(b.record_key).bank.sort_code == b.sort_code
+        assert session.branch(b.record_key).sort_code == b.sort_code
 
 
 def test_limit_and_first_only(session):
@@ -98,56 +98,55 @@ def test_a_lookup_text_or_fields_not_both(session, fields):
     assert session.search("Leeds", text="") == session.search("Leeds")
 
 
-GROUPS = {"bank": "", "bacs": "BACS", "chaps": "CHAPSP", "chaps_euro": "CHAPSE", "cccc": "CCCC", "fps": "FPS"}
-# Source columns whose names do not follow from the field's name.
-COLUMNS = {
-    "bank.bank_bic": "BankBIC", "bank.branch_bic": "BranchBIC", "bank.std_code": "STDCode",
-    "bank.fax_std_code": "FaxSTDCode", "bacs.ddi_voucher_flag": "BACSDDIVoucherFlag",
-    "chaps_euro.routing_bic_bank": "CHAPSEEuroRoutingBICBank",
-    "chaps_euro.routing_bic_branch": "CHAPSEEuroRoutingBICBranch", "cccc.gbni_indicator": "CCCCGBNIIndicator",
-    "fps.redirected_to_sort_code": "FPSRedirectToSortCode", "fps.settlement_bank_code": "FPSSettlementBank",
-    "fps.handling_bank_code": "FPSHandlingBank",
-}
-
-
-def column(group, field):
-    return COLUMNS.get(f"{group}.{field}") or GROUPS[group] + "".join(p.capitalize() for p in field.split("_"))
+# The source table's columns are the C records' members after their
+# scheme's prefix: the descriptor says where each is presented.
+PREFIXES = {"BankRec": "", "BACSRec": "BACS", "CHAPSRec": "CHAPS", "CCCCRec": "CCCC", "FPSRec": "FPS"}
 
 
 def every_branch(session):
     key = 1
     while True:
-        try:
-            yield session.branch(key)
-        except qevbank.Error as e:
-            assert e.result == -2
+        b = session.branch(key)
+        if b is None:
             return
+        yield b
         key += 1
 
 
 def test_every_field_of_every_branch(session, branches):
+    # Every column of the source table, presented where the descriptor says.
+    where = {PREFIXES[f.record] + f.member: f for f in qevbank.FIELDS}
     seen = set()
     for b in every_branch(session):
-        row = branches.get((b.bank.sort_code, b.bank.sub_branch_suffix))
+        row = branches.get((b.sort_code, b.sub_branch_suffix))
         if row is None:  # the data set's own records around the branches
             continue
-        seen.add((b.bank.sort_code, b.bank.sub_branch_suffix))
-        for group in GROUPS:
-            record = getattr(b, group)
-            for field in record._fields:
-                value = getattr(record, field)
-                if field == "country_indicator":
-                    assert value == ("I" if row["BACSStatus"] == "I" else "U")
-                else:
-                    assert value.upper() == row[column(group, field)].upper(), f"{group}.{field}"
+        seen.add((b.sort_code, b.sub_branch_suffix))
+        for column, expected in row.items():
+            f = where[column]
+            value = getattr(b if f.group == "branch" else getattr(b, f.group), f.name)
+            assert value.upper() == expected.upper(), f.column
+        assert b.country_indicator == ("I" if row["BACSStatus"] == "I" else "U")
     assert seen == set(branches)
 
 
-def test_branch_of_a_key_outside_the_file(session):
-    for key in (0, -1, 10**9):
-        with pytest.raises(qevbank.Error) as e:
-            session.branch(key)
-        assert e.value.result == -2
+def test_a_summary_is_the_record_key_and_the_branch_record(session):
+    [summary] = session.search("LS1 8XB")
+    assert summary._fields == ("record_key",) + tuple(f.name for f in qevbank.FIELDS if f.group == "branch")
+    branch = session.branch(summary.record_key)
+    assert tuple(branch)[:len(summary)] == tuple(summary)
+    assert branch._fields[len(summary):] == ("bacs", "chaps", "chaps_euro", "cccc", "fps")
+
+
+def test_branch_by_sort_code_is_its_first_branch(session):
+    first = session.search(sort_code="053016")[0]
+    assert session.branch("05-30-16") == session.branch(first.record_key)
+    assert session.branch(" 053016\r\n") == session.branch(first.record_key)
+
+
+def test_branch_of_a_key_or_sort_code_that_names_none(session):
+    for key in (0, -1, 10**9, "999998", "not a sort code", "08999"):
+        assert session.branch(key) is None
 
 
 def test_every_redirect(session, branches):

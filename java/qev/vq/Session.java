@@ -60,7 +60,10 @@ import java.io.IOException;
  * leaves the previous branch), and the same text encoding: strings passed in
  * are used as their UTF-8 bytes cut to the field's width, strings handed out
  * are always valid, with U+FFFD for every byte that is not part of a
- * well-formed UTF-8 character. One difference: a record key names a record
+ * well-formed UTF-8 character. Two differences: a session takes every text
+ * without the spaces, tabs, carriage returns and newlines around it (a value
+ * pasted with its line ending is the value), as every binding of the library
+ * does, where the Engine takes texts as they are; and a record key names a record
  * of the session's one data set, so the keys above 100000 that name the
  * previous data set in {@link Engine#jumpToRecord} name no record here (-2).
  * The engine options of the native library's process-wide state do not apply
@@ -79,7 +82,7 @@ import java.io.IOException;
  * ({@link #errorText}, {@link #cardText}, {@link #applyUpdate}) need no
  * session.
  */
-public final class Session implements AutoCloseable {
+public final class Session extends BranchFields implements AutoCloseable {
   static {
     System.loadLibrary("qevbank");
   }
@@ -192,122 +195,28 @@ public final class Session implements AutoCloseable {
   /** The record key of the current branch, for {@link #jumpToRecord}; 0 before any. */
   public int getRecordKey() { return getRecordKey(live()); }
 
+  /**
+   * Makes the first branch of a sort code the current one (as a search for
+   * it finds it) and refreshes the getters: six digits, or the pairs written
+   * with "-" or " " between them. Returns 0, -2 (no branch has it, or it is
+   * not a sort code) or -4; on a negative result the getters keep the
+   * previous branch. Replaces any search in progress, as a search does.
+   */
+  public int jumpToSortCode(String sortCode) { return jumpToSortCode(live(), sortCode); }
+
   /** Whether a sort code is redirected: 0 yes, -6 no, -2 not a sort code, -4. */
   public int getFirstRedirect(String sortCode) { return getFirstRedirect(live(), sortCode); }
 
   /** Whether there is a further redirect of the same sort code: 0 or -6. */
   public int getNextRedirect() { return getNextRedirect(live()); }
 
-  // ---- The current branch ----------------------------------------------------
+  // ---- The current branch ------------------------------------------------------
 
-  /** Sort code, six digits. */
-  public String getBankSortCode() { return getBankSortCode(live()); }
-  public String getBankBIC() { return getBankBIC(live()); }
-  public String getBankBranchBIC() { return getBankBranchBIC(live()); }
-  /** Sub-branch suffix, two digits. */
-  public String getBankSubBranchSuffix() { return getBankSubBranchSuffix(live()); }
-  public String getBankShortBranchTitle() { return getBankShortBranchTitle(live()); }
-  public String getBankCentralBankCountryCode() { return getBankCentralBankCountryCode(live()); }
-  public String getBankSupervisoryBody() { return getBankSupervisoryBody(live()); }
-  /** DD/MM/YYYY, or empty. */
-  public String getBankDeletedDate() { return getBankDeletedDate(live()); }
-  public String getBankBranchTypeIndicator() { return getBankBranchTypeIndicator(live()); }
-  public String getBankMainBranchSortCode() { return getBankMainBranchSortCode(live()); }
-  public String getBankMajorLocationName() { return getBankMajorLocationName(live()); }
-  public String getBankMinorLocationName() { return getBankMinorLocationName(live()); }
-  public String getBankBranchName() { return getBankBranchName(live()); }
-  public String getBankBranchName2() { return getBankBranchName2(live()); }
-  public String getBankFullBranchTitle() { return getBankFullBranchTitle(live()); }
-  public String getBankOwnerBankShortName() { return getBankOwnerBankShortName(live()); }
-  public String getBankOwnerBankFullName() { return getBankOwnerBankFullName(live()); }
-  /** Owning bank code, four digits. */
-  public String getBankOwnerBankCode() { return getBankOwnerBankCode(live()); }
-  public String getBankProperty() { return getBankProperty(live()); }
-  public String getBankStreet() { return getBankStreet(live()); }
-  public String getBankLocality() { return getBankLocality(live()); }
-  public String getBankTown() { return getBankTown(live()); }
-  public String getBankCounty() { return getBankCounty(live()); }
-  public String getBankPostcode() { return getBankPostcode(live()); }
-  /** Dialling code with its leading 0 (UK). */
-  public String getBankSTDCode() { return getBankSTDCode(live()); }
-  public String getBankPhone() { return getBankPhone(live()); }
-  /** Fax dialling code (Irish branches). */
-  public String getBankFaxSTDCode() { return getBankFaxSTDCode(live()); }
-  /** Fax number (Irish branches). */
-  public String getBankFax() { return getBankFax(live()); }
-  /** "I" for an Irish branch, "U" for a UK one. */
-  public String getBankCountryIndicator() { return getBankCountryIndicator(live()); }
-  public String getBankSTDCode2() { return getBankSTDCode2(live()); }
-  public String getBankPhone2() { return getBankPhone2(live()); }
+  // Its getters (getBankSortCode() and the others, one for each presented
+  // field) are those of BranchFields, written from the library's descriptor.
 
-  // ---- BACS ------------------------------------------------------------------
-
-  public String getBACSStatus() { return getBACSStatus(live()); }
-  public String getBACSLastChange() { return getBACSLastChange(live()); }
-  public String getBACSClosedClearing() { return getBACSClosedClearing(live()); }
-  public String getBACSRedirectedFromFlag() { return getBACSRedirectedFromFlag(live()); }
-  public String getBACSRedirectedToSortCode() { return getBACSRedirectedToSortCode(live()); }
-  public String getBACSSettlementBankCode() { return getBACSSettlementBankCode(live()); }
-  public String getBACSSettlementBankShortName() { return getBACSSettlementBankShortName(live()); }
-  public String getBACSSettlementBankFullName() { return getBACSSettlementBankFullName(live()); }
-  public String getBACSSettlementSection() { return getBACSSettlementSection(live()); }
-  public String getBACSSettlementSubSection() { return getBACSSettlementSubSection(live()); }
-  public String getBACSHandlingBankCode() { return getBACSHandlingBankCode(live()); }
-  public String getBACSHandlingBankShortName() { return getBACSHandlingBankShortName(live()); }
-  public String getBACSHandlingBankFullName() { return getBACSHandlingBankFullName(live()); }
-  public String getBACSHandlingBankStream() { return getBACSHandlingBankStream(live()); }
-  /** "1" or "0". */
-  public String getBACSAccountNumberedFlag() { return getBACSAccountNumberedFlag(live()); }
-  /** "1" or "0". */
-  public String getBACSDDIVoucherFlag() { return getBACSDDIVoucherFlag(live()); }
-  public String getBACSAllowedDirectDebits() { return getBACSAllowedDirectDebits(live()); }
-  public String getBACSAllowedBankGiroCredits() { return getBACSAllowedBankGiroCredits(live()); }
-  public String getBACSAllowedBuildingSocietyCredits() { return getBACSAllowedBuildingSocietyCredits(live()); }
-  public String getBACSAllowedDividendInterestPayments() { return getBACSAllowedDividendInterestPayments(live()); }
-  public String getBACSAllowedDirectDebitInstructions() { return getBACSAllowedDirectDebitInstructions(live()); }
-  public String getBACSAllowedUnpaidChequeClaims() { return getBACSAllowedUnpaidChequeClaims(live()); }
-
-  // ---- CHAPS sterling ----------------------------------------------------------
-
-  public String getCHAPSPStatus() { return getCHAPSPStatus(live()); }
-  public String getCHAPSPLastChange() { return getCHAPSPLastChange(live()); }
-  public String getCHAPSPClosedClearing() { return getCHAPSPClosedClearing(live()); }
-  public String getCHAPSPSettlementBankCode() { return getCHAPSPSettlementBankCode(live()); }
-  public String getCHAPSPSettlementBankShortName() { return getCHAPSPSettlementBankShortName(live()); }
-  public String getCHAPSPSettlementBankFullName() { return getCHAPSPSettlementBankFullName(live()); }
-
-  // ---- Cheque and Credit Clearing ---------------------------------------------
-
-  public String getCCCCStatus() { return getCCCCStatus(live()); }
-  public String getCCCCLastChange() { return getCCCCLastChange(live()); }
-  public String getCCCCClosedClearing() { return getCCCCClosedClearing(live()); }
-  public String getCCCCSettlementBankCode() { return getCCCCSettlementBankCode(live()); }
-  public String getCCCCSettlementBankShortName() { return getCCCCSettlementBankShortName(live()); }
-  public String getCCCCSettlementBankFullName() { return getCCCCSettlementBankFullName(live()); }
-  public String getCCCCDebitAgencySortCode() { return getCCCCDebitAgencySortCode(live()); }
-  /** One character, or empty. */
-  public String getCCCCReturnIndicator() { return getCCCCReturnIndicator(live()); }
-  /** One character, or empty. */
-  public String getCCCCGBNIIndicator() { return getCCCCGBNIIndicator(live()); }
-
-  // ---- Faster Payments -----------------------------------------------------------
-
-  public String getFPSStatus() { return getFPSStatus(live()); }
-  public String getFPSLastChange() { return getFPSLastChange(live()); }
-  public String getFPSClosedClearing() { return getFPSClosedClearing(live()); }
-  public String getFPSRedirectedFromFlag() { return getFPSRedirectedFromFlag(live()); }
-  public String getFPSRedirectedToSortCode() { return getFPSRedirectedToSortCode(live()); }
-  public String getFPSSettlementBankConnection() { return getFPSSettlementBankConnection(live()); }
-  public String getFPSSettlementBankCode() { return getFPSSettlementBankCode(live()); }
-  public String getFPSSettlementBankShortName() { return getFPSSettlementBankShortName(live()); }
-  public String getFPSSettlementBankFullName() { return getFPSSettlementBankFullName(live()); }
-  public String getFPSHandlingBankConnection() { return getFPSHandlingBankConnection(live()); }
-  public String getFPSHandlingBankCode() { return getFPSHandlingBankCode(live()); }
-  public String getFPSHandlingBankShortName() { return getFPSHandlingBankShortName(live()); }
-  public String getFPSHandlingBankFullName() { return getFPSHandlingBankFullName(live()); }
-  /** "1", "0" or empty. */
-  public String getFPSAccountNumberedFlag() { return getFPSAccountNumberedFlag(live()); }
-  public String getFPSAgencyType() { return getFPSAgencyType(live()); }
+  @Override
+  String field(int index) { return field(live(), index); }
 
   // ---- Lists, reset and texts ------------------------------------------------------
 
@@ -348,12 +257,63 @@ public final class Session implements AutoCloseable {
   public String getValidateCountryName() { return getValidateCountryName(live()); }
 
   /**
+   * Why the last validation failed, for a form to say (docs/results.md): a
+   * name such as "sort_code_malformed", "account_no_check" or "missing"; ""
+   * when it was valid (0 or 1).
+   */
+  public String getValidateReason() { return getValidateReason(live()); }
+  /** The input the reason is about ("sort_code", "account_no", "roll_number", "iban"), or "". */
+  public String getValidateReasonInput() { return getValidateReasonInput(live()); }
+  /** The reason as a sentence for the person who typed the input; "" when valid. */
+  public String getValidateReasonMessage() { return getValidateReasonMessage(live()); }
+  /** {@link #getValidateNeedRollNumber} as a name: "none", "not_used", "required" or "given". */
+  public String getValidateRollNumberStatus() { return getValidateRollNumberStatus(live()); }
+  /** The kinds of branch record found: "uk", "irish", "uk_and_irish", or "" before any. */
+  public String getValidateBranchRegion() { return getValidateBranchRegion(live()); }
+
+  /**
+   * Validates an IBAN alone (spaces allowed): as {@link #validateAccount}
+   * with no sort code and account number, which the IBAN then gives. An
+   * IBAN of no characters gives -22 (the reason "missing"), as in every
+   * binding. The validation results hold the answer.
+   */
+  public int validateIban(String iban) { return validateIban(live(), iban); }
+
+  /**
    * Validates a card number and its MM/YY expiry date. Returns the card type
    * (name it with {@link #cardText}) or -15, -16, -18, -20, -4.
    */
   public int validateCard(int revisionID, String cardNumber, String expiryDate) {
     return validateCard(live(), revisionID, cardNumber, expiryDate);
   }
+
+  /** Why the last card validation failed ("card_expired", ...); "" when it was valid. */
+  public String getCardReason() { return getCardReason(live()); }
+  /** The card reason as a sentence for a form; "" when valid. */
+  public String getCardReasonMessage() { return getCardReasonMessage(live()); }
+
+  // ---- Names and messages of results ------------------------------------------------
+
+  /** The calls a result comes from, for {@link #resultName} and {@link #resultMessage}. */
+  public static final int CALL_ACCOUNT = 1;
+  public static final int CALL_CARD = 2;
+  public static final int CALL_SEARCH = 4;
+  public static final int CALL_UPDATE = 8;
+
+  /**
+   * The name of a result code as the call gives it (docs/results.md): the
+   * C constant's name without "QEV_", as {@link Result} lists them:
+   * resultName(CALL_ACCOUNT, -13) is "ERR_SORT_CODE", resultName(CALL_CARD, 2)
+   * "OK" (a card type); "UNEXPECTED" for a code the call does not give.
+   */
+  public static native String resultName(int call, int code);
+
+  /**
+   * The message of a result code as the call gives it: "Valid" for 0 and a
+   * card type, "Valid; this sort code's accounts have no check" for an
+   * account's 1, the text of {@link #errorText} for the errors.
+   */
+  public static native String resultMessage(int call, int code);
 
   // ---- Data updates --------------------------------------------------------------------
 
@@ -370,6 +330,29 @@ public final class Session implements AutoCloseable {
    */
   public static native int applyUpdate(String dataDir);
 
+  /**
+   * {@link #applyUpdate} with the choice of going back: with {@code rollBack}
+   * 1 a package signed by a set key may install a release older than the
+   * recorded one (as {@link Engine#applyUpdate applyUpdate(1)}). The install
+   * holds the folder's lock, so installs by other processes take turns with
+   * it; every session on the folder, in this process or another, moves to
+   * the new data set at its next search, jump or validation.
+   *
+   * @param dataDir the data folder (the closing "/" may be left off)
+   * @param rollBack 1 to allow an older signed release, 0 not
+   */
+  public static native int applyUpdateRollBack(String dataDir, int rollBack);
+
+  /**
+   * Pins a public key that update packages must be signed with, as {@link
+   * Engine#setUpdatePublicKey}: keys are the process's, add up, and apply to
+   * every install of the process.
+   *
+   * @param key the text of a public-key file of {@code qevpack keygen}
+   * @return 0, or -29 for a text that is not a public key
+   */
+  public static native int setUpdatePublicKey(String key);
+
   // ---- Native methods: each takes the session's handle ---------------------------------
 
   private static native long openSession(String dataDir, int[] result);
@@ -377,6 +360,7 @@ public final class Session implements AutoCloseable {
   private static native int bankGetFirst(long session, int flags);
   private static native int bankGetNext(long session);
   private static native int jumpToRecord(long session, int recordNumber);
+  private static native int jumpToSortCode(long session, String sortCode);
   private static native int getRecordKey(long session);
   private static native int getFirstRedirect(long session, String sortCode);
   private static native int getNextRedirect(long session);
@@ -390,89 +374,7 @@ public final class Session implements AutoCloseable {
   private static native void setSearchTown(long session, String value);
   private static native void setSearchPhone(long session, String value);
   private static native void setSearchText(long session, String value);
-  private static native String getBankSortCode(long session);
-  private static native String getBankBIC(long session);
-  private static native String getBankBranchBIC(long session);
-  private static native String getBankSubBranchSuffix(long session);
-  private static native String getBankShortBranchTitle(long session);
-  private static native String getBankCentralBankCountryCode(long session);
-  private static native String getBankSupervisoryBody(long session);
-  private static native String getBankDeletedDate(long session);
-  private static native String getBankBranchTypeIndicator(long session);
-  private static native String getBankMainBranchSortCode(long session);
-  private static native String getBankMajorLocationName(long session);
-  private static native String getBankMinorLocationName(long session);
-  private static native String getBankBranchName(long session);
-  private static native String getBankBranchName2(long session);
-  private static native String getBankFullBranchTitle(long session);
-  private static native String getBankOwnerBankShortName(long session);
-  private static native String getBankOwnerBankFullName(long session);
-  private static native String getBankOwnerBankCode(long session);
-  private static native String getBankProperty(long session);
-  private static native String getBankStreet(long session);
-  private static native String getBankLocality(long session);
-  private static native String getBankTown(long session);
-  private static native String getBankCounty(long session);
-  private static native String getBankPostcode(long session);
-  private static native String getBankSTDCode(long session);
-  private static native String getBankPhone(long session);
-  private static native String getBankFaxSTDCode(long session);
-  private static native String getBankFax(long session);
-  private static native String getBankCountryIndicator(long session);
-  private static native String getBankSTDCode2(long session);
-  private static native String getBankPhone2(long session);
-  private static native String getBACSStatus(long session);
-  private static native String getBACSLastChange(long session);
-  private static native String getBACSClosedClearing(long session);
-  private static native String getBACSRedirectedFromFlag(long session);
-  private static native String getBACSRedirectedToSortCode(long session);
-  private static native String getBACSSettlementBankCode(long session);
-  private static native String getBACSSettlementBankShortName(long session);
-  private static native String getBACSSettlementBankFullName(long session);
-  private static native String getBACSSettlementSection(long session);
-  private static native String getBACSSettlementSubSection(long session);
-  private static native String getBACSHandlingBankCode(long session);
-  private static native String getBACSHandlingBankShortName(long session);
-  private static native String getBACSHandlingBankFullName(long session);
-  private static native String getBACSHandlingBankStream(long session);
-  private static native String getBACSAccountNumberedFlag(long session);
-  private static native String getBACSDDIVoucherFlag(long session);
-  private static native String getBACSAllowedDirectDebits(long session);
-  private static native String getBACSAllowedBankGiroCredits(long session);
-  private static native String getBACSAllowedBuildingSocietyCredits(long session);
-  private static native String getBACSAllowedDividendInterestPayments(long session);
-  private static native String getBACSAllowedDirectDebitInstructions(long session);
-  private static native String getBACSAllowedUnpaidChequeClaims(long session);
-  private static native String getCHAPSPStatus(long session);
-  private static native String getCHAPSPLastChange(long session);
-  private static native String getCHAPSPClosedClearing(long session);
-  private static native String getCHAPSPSettlementBankCode(long session);
-  private static native String getCHAPSPSettlementBankShortName(long session);
-  private static native String getCHAPSPSettlementBankFullName(long session);
-  private static native String getCCCCStatus(long session);
-  private static native String getCCCCLastChange(long session);
-  private static native String getCCCCClosedClearing(long session);
-  private static native String getCCCCSettlementBankCode(long session);
-  private static native String getCCCCSettlementBankShortName(long session);
-  private static native String getCCCCSettlementBankFullName(long session);
-  private static native String getCCCCDebitAgencySortCode(long session);
-  private static native String getCCCCReturnIndicator(long session);
-  private static native String getCCCCGBNIIndicator(long session);
-  private static native String getFPSStatus(long session);
-  private static native String getFPSLastChange(long session);
-  private static native String getFPSClosedClearing(long session);
-  private static native String getFPSRedirectedFromFlag(long session);
-  private static native String getFPSRedirectedToSortCode(long session);
-  private static native String getFPSSettlementBankConnection(long session);
-  private static native String getFPSSettlementBankCode(long session);
-  private static native String getFPSSettlementBankShortName(long session);
-  private static native String getFPSSettlementBankFullName(long session);
-  private static native String getFPSHandlingBankConnection(long session);
-  private static native String getFPSHandlingBankCode(long session);
-  private static native String getFPSHandlingBankShortName(long session);
-  private static native String getFPSHandlingBankFullName(long session);
-  private static native String getFPSAccountNumberedFlag(long session);
-  private static native String getFPSAgencyType(long session);
+  private static native String field(long session, int index);
   private static native String getListItem(long session);
   private static native void clear(long session);
   private static native int validateAccount(
@@ -485,4 +387,12 @@ public final class Session implements AutoCloseable {
   private static native String getValidateIBAN(long session);
   private static native String getValidateCountryName(long session);
   private static native int validateCard(long session, int revisionID, String cardNumber, String expiryDate);
+  private static native int validateIban(long session, String iban);
+  private static native String getValidateReason(long session);
+  private static native String getValidateReasonInput(long session);
+  private static native String getValidateReasonMessage(long session);
+  private static native String getValidateRollNumberStatus(long session);
+  private static native String getValidateBranchRegion(long session);
+  private static native String getCardReason(long session);
+  private static native String getCardReasonMessage(long session);
 }

@@ -2,7 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "results.h"
+#include "answers.h"
+#include "qevbank_vocabulary.h"
 #include "session.h"
 #include "texts.h"
 
@@ -33,24 +34,42 @@ bool setField(char *field, size_t width, py::handle value, const char *name) {
 
 [[noreturn]] void refused(long rc, const std::string &what) { throw EngineError{rc, what}; }
 
-std::vector<BranchSummary> runSearch(Session &session, SearchRec *request, long flags, long limit) {
-  std::vector<BranchSummary> found;
+// Branches found between two checks for a signal (Ctrl-C): a search step
+// takes microseconds, so a signal is acted on long before 0.1 s.
+constexpr size_t kStepsBetweenSignals = 256;
+
+py::list runSearch(Session &session, SearchRec *request, long flags, long limit) {
+  py::list out;
   Session::Use use(session);
-  py::gil_scoped_release released;
-  long rc = qev_search_first(use.handle(), request, &flags);
-  if (rc == QEV_ERR_NO_MATCH) return found;
+  std::vector<qev_branch_records> found;
+  long rc;
+  {
+    py::gil_scoped_release released;
+    rc = qev_search_first(use.handle(), request, &flags);
+  }
+  if (rc == QEV_ERR_NO_MATCH) return out;
   if (rc != QEV_OK && rc != QEV_SEARCH_MORE)
     refused(rc, rc == QEV_ERR_LOOKUP_STAR ? "\"*\" alone is not a search" : "the search could not run");
-  while ((rc == QEV_OK || rc == QEV_SEARCH_MORE) && (limit < 0 || static_cast<long>(found.size()) < limit)) {
-    if (rc == QEV_OK) {
-      BranchSummary s;
-      qev_bank_record(use.handle(), &s.bank);
-      found.push_back(s);
-      if (static_cast<long>(found.size()) == limit) break;
+  long count = 0;
+  while ((rc == QEV_OK || rc == QEV_SEARCH_MORE) && (limit < 0 || count < limit)) {
+    {
+      py::gil_scoped_release released;
+      for (size_t steps = 0; steps < kStepsBetweenSignals && (rc == QEV_OK || rc == QEV_SEARCH_MORE) &&
+                             (limit < 0 || count < limit);
+           ++steps) {
+        if (rc == QEV_OK) {
+          found.emplace_back();
+          qev_bank_record(use.handle(), &found.back().bank);
+          if (++count == limit) break;
+        }
+        rc = qev_search_next(use.handle());
+      }
     }
-    rc = qev_search_next(use.handle());
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    for (const qev_branch_records &b : found) out.append(summaryObject(b));
+    found.clear();
   }
-  return found;
+  return out;
 }
 
 // The keyword arguments of search() after the lookup text.
@@ -71,32 +90,44 @@ py::list search(Session &session, const py::object &lookup, const SearchArgs &a)
 #define QEV_PY_SET(name, field) byFields = setField(request.field, sizeof request.field, a.name, #name) || byFields;
   QEV_PY_SEARCH_FIELDS(QEV_PY_SET)
 #undef QEV_PY_SET
-  long limit = -1;
-  if (!a.limit.is_none()) {
-    if (!PyLong_Check(a.limit.ptr()) || PyBool_Check(a.limit.ptr())) throw py::type_error("limit must be int or None");
-    limit = a.limit.cast<long>();
-    if (limit < 0) throw py::value_error("limit must not be negative");
-  }
+  // None: every branch found.
+  const long limit = a.limit.is_none() ? -1 : intArgument(a.limit, "limit", 0, 0x7fffffffL);
   const long flags = regionFlags(a.region, QEV_SEARCH_NOT_STATUS_I, QEV_SEARCH_ONLY_STATUS_I) +
                      (a.firstOnly ? QEV_SEARCH_FIRST_ONLY : 0);
   if (byLookup && byFields) throw py::value_error("search() takes a lookup text or fields, not both");
-  py::list out;
-  if (limit == 0) return out;
-  for (const BranchSummary &s : runSearch(session, &request, flags, limit)) out.append(py::cast(s));
-  return out;
+  if (limit == 0) return py::list();
+  return runSearch(session, &request, flags, limit);
 }
 
-Branch branch(Session &session, long recordKey) {
-  auto records = std::make_shared<PresentedBranch>();
-  Session::Use use(session);
-  const long rc = qev_jump(use.handle(), recordKey);
-  if (rc != QEV_OK) refused(rc, "no branch with record key " + std::to_string(recordKey));
-  qev_bank_record(use.handle(), &records->bank);
-  qev_bacs_record(use.handle(), &records->bacs);
-  qev_chaps_record(use.handle(), &records->chaps);
-  qev_cccc_record(use.handle(), &records->cccc);
-  qev_fps_record(use.handle(), &records->fps);
-  return Branch{records};
+// branch(record_key) or branch(sort_code): an int is a record key, a str a
+// sort code (its first branch).  None when there is no such branch.
+py::object branch(Session &session, py::handle key) {
+  qev_branch_records b;
+  long rc = QEV_ERR_NO_MATCH;
+  if (PyUnicode_Check(key.ptr())) {
+    const std::string_view text = argumentText(key, "sort_code", QEV_TEXT_MAX);
+    char six[7];
+    if (!qev_sort_code_digits(text.data(), text.size(), six)) return py::none();
+    SearchRec request;
+    std::memset(&request, 0, sizeof request);
+    std::memcpy(request.sortCode, six, 6);
+    Session::Use use(session);
+    long flags = 0;
+    rc = qev_search_first(use.handle(), &request, &flags);
+    while (rc == QEV_SEARCH_MORE) rc = qev_search_next(use.handle());
+    if (rc == QEV_OK) qev_present_branch(use.handle(), &b);
+  } else {
+    if (!PyLong_Check(key.ptr()) || PyBool_Check(key.ptr()))
+      throw py::type_error("branch() takes a record key (int) or a sort code (str), not " +
+                           std::string(py::str(py::type::handle_of(key).attr("__name__"))));
+    const long recordKey = intArgument(key, "record_key", -0x7fffffffL - 1, 0x7fffffffL);
+    Session::Use use(session);
+    rc = qev_jump(use.handle(), recordKey);
+    if (rc == QEV_OK) qev_present_branch(use.handle(), &b);
+  }
+  if (rc == QEV_ERR_OPENING_FILES) refused(rc, "the data set cannot be read");
+  if (rc != QEV_OK) return py::none();
+  return branchObject(b);
 }
 
 py::list redirects(Session &session, py::handle sortCode) {
@@ -136,8 +167,10 @@ void defineSearch(SessionClass &cls) {
       "BIC, or directives such as 'T=Leeds'), or by fields (wildcards * ? # ^); with neither, every branch.  "
       "limit: None for all; "
       "region: 'uk', 'irish' or None; first_only: the first branch of each sort code only.  Returns a list "
-      "of BranchSummary.");
-  cls.def("branch", &branch, py::arg("record_key"), "Every presented field of the branch with that record key.");
+      "of BranchSummary: the record key and the fields of each branch record.  Ctrl-C stops it.");
+  cls.def("branch", &branch, py::arg("key"),
+          "Every presented field of the branch with that record key (int), or of the first branch of that sort "
+          "code (str: '089999', '08-99-99'); None when there is none.");
   cls.def("redirects", &redirects, py::arg("sort_code"), "The sort codes a sort code is redirected to, in order.");
 }
 

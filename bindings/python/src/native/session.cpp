@@ -1,8 +1,8 @@
 // Opening and closing sessions, and the single validations.
 #include "session.h"
 
-#include "account_type.h"
-#include "results.h"
+#include "answers.h"
+#include "qevbank_vocabulary.h"
 #include "texts.h"
 
 namespace qevpy {
@@ -38,27 +38,6 @@ long regionFlags(py::handle region, long uk, long irish) {
 
 namespace {
 
-// The buffers of one account validation (ValidateAcc3's sizes).
-struct AccountCall {
-  char sortCode[QEV_TEXT_SIZE], accountNo[QEV_TEXT_SIZE], rollNumber[QEV_TEXT_SIZE], iban[QEV_TEXT_SIZE],
-      country[QEV_TEXT_SIZE];
-  long flags, type, needRoll;
-  long result;
-
-  AccountCall(std::string_view sc, std::string_view acc, std::string_view roll, std::string_view ib, long f)
-      : flags(f), type(0), needRoll(0), result(0) {
-    putText(sortCode, sc);
-    putText(accountNo, acc);
-    putText(rollNumber, roll);
-    putText(iban, ib);
-    country[0] = '\0';
-  }
-
-  void run(qev_session *s) {
-    result = qev_validate_account(s, &flags, sortCode, accountNo, &type, rollNumber, &needRoll, iban, country);
-  }
-};
-
 std::shared_ptr<Session> openSession(py::handle dataDir) {
   const std::string_view dir = argumentText(dataDir, "data_dir", QEV_DATA_DIR_SIZE - 1);
   long rc = QEV_ERR_OPENING_FILES;
@@ -68,7 +47,7 @@ std::shared_ptr<Session> openSession(py::handle dataDir) {
 }
 
 py::object validateAccount(Session &session, py::handle sortCode, py::handle accountNo, py::handle rollNumber,
-                              py::handle iban, py::handle region, bool checkRollNumber) {
+                           py::handle iban, py::handle region, bool checkRollNumber) {
   const std::string_view sc = argumentText(sortCode, "sort_code", QEV_TEXT_MAX);
   const std::string_view acc = argumentText(accountNo, "account_no", QEV_TEXT_MAX);
   const std::string_view roll = argumentText(rollNumber, "roll_number", QEV_ROLL_NUMBER_MAX, true);
@@ -79,29 +58,32 @@ py::object validateAccount(Session &session, py::handle sortCode, py::handle acc
     Session::Use use(session);
     call.run(use.handle());
   }
-  return accountObject(AccountResult{call.result, trimmed(call.sortCode), trimmed(call.accountNo), trimmed(call.iban),
-                                     trimmed(call.country), call.needRoll, call.type});
+  return accountObject(answerOf(call));
 }
 
-IbanResult validateIban(Session &session, py::handle iban) {
+// An IBAN alone: the account it holds is validated too (GB and IE).  One of
+// no characters is refused as an IBAN, with the reason "missing".
+py::object validateIban(Session &session, py::handle iban, py::handle region, bool checkRollNumber) {
   const std::string_view text = argumentText(iban, "iban", QEV_TEXT_MAX);
-  // An empty IBAN would validate an empty account instead.
-  if (text.find_first_not_of(' ') == std::string_view::npos) throw py::value_error("iban is empty");
-  AccountCall call("", "", "", text, 0);
+  const long flags = regionFlags(region, QEV_ACC_UK, QEV_ACC_IRISH) + (checkRollNumber ? 0 : QEV_ACC_NO_ROLL_NUMBERS);
+  AccountCall call("", "", "", text, flags, true);
   {
     Session::Use use(session);
     call.run(use.handle());
   }
-  return IbanResult{call.result, trimmed(call.iban), trimmed(call.country), trimmed(call.sortCode),
-                    trimmed(call.accountNo), call.type};
+  return accountObject(answerOf(call));
 }
 
-CardResult validateCard(Session &session, py::handle number, py::handle expiry, bool numberTests) {
+py::object validateCard(Session &session, py::handle number, py::handle expiry, bool numberTests) {
   const std::string num(argumentText(number, "number", QEV_CARD_NUMBER_MAX));
   const std::string exp(argumentText(expiry, "expiry", QEV_EXPIRY_MAX, true));
   const long revision = numberTests ? 2 : QEV_CARD_REVISION_NO_NUMBER_TESTS;
-  Session::Use use(session);
-  return CardResult{qev_validate_card(use.handle(), revision, num.c_str(), exp.c_str())};
+  long result;
+  {
+    Session::Use use(session);
+    result = qev_validate_card(use.handle(), revision, num.c_str(), exp.c_str());
+  }
+  return cardObject(result, qev_card_reason(result, num.c_str(), exp.c_str())->id);
 }
 
 }  // namespace
@@ -124,12 +106,15 @@ void defineSession(py::module_ &m) {
           py::arg("roll_number") = py::none(), py::arg("iban") = py::none(), py::kw_only(),
           py::arg("region") = py::none(), py::arg("check_roll_number").noconvert() = true,
           "Validates a sort code and account number, with a building society's roll number and an IBAN to "
-          "check against them when given.");
-  cls.def("validate_iban", &validateIban, py::arg("iban"),
-          "Checks an IBAN (spaces allowed); a UK or Irish IBAN is validated with the account it holds.");
+          "check against them when given.  Every text is taken without the white space around it.");
+  cls.def("validate_iban", &validateIban, py::arg("iban"), py::kw_only(), py::arg("region") = py::none(),
+          py::arg("check_roll_number").noconvert() = true,
+          "Checks an IBAN (spaces allowed); a UK or Irish IBAN is validated with the account it holds.  The "
+          "answer is an AccountResult.");
   cls.def("validate_card", &validateCard, py::arg("number"), py::arg("expiry") = py::none(), py::kw_only(),
           py::arg("number_tests").noconvert() = true,
-          "Validates a card number and its MM/YY expiry date against the data set's card ranges.");
+          "Validates a card number and its MM/YY expiry date against the data set's card ranges.  The answer is "
+          "a CardResult.");
   defineSearch(cls);
   defineBatch(cls);
 }

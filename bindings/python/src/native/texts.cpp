@@ -1,6 +1,9 @@
 #include "texts.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "qevbank_vocabulary.h"
 
 namespace qevpy {
 
@@ -17,7 +20,8 @@ Fault inspect(py::handle value, size_t max, bool optional, std::string_view *tex
   Py_ssize_t size = 0;
   const char *bytes = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
   if (!bytes) throw py::error_already_set();  // a lone surrogate: UnicodeEncodeError
-  *text = std::string_view(bytes, static_cast<size_t>(size));
+  const size_t n = qev_trim_input(&bytes, static_cast<size_t>(size));
+  *text = std::string_view(bytes, n);
   if (text->size() > max) return Fault::kLength;
   if (text->find('\0') != std::string_view::npos) return Fault::kNul;
   return Fault::kNone;
@@ -34,6 +38,11 @@ Fault inspect(py::handle value, size_t max, bool optional, std::string_view *tex
   throw py::value_error(what + " contains a NUL character");
 }
 
+bool isMissing(py::handle value) {
+  if (value.is_none()) return true;
+  return PyFloat_Check(value.ptr()) && std::isnan(PyFloat_AS_DOUBLE(value.ptr()));
+}
+
 }  // namespace
 
 std::string_view argumentText(py::handle value, const char *name, size_t max, bool optional) {
@@ -43,12 +52,30 @@ std::string_view argumentText(py::handle value, const char *name, size_t max, bo
   return text;
 }
 
-std::string_view itemText(py::handle value, const char *name, size_t index, size_t max, bool optional) {
+std::string_view itemText(py::handle value, const char *name, size_t index, size_t max) {
+  if (isMissing(value)) return {};
   std::string_view text;
-  const Fault fault = inspect(value, max, optional, &text);
+  const Fault fault = inspect(value, max, false, &text);
   if (fault != Fault::kNone)
-    raise(fault, value, std::string(name) + "[" + std::to_string(index) + "]", max, text.size(), optional);
+    raise(fault, value, std::string(name) + "[" + std::to_string(index) + "]", max, text.size(), true);
   return text;
+}
+
+long intArgument(py::handle value, const char *name, long min, long max) {
+  if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr()))
+    throw py::type_error(std::string(name) + " must be int, not " +
+                         std::string(py::str(py::type::handle_of(value).attr("__name__"))));
+  int overflow = 0;
+  const long v = PyLong_AsLongAndOverflow(value.ptr(), &overflow);
+  if (overflow) {
+    PyErr_SetString(PyExc_OverflowError, (std::string(name) + " is out of range").c_str());
+    throw py::error_already_set();
+  }
+  if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (v < min || v > max)
+    throw py::value_error(std::string(name) + " must be from " + std::to_string(min) + " to " + std::to_string(max) +
+                          ", not " + std::to_string(v));
+  return v;
 }
 
 void putText(char *buffer, std::string_view text) {

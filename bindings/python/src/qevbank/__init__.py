@@ -8,42 +8,47 @@ it; a session is a context manager::
 
     with qevbank.open(qevbank.SAMPLE_DATA) as s:
         r = s.validate_account("08-99-99", "66374958")
-        print(r.valid, r.iban)                     # True GB63 VXDB 0899 9966 3749 58
+        print(r.valid, r.account_iban)               # True GB63 VXDB 0899 9966 3749 58
         for b in s.search("LS1 8XB", limit=10):
             print(b.sort_code, b.branch_name, s.branch(b.record_key).bacs.status)
 
-A session is used by one thread at a time (calls from several threads on one
-session take turns); open one per thread to run in parallel.  Result codes
-and messages are the engine's: ``result`` 0 is valid, negative codes are
-errors.  Wrong argument types raise TypeError, texts longer than the engine
-takes and calls on a closed session raise ValueError, and a call the engine
-refuses as a whole (no data set, no such record) raises qevbank.Error with
-its result code.
+Answers are named tuples with the fields of the library's vocabulary
+(docs/results.md), the same in every binding: result (a Result), result_name,
+valid (results 0 and 1), checked (0), message, reason (why it failed:
+"account_no_check", "missing", ...), and the normalised inputs.  They pickle
+and copy, so multiprocessing workers return them.  A session is used by one
+thread at a time (calls from several threads on one session take turns);
+open one per thread to run in parallel.  Every text is taken without the
+white space around it.  Wrong argument types raise TypeError, numbers out
+of range OverflowError or ValueError, texts longer than the engine takes
+and calls on a closed session ValueError, and a call the engine refuses as
+a whole (no data set, the lookup "*") qevbank.Error with its result code.
 """
 
 import os
 from typing import Union
 
 from ._errors import Error
-from ._native import (
-    LIBRARY_VERSION,
+from ._native import LIBRARY_VERSION, Session, _open, apply_update, card_text, result_text, set_update_public_key
+from ._records import (
+    FIELDS,
+    REASONS,
+    Field,
     AccountResult,
     BacsFields,
-    BankFields,
     Branch,
     BranchSummary,
     CardResult,
+    CardType,
     CcccFields,
     ChapsEuroFields,
     ChapsFields,
     FpsFields,
-    IbanResult,
-    Session,
-    apply_update,
-    card_text,
-    result_text,
+    Reason,
+    Result,
+    result_message,
+    result_name,
 )
-from ._native import _open
 
 __version__ = "0.1.0"
 
@@ -53,22 +58,29 @@ SAMPLE_DATA: str = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sam
 __all__ = [
     "AccountResult",
     "BacsFields",
-    "BankFields",
     "Branch",
     "BranchSummary",
     "CardResult",
+    "CardType",
     "CcccFields",
     "ChapsEuroFields",
     "ChapsFields",
     "Error",
+    "FIELDS",
+    "Field",
     "FpsFields",
-    "IbanResult",
     "LIBRARY_VERSION",
+    "REASONS",
+    "Reason",
+    "Result",
     "SAMPLE_DATA",
     "Session",
     "apply_update",
+    "set_update_public_key",
     "card_text",
     "open",
+    "result_message",
+    "result_name",
     "result_text",
 ]
 

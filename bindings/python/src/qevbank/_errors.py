@@ -22,6 +22,13 @@ class Error(Exception):
         self.message = message
         self.detail = detail or ""
 
+    @property
+    def result_name(self) -> str:
+        """The code's name (ERR_OPENING_FILES for -4, ERR_LOOKUP_STAR for -10, ...)."""
+        from ._records import result_name
+
+        return result_name(self.result, "search")
+
     def __str__(self) -> str:
         text = f"{self.message} ({self.result})"
         return f"{text}: {self.detail}" if self.detail else text

@@ -25,7 +25,8 @@ final class SessionScript {
     Caller(Object target) {
       this.target = target;
       for (Method m : target.getClass().getMethods()) {
-        if (m.getDeclaringClass() != target.getClass()) continue;
+        // The class's own methods and the field getters it inherits.
+        if (m.getDeclaringClass() != target.getClass() && m.getDeclaringClass() != BranchFields.class) continue;
         if (methods.put(m.getName(), m) != null) throw new AssertionError("overloaded: " + m.getName());
       }
     }

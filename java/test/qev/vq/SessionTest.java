@@ -59,10 +59,9 @@ class SessionTest {
     s.close();
     s.close();
     int checked = 0;
-    for (Method m : Session.class.getDeclaredMethods()) {
-      if (!Modifier.isPublic(m.getModifiers()) || Modifier.isStatic(m.getModifiers()) || m.getName().equals("close")) {
-        continue;
-      }
+    for (Method m : Session.class.getMethods()) {
+      if (m.getDeclaringClass() != Session.class && m.getDeclaringClass() != BranchFields.class) continue;
+      if (Modifier.isStatic(m.getModifiers()) || m.getName().equals("close")) continue;
       Object[] args = Arrays.stream(m.getParameterTypes()).map(t -> t == int.class ? (Object) 0 : "").toArray();
       InvocationTargetException e = assertThrows(InvocationTargetException.class, () -> m.invoke(s, args), m.getName());
       assertEquals(IllegalStateException.class, e.getCause().getClass(), m.getName());

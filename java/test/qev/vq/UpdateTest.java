@@ -201,4 +201,36 @@ class UpdateTest {
       remove(dir);
     }
   }
+
+  // Sessions: one opened before an install and one after answer from the new
+  // data set at their next call; the keys and going back as the Engine has them.
+  @Test
+  @Order(5)
+  void sessionsMoveToAnInstallAndGoBackWhenAsked() throws Exception {
+    Path dir = sampleDir();
+    try (Session before = Session.open(dir.toString())) {
+      assertEquals(-29, Session.setUpdatePublicKey("not a key"));
+      assertEquals(0, Session.setUpdatePublicKey(Files.readString(fixture().resolve("update_key.pub"))));
+      assertEquals(0, before.jumpToRecord(4));
+      String sampleSortCode = before.getBankSortCode();
+      Files.copy(fixture().resolve("signed_update.tmp"), dir.resolve("update.tmp"));
+      assertEquals(1, Session.applyUpdateRollBack(dir.toString(), 0));
+      try (Session after = Session.open(dir.toString())) {
+        assertEquals(0, before.jumpToRecord(4));
+        assertEquals("900010", before.getBankSortCode());
+        assertEquals(0, after.jumpToRecord(4));
+        assertEquals("900010", after.getBankSortCode());
+      }
+      Files.copy(fixture().resolve("signed_older.tmp"), dir.resolve("update.tmp"),
+          java.nio.file.StandardCopyOption.REPLACE_EXISTING);
+      assertEquals(-28, Session.applyUpdateRollBack(dir.toString(), 0));
+      assertEquals(1, Session.applyUpdateRollBack(dir.toString(), 1));
+      assertEquals(0, before.jumpToRecord(4));
+      assertEquals("900010", before.getBankSortCode());
+      assertEquals(-1, Session.applyUpdateRollBack(dir + "/nowhere", 0));
+      assertEquals(false, sampleSortCode.equals("900010"));
+    } finally {
+      remove(dir);
+    }
+  }
 }

@@ -1,0 +1,50 @@
+// The stored branch record, its extension entry, crushed text and the
+// encodings of the numeric fields.
+#ifndef QEV_FORMAT_CODEC_H
+#define QEV_FORMAT_CODEC_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format.h"
+#include "qevbank.h"
+#include "records.h"
+
+namespace qev {
+
+// Largest text bitUncrush produces from a field of 255 bytes, with its NUL.
+constexpr size_t kUncrushMax = QEV_UNCRUSH_MAX_SIZE;
+
+// Decodes `len` crushed bytes at `src` into `dest` (see bitUncrush).
+void uncrush(const unsigned char *src, char *dest, long len);
+
+// Reads a stored record (kRecordSize bytes) / an extension entry
+// (kExtensionSize bytes) field by field, as the field tables of format.h lay
+// them out.
+void decodeCrushRec(const uint8_t *stored, CrushRec *rec);
+void decodeCrushRec2(const uint8_t *stored, CrushRec2 *rec);
+// Writes a record back into its stored form (kRecordSize bytes).
+void encodeCrushRec(const CrushRec &rec, uint8_t *stored);
+// An extension entry that says nothing: numbers 0, characters spaces, so
+// every field it feeds presents blank.
+void blankCrushRec2(CrushRec2 *rec);
+
+// Number encodings, each writing a NUL-terminated text into `out`:
+//   zeroPadded: the last `digits` characters (at most 12) of the decimal form
+//               with zeros put in front (sort codes 6, bank codes 4 or 3,
+//               small numbers 2): 81122 gives 081122, 1234567 gives 234567.
+//   dateText:   a date number D*100000 + M*1000 + (Y-1800) as DD/MM/YYYY,
+//               from its last seven digits DDMMYYY; 0 gives the empty text.
+//   phoneText:  v >= 0 the decimal number; v < 0 the digits of -v without
+//               their first digit.
+//   diallingCodeText: v >= 0 "0" and the digits of v; v < 0 the digits of -v.
+// `out` must hold 24 characters.
+constexpr size_t kNumberTextSize = QEV_STD_TEXT_SIZE;
+void zeroPadded(long value, int digits, char *out);
+void dateText(long value, char *out);
+void phoneText(long value, char *out);
+void diallingCodeText(long value, char *out);
+
+}  // namespace qev
+
+#endif

@@ -1,0 +1,33 @@
+// The operation frame of the process-wide state.
+#include <cstring>
+
+#include "../core/engine_state.h"
+#include "registry.h"
+
+namespace qev {
+
+long processWideFrame(tlsType *S, int kindValue) {
+  const Request kind = static_cast<Request>(kindValue);
+  // A new request or a jump starts from the newest data set of the default
+  // folder, whoever installed it.
+  if (kind != Request::Continuing && dataLoaded == 1 && !dataBlocked) refreshStaleSlot(defaultSet);
+  getTls(&S);
+  if (dataLoaded != 1 || dataBlocked) {
+    loadUp();
+    S->curDataset = defaultSet;
+    std::memcpy(S->datasetName, dataset[defaultSet].datasetName, sizeof S->datasetName);
+    S->datasetId = dataset[defaultSet].uniqueId;
+    dataLoaded = 1;
+  }
+  if (kind == Request::New && transaction != 1) {
+    S->curDataset = defaultSet;
+    S->datasetId = dataset[defaultSet].uniqueId;
+  }
+  if (kind == Request::New)
+    pinStateToSlot(S);
+  else
+    syncProcessWideState();
+  return dataBlocked ? QEV_ERR_OPENING_FILES : QEV_OK;
+}
+
+}  // namespace qev
