@@ -17,7 +17,7 @@
 #include "compile.h"
 #include "dataset_writer.h"
 #include "format/reader.h"
-#include "search/search_index.h"
+#include "search_index_builder.h"
 #include "fuzz_support.h"
 #include "packer.h"
 #include "search_indexes.h"
@@ -387,7 +387,7 @@ int main(int argc, char **argv) {
   writeSeed(corpus + "dataset/empty", {});
   for (const bool terminated : {true, false}) {
     // The index of the few branches as the search-index target reads it.
-    const std::vector<uint8_t> index = qev::buildSearchIndex(few.bacs.data(), few.bacs.size(), few.bacsi.data(),
+    const std::vector<uint8_t> index = qevbuild::buildSearchIndex(few.bacs.data(), few.bacs.size(), few.bacsi.data(),
                                                              few.bacsi.size());
     const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes +
                           4 * static_cast<size_t>(qev::le32(&index[qev::kIndexBlocksAt]));

@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "qevbank.h"
-#include "search/search_index.h"
+#include "search_index_builder.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                               rows,  rowEntries, rowStops};
   qevfuzz::installDataset(files);
   qevfuzz::writeFile(qevfuzz::scratchDir() + "bacsx.qev",
-                     qev::packSearchIndex(files.bacs.data(), files.bacs.size(), files.bacsi.data(),
-                                          files.bacsi.size(), counts, body));
+                     qevbuild::packSearchIndex(files.bacs.data(), files.bacs.size(), files.bacsi.data(),
+                                               files.bacsi.size(), counts, body));
   SetDataPath(qevfuzz::scratchDir().c_str());
   for (const char *text : kTexts) {
     SearchRec q;

@@ -13,6 +13,7 @@
 #include "state/registry.h"
 #include "fuzz_support.h"
 #include "qevbank.h"
+#include "tuning.h"
 #include "validation/iban.h"
 #include "validation/sort_code_branches.h"
 
@@ -90,10 +91,10 @@ std::string validateFrom(const tlsType &start, const Texts &t, bool bySearch) {
   auto sortCode = buffer(t.sortCode), account = buffer(t.account), roll = buffer(t.roll), iban = buffer(t.iban);
   auto country = buffer("");
   long out[4] = {t.flags, 0, 0, 0};
-  qev::validateBySearch = bySearch;
+  qev::tuning.validateBySearch = bySearch;
   out[3] = ValidateAcc3(&out[0], sortCode.get(), account.get(), &out[1], roll.get(), &out[2], iban.get(),
                         country.get());
-  qev::validateBySearch = false;
+  qev::tuning.validateBySearch = false;
   std::string shown(reinterpret_cast<const char *>(out), sizeof out);
   for (const auto *b : {&sortCode, &account, &roll, &iban, &country}) shown.append(b->get(), kBuffer);
   shown.append(reinterpret_cast<const char *>(S), sizeof *S);

@@ -2,8 +2,9 @@
 // without an IBAN, a building-society account with its roll number, a
 // foreign IBAN, a batch of mixed sort codes and account numbers, and a
 // batch over every branch of the sample.  The batches run a second time
-// with the branch records found by the search machinery (a hook of the
-// testing build), the way the validation found them before its direct walk.
+// with the branch records found by the search machinery (a run-time switch
+// of the engine, tuning.h), the way the validation found them before its
+// direct walk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "../sample_data_set.h"
 #include "state/registry.h"
 #include "qevbank.h"
+#include "tuning.h"
 #include "validation/iban.h"
 #include "validation/sort_code_branches.h"
 
@@ -131,13 +133,13 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 // Each pair validated once per iteration; the argument 1 finds the branch
 // records through the search.
 void runBatch(benchmark::State &state, const Pairs &pairs) {
-  qev::validateBySearch = state.range(0) == 1;
+  qev::tuning.validateBySearch = state.range(0) == 1;
   Texts t;
   long valid = 0;
   for (auto _ : state) {
     for (const auto &p : pairs) valid += validate(p.first.c_str(), p.second.c_str(), "", "", &t) == 0;
   }
-  qev::validateBySearch = false;
+  qev::tuning.validateBySearch = false;
   benchmark::DoNotOptimize(valid);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pairs.size()));
 }

@@ -104,9 +104,7 @@ struct MatchVisitor {
   }
 };
 
-#ifdef QEV_TESTING
 std::atomic<unsigned long> decodes{0};
-#endif
 
 int64_t tableOffset(const datasetType *set) { return static_cast<int64_t>(set->validationBINRanges) - 1; }
 
@@ -120,9 +118,7 @@ struct CardRows : Derived {
   std::vector<CardGroup> groups;
 
   explicit CardRows(const datasetType &set) : offset(tableOffset(&set)) {
-#ifdef QEV_TESTING
-    ++decodes;
-#endif
+    decodes.fetch_add(1, std::memory_order_relaxed);
     CountVisitor count;
     const size_t byteCount = walkCardTable(set.bacsiHandle, offset, count);
     if (byteCount > kCardTableCacheBytes) {
@@ -170,8 +166,6 @@ bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group) {
   return match.found;
 }
 
-#ifdef QEV_TESTING
-unsigned long cardTableDecodes() { return decodes; }
-#endif
+unsigned long cardTableDecodes() { return decodes.load(std::memory_order_relaxed); }
 
 }  // namespace qev

@@ -37,10 +37,9 @@ bool cardTablePresent(const datasetType *set);
 // more than nine lengths.
 bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group);
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): how many times a table was decoded into the cache.
+// A statistic of the engine, not exported: how many times a table was
+// decoded into the cache.
 unsigned long cardTableDecodes();
-#endif
 
 }  // namespace qev
 

@@ -29,13 +29,9 @@ struct CardDate {
   int month;  // 1 to 12
 };
 
-// Today's local date: the one place the expiry rules read the clock.
+// Today's local date, from the platform's clock (../platform.h): the one
+// place the expiry rules read it.
 CardDate cardToday();
-#ifdef QEV_TESTING
-// Test hook (../testing.h): fixes the date cardToday returns; null gives back
-// the clock.
-void setCardTodayForTests(const CardDate *fixed);
-#endif
 
 // Checks a cut and trimmed, non-empty expiry text of at most five characters
 // against `today`: 0, -15 (invalid, also for a longer text) or -16 (expired).

@@ -1,7 +1,7 @@
 // The expiry rules and the one place they read the local date.
 #include <cstring>
-#include <ctime>
 
+#include "../platform.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "cards.h"
@@ -9,11 +9,6 @@
 namespace qev {
 
 namespace {
-
-#ifdef QEV_TESTING
-bool fixedToday = false;
-CardDate fixedDate = {2000, 1};
-#endif
 
 // Reads an all-digit text; false for any other character.  An empty text
 // reads as 0.
@@ -30,21 +25,9 @@ bool readDigits(const char *s, long *value) {
 }  // namespace
 
 CardDate cardToday() {
-#ifdef QEV_TESTING
-  if (fixedToday) return fixedDate;
-#endif
-  const time_t now = std::time(nullptr);
-  struct tm local;
-  if (!localtime_r(&now, &local) && !gmtime_r(&now, &local)) return CardDate{1970, 1};
-  return CardDate{local.tm_year + 1900, local.tm_mon + 1};
+  const LocalDate today = platform().today();
+  return CardDate{today.year, today.month};
 }
-
-#ifdef QEV_TESTING
-void setCardTodayForTests(const CardDate *fixed) {
-  fixedToday = fixed != nullptr;
-  if (fixed) fixedDate = *fixed;
-}
-#endif
 
 long checkExpiry(const char *expiry, CardDate today) {
   const char *slash = std::strchr(expiry, '/');

@@ -4,7 +4,8 @@
 // memory).  Every read names an absolute offset and a length and is
 // all-or-nothing: a read that would leave the file copies nothing, leaves the
 // destination as it was and reports failure through noteReadPastEnd, the one
-// path by which corrupt data is met.
+// path by which corrupt data is met (it reports to the platform table,
+// ../platform.h, which may also fail chosen reads of the files it watches).
 #ifndef QEV_FORMAT_READER_H
 #define QEV_FORMAT_READER_H
 
@@ -17,6 +18,7 @@
 struct qevDataFile {
   const uint8_t *data;  // null for an empty file
   size_t size;
+  size_t spanLimit;     // what reads are checked against: size, or 0 while the platform watches them
   bool mapped;          // data is an mmap'd region (else heap memory)
   int fd;               // of the mapped file, kept for readAside; -1 for none
 };
@@ -49,19 +51,16 @@ bool readAside(const qevDataFile *file, int64_t offset, void *dest, size_t n);
 // Reads one little-endian long; false (out untouched) past the end.
 bool readLong(const qevDataFile *file, int64_t offset, long *out);
 
-// The one place a read that would leave a file is reported.  The testing
-// build counts these; a build with QEV_TRACE_CORRUPT prints where they happen.
+// The one place a read that would leave a file is reported: to the
+// platform table's readPastEnd; a build with QEV_TRACE_CORRUPT also prints
+// where they happen.
 void noteReadPastEnd(const qevDataFile *file, int64_t offset, size_t n);
 
-#ifdef QEV_TESTING
-// Test hooks (../testing.h).  readsPastEnd: the reads noted so far.  When
-// readFailAt is non-zero, the read numbered readFailAt (counting every
-// fileSpan, readBytes and readLong in readCalls) fails as a read past the
-// end would.  Only the test that sets it counts.
-unsigned long readsPastEnd();
-extern unsigned long readFailAt;
-extern unsigned long readCalls;
-#endif
+// A file over `n` bytes held by the caller (not opened, never closed), read
+// as an opened file is.
+inline qevDataFile dataFileOver(const uint8_t *bytes, size_t n) {
+  return qevDataFile{n ? bytes : nullptr, n, n, false, -1};
+}
 
 // Little-endian decoding, byte by byte, right on any host.
 inline int32_t le32(const uint8_t *p) {

@@ -8,12 +8,8 @@ namespace {
 
 std::atomic<uint64_t> lastSerial{0};
 
-#ifdef QEV_TESTING
 std::atomic<long> alive{0};
 inline void countSnapshot(long d) { alive.fetch_add(d, std::memory_order_relaxed); }
-#else
-inline void countSnapshot(long) {}
-#endif
 
 }  // namespace
 
@@ -48,8 +44,6 @@ void releaseSnapshot(qevSnapshot *s) {
   countSnapshot(-1);
 }
 
-#ifdef QEV_TESTING
 long liveSnapshots() { return alive.load(); }
-#endif
 
 }  // namespace qev

@@ -101,10 +101,8 @@ const T *derivedPart(const datasetType *set, DerivedPart which) {
   return static_cast<const T *>(s->parts[k].load(std::memory_order_acquire));
 }
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): snapshots alive now.
+// A statistic of the engine, not exported: the snapshots alive now.
 long liveSnapshots();
-#endif
 
 }  // namespace qev
 

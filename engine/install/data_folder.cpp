@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "../format/datafiles.h"
 #include "../format/format.h"
 #include "../format/reader.h"
+#include "../platform.h"
 #include "update_files.h"
 
 namespace qev {
@@ -26,12 +26,12 @@ int openDataFolder(const char *dir, size_t cap) {
   // they stand, so a name without its closing "/" does not name the folder
   // that the data set is read from: an update must not go there either.
   else if (path[n - 1] != '/') return -1;
-  return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return platform().openat(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
 }
 
 FolderEntry folderEntry(int dirfd, const char *name) {
   struct stat st;
-  if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (platform().fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? FolderEntry::Absent : FolderEntry::Other;
   return S_ISREG(st.st_mode) ? FolderEntry::Regular : FolderEntry::Other;
 }
@@ -54,14 +54,15 @@ bool fileNameEndsWith(const char *name, size_t len, const char *suffix) {
 
 long readSmallFile(int dirfd, const char *name, unsigned char *buf, size_t cap, bool *longer) {
   *longer = false;
-  const int fd = ::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  const Platform &os = platform();
+  const int fd = os.openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd < 0) return -1;
   struct stat st;
   long got = -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (os.fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     size_t n = 0;
     while (n < cap) {
-      const ssize_t r = ::read(fd, buf + n, cap - n);
+      const ssize_t r = os.read(fd, buf + n, cap - n);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) break;
       if (r == 0) {
@@ -75,7 +76,7 @@ long readSmallFile(int dirfd, const char *name, unsigned char *buf, size_t cap, 
       *longer = st.st_size > static_cast<off_t>(cap);
     }
   }
-  ::close(fd);
+  os.close(fd);
   return got;
 }
 
@@ -83,21 +84,22 @@ namespace {
 
 // `n` bytes at `at` of the regular file `name` of the folder; *size its size.
 bool readAt(int dirfd, const char *name, int64_t at, unsigned char *buf, size_t n, int64_t *size) {
-  const int fd = ::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const Platform &os = platform();
+  const int fd = os.openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = os.fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) *size = st.st_size;
   if (ok && at < 0) at += st.st_size;  // from the end
   ok = ok && at >= 0 && at + static_cast<int64_t>(n) <= st.st_size;
   size_t done = 0;
   while (ok && done < n) {
-    const ssize_t r = ::pread(fd, buf + done, n - done, static_cast<off_t>(at) + static_cast<off_t>(done));
+    const ssize_t r = os.pread(fd, buf + done, n - done, static_cast<off_t>(at) + static_cast<off_t>(done));
     if (r < 0 && errno == EINTR) continue;
     ok = r > 0;
     if (ok) done += static_cast<size_t>(r);
   }
-  ::close(fd);
+  os.close(fd);
   return ok;
 }
 

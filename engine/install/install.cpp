@@ -1,77 +1,37 @@
 #include "install.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "../platform.h"
 #include "data_folder.h"
 #include "update_files.h"
 
 namespace qev {
 
-#ifdef QEV_TESTING
-int updateStopBeforeStep = 0;
-int updateSteps = 0;
-int updateFailWriteAt = 0;
-int updateFailWritesFrom = 0;
-int updateWriteCalls = 0;
-#endif
-
 namespace {
 
-#ifdef QEV_TESTING
-// The test hooks act on the install proper only, never on the finishing of
-// an interrupted one.
-bool hooksOn = false;
-struct HooksOn {
-  HooksOn() { hooksOn = true; }
-  ~HooksOn() { hooksOn = false; }
-  HooksOn(const HooksOn &) = delete;
-  HooksOn &operator=(const HooksOn &) = delete;
-};
-
-bool injectedFailure() {
-  if (!hooksOn || (updateFailWriteAt == 0 && updateFailWritesFrom == 0)) return false;
-  ++updateWriteCalls;
-  if (updateWriteCalls != updateFailWriteAt && (updateFailWritesFrom == 0 || updateWriteCalls < updateFailWritesFrom))
-    return false;
-  errno = EIO;
-  return true;
-}
-bool stopHere() {
-  if (!hooksOn) return false;
-  ++updateSteps;
-  return updateStopBeforeStep != 0 && updateSteps == updateStopBeforeStep;
-}
-void startSteps() { updateSteps = 0; }
-#else
-struct HooksOn {
-  HooksOn() {}
-};
-constexpr bool injectedFailure() { return false; }
-constexpr bool stopHere() { return false; }
-void startSteps() {}
-#endif
-
 // ---- File operations, all relative to the data folder ----------------------
+
+// Removes `name` if it is there, whatever comes of it.
+void discard(int dirfd, const char *name) { platform().unlinkat(dirfd, name, 0); }
 
 // Creates `name` afresh: a stale file or link of that name is removed first,
 // and the new one is never a link followed to somewhere else.
 int createNew(int dirfd, const char *name) {
-  ::unlinkat(dirfd, name, 0);
-  if (injectedFailure()) return -1;
-  return ::openat(dirfd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  discard(dirfd, name);
+  return platform().openat(dirfd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
 bool writeAll(int fd, const unsigned char *p, size_t n) {
+  const Platform &os = platform();
   while (n > 0) {
-    const ssize_t w = injectedFailure() ? -1 : ::write(fd, p, n);
+    const ssize_t w = os.write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     p += w;
@@ -81,24 +41,16 @@ bool writeAll(int fd, const unsigned char *p, size_t n) {
 }
 bool writeSink(void *fd, const unsigned char *data, size_t n) { return writeAll(*static_cast<int *>(fd), data, n); }
 
-bool syncFile(int fd) { return !injectedFailure() && ::fsync(fd) == 0; }
-bool closeFile(int fd) {
-  const int r = ::close(fd);
-  return !injectedFailure() && r == 0;
-}
-bool renameIn(int dirfd, const char *from, const char *to) {
-  return !injectedFailure() && ::renameat(dirfd, from, dirfd, to) == 0;
-}
+bool syncFile(int fd) { return platform().fsync(fd) == 0; }
+bool closeFile(int fd) { return platform().close(fd) == 0; }
+bool renameIn(int dirfd, const char *from, const char *to) { return platform().renameat(dirfd, from, dirfd, to) == 0; }
 // Removes a file or link; one that is already gone counts as removed.
-bool removeIn(int dirfd, const char *name) {
-  if (injectedFailure()) return false;
-  return ::unlinkat(dirfd, name, 0) == 0 || errno == ENOENT;
-}
+bool removeIn(int dirfd, const char *name) { return platform().unlinkat(dirfd, name, 0) == 0 || errno == ENOENT; }
 // Makes the renames and removals in the folder durable, as a database syncs
 // its folder.  A filesystem that cannot sync a folder says so with EINVAL.
 bool syncFolder(int dirfd) {
-  if (injectedFailure()) return false;
-  return ::fsync(dirfd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
+  return platform().fsync(dirfd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP ||
+         errno == ENOSYS;
 }
 
 bool present(int dirfd, const char *name) { return folderEntry(dirfd, name) != FolderEntry::Absent; }
@@ -120,7 +72,7 @@ bool stageFile(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, con
   const SuffixedName staged(file.name, kStagedSuffix), backup(file.name, kBackupSuffix);
   // A stale backup goes (there is no journal now); one that cannot go (a
   // folder) would leave the old file without a backup, so nothing is staged.
-  ::unlinkat(dirfd, backup.text, 0);
+  discard(dirfd, backup.text);
   if (present(dirfd, backup.text)) return false;
   if (file.remove) return true;  // nothing to write: the commit moves the old file aside
   int fd = createNew(dirfd, staged.text);
@@ -142,7 +94,7 @@ bool stageFile(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, con
 }
 
 void removeStaged(int dirfd, const InstallPlan &plan, int count) {
-  for (int i = 0; i < count; ++i) ::unlinkat(dirfd, SuffixedName(plan.files[i].name, kStagedSuffix).text, 0);
+  for (int i = 0; i < count; ++i) discard(dirfd, SuffixedName(plan.files[i].name, kStagedSuffix).text);
 }
 
 // ---- The journal ---------------------------------------------------------------
@@ -157,7 +109,7 @@ constexpr char kCommitState[] = "commit\n";
 constexpr char kRollbackState[] = "rollback\n";
 
 enum class Direction { Commit, Rollback };
-enum class Step { Done, Failed, Stopped };
+enum class Step { Done, Failed };
 
 // Text built in a fixed buffer; `fits` turns false for good once it is full.
 struct Append {
@@ -198,12 +150,10 @@ Step writeJournal(int dirfd, Direction direction, const InstallPlan &plan) {
     ok = false;
   }
   std::free(text);
-  if (ok && stopHere()) return Step::Stopped;
   if (!ok || !renameIn(dirfd, kJournalNewName, kJournalName)) {
-    ::unlinkat(dirfd, kJournalNewName, 0);
+    discard(dirfd, kJournalNewName);
     return Step::Failed;
   }
-  if (stopHere()) return Step::Stopped;
   return syncFolder(dirfd) ? Step::Done : Step::Failed;
 }
 
@@ -263,19 +213,14 @@ Step commitFiles(int dirfd, const InstallPlan &plan) {
     if (f.remove) {
       // Removed by moving it aside: the backup puts it back on a rollback.
       if (present(dirfd, backup.text) || !present(dirfd, f.name)) continue;  // moved already
-      if (stopHere()) return Step::Stopped;
       if (!renameIn(dirfd, f.name, backup.text)) return Step::Failed;
       continue;
     }
     if (!present(dirfd, staged.text)) continue;  // moved already
-    if (f.hadOld && !present(dirfd, backup.text) && present(dirfd, f.name)) {
-      if (stopHere()) return Step::Stopped;
-      if (!renameIn(dirfd, f.name, backup.text)) return Step::Failed;
-    }
-    if (stopHere()) return Step::Stopped;
+    if (f.hadOld && !present(dirfd, backup.text) && present(dirfd, f.name) && !renameIn(dirfd, f.name, backup.text))
+      return Step::Failed;
     if (!renameIn(dirfd, staged.text, f.name)) return Step::Failed;
   }
-  if (stopHere()) return Step::Stopped;
   return syncFolder(dirfd) ? Step::Done : Step::Failed;
 }
 
@@ -285,20 +230,13 @@ Step rollBackFiles(int dirfd, const InstallPlan &plan) {
     const PlannedFile &f = plan.files[i];
     const SuffixedName staged(f.name, kStagedSuffix), backup(f.name, kBackupSuffix);
     if (f.hadOld && present(dirfd, backup.text)) {
-      if (stopHere()) return Step::Stopped;
       if (!renameIn(dirfd, backup.text, f.name)) return Step::Failed;
     } else if (!f.hadOld && !present(dirfd, staged.text) && present(dirfd, f.name)) {
-      if (stopHere()) return Step::Stopped;
       if (!removeIn(dirfd, f.name)) return Step::Failed;  // a new file moved in
     }
-    if (present(dirfd, staged.text)) {
-      if (stopHere()) return Step::Stopped;
-      if (!removeIn(dirfd, staged.text)) return Step::Failed;
-    }
+    if (present(dirfd, staged.text) && !removeIn(dirfd, staged.text)) return Step::Failed;
   }
-  if (stopHere()) return Step::Stopped;
   if (!syncFolder(dirfd)) return Step::Failed;
-  if (stopHere()) return Step::Stopped;
   if (!removeIn(dirfd, kJournalName)) return Step::Failed;
   syncFolder(dirfd);  // a journal that comes back rolls back nothing more
   return Step::Done;
@@ -310,15 +248,12 @@ Step rollBackFiles(int dirfd, const InstallPlan &plan) {
 // generation is made even even when the journal could not go (a reader that
 // then finds it finishes the clean-up under the lock).
 void cleanUpAfterCommit(int dirfd, const InstallPlan &plan, FolderLock *lock) {
-  if (stopHere()) return;
   const bool journalGone = removeIn(dirfd, kJournalName);
-  if (journalGone && stopHere()) return;
   const bool synced = journalGone && syncFolder(dirfd);
   if (lock) lock->endRenames(true);
   if (!synced) return;
   for (int i = 0; i < plan.count; ++i) {
     if (!plan.files[i].hadOld) continue;
-    if (stopHere()) return;
     removeIn(dirfd, SuffixedName(plan.files[i].name, kBackupSuffix).text);
   }
 }
@@ -328,21 +263,16 @@ void cleanUpAfterCommit(int dirfd, const InstallPlan &plan, FolderLock *lock) {
 // death on the way would be finished forward), so the commit is tried again.
 // Whatever cannot be finished now is left to its journal: pending.
 long recoverFailedCommit(int dirfd, const InstallPlan &plan, FolderLock *lock) {
-  if (stopHere()) return kUpdateDamaged;
   switch (writeJournal(dirfd, Direction::Rollback, plan)) {
     case Step::Done:
       switch (rollBackFiles(dirfd, plan)) {
         case Step::Done:
           if (lock) lock->endRenames(true);
           return kUpdateDamaged;
-        case Step::Stopped:
-          return kUpdateDamaged;
         case Step::Failed:
           return kUpdatePending;  // the next open finishes going back
       }
       return kUpdatePending;
-    case Step::Stopped:
-      return kUpdateDamaged;
     case Step::Failed:
       break;
   }
@@ -350,8 +280,6 @@ long recoverFailedCommit(int dirfd, const InstallPlan &plan, FolderLock *lock) {
     case Step::Done:
       cleanUpAfterCommit(dirfd, plan, lock);
       return 1;
-    case Step::Stopped:
-      return kUpdateDamaged;
     case Step::Failed:
       break;
   }
@@ -369,21 +297,16 @@ bool leftoverName(const char *name) {
 // written, or after it was removed: regular files and links only, never
 // followed.
 void removeLeftovers(int dirfd) {
-  const int fd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return;
-  DIR *d = ::fdopendir(fd);
-  if (!d) {
-    ::close(fd);
-    return;
-  }
-  ::rewinddir(d);  // the copy shares its position with the folder's descriptor
-  while (const dirent *e = ::readdir(d)) {
-    if (!leftoverName(e->d_name)) continue;
-    struct stat st;
-    if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-      ::unlinkat(dirfd, e->d_name, 0);
-  }
-  ::closedir(d);
+  platform().listFolder(
+      dirfd,
+      [](void *folder, const char *name) {
+        if (!leftoverName(name)) return;
+        const int fd = *static_cast<int *>(folder);
+        struct stat st;
+        if (platform().fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+          discard(fd, name);
+      },
+      &dirfd);
 }
 
 }  // namespace
@@ -413,8 +336,6 @@ bool planRemoval(int dirfd, const char *name, InstallPlan *plan) {
 }
 
 long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, FolderLock *lock) {
-  HooksOn hooks;
-  startSteps();
   for (int i = 0; i < plan.count; ++i) {
     if (!stageFile(dirfd, pkg, plan, plan.files[i])) {
       removeStaged(dirfd, plan, i + 1);
@@ -424,16 +345,13 @@ long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, F
   // Once the journal is written the install happens, now or at the next open
   // if this process dies on the way.  From here until the renames are over,
   // the folder's generation is odd: no process keeps what it opens then.
-  if (stopHere()) return kUpdateDamaged;
   if (lock) lock->beginRenames();
   switch (writeJournal(dirfd, Direction::Commit, plan)) {
     case Step::Done:
       break;
-    case Step::Stopped:
-      return kUpdateDamaged;
     case Step::Failed:
-      ::unlinkat(dirfd, kJournalName, 0);
-      ::fsync(dirfd);
+      discard(dirfd, kJournalName);
+      platform().fsync(dirfd);
       removeStaged(dirfd, plan, plan.count);
       if (lock) lock->endRenames(false);  // nothing was renamed
       return kUpdateDamaged;
@@ -442,8 +360,6 @@ long installPlan(int dirfd, const LoadedPackage &pkg, const InstallPlan &plan, F
     case Step::Done:
       cleanUpAfterCommit(dirfd, plan, lock);
       return 1;
-    case Step::Stopped:
-      return kUpdateDamaged;
     case Step::Failed:
       break;
   }
@@ -480,7 +396,7 @@ long installWholeFiles(const char *folder, const WholeFile *files, int count, co
   }
   const long result = ok ? installPlan(dirfd, LoadedPackage{}, plan, &lock) : kUpdateDamaged;
   lock.release();
-  ::close(dirfd);
+  platform().close(dirfd);
   return result;
 }
 
@@ -495,7 +411,7 @@ void finishInterruptedInstallAt(int dirfd, FolderLock *lock) {
     case JournalRead::Damaged:
       // Written whole and renamed into place, a journal is never half
       // written: one that cannot be read is not the engine's.
-      ::unlinkat(dirfd, kJournalName, 0);
+      discard(dirfd, kJournalName);
       removeLeftovers(dirfd);
       if (lock && folderEntry(dirfd, kJournalName) == FolderEntry::Absent) lock->settle();
       return;

@@ -60,28 +60,6 @@ long installWholeFiles(const char *folder, const WholeFile *files, int count, co
 // generation is made even once no journal is left.
 void finishInterruptedInstallAt(int dirfd, FolderLock *lock);
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): when non-zero, the install stops dead (as if the process were
-// killed) just before its Nth step; updateSteps counts the steps it reached.
-// The steps: writing the journal, each rename of an old file to its backup
-// and of a staged file into place, the folder sync after them, the removal of
-// the journal, the sync after it and the removal of each backup; and on a
-// rollback the rewrite of the journal, each restoring rename or removal, the
-// sync and the removal of the journal.
-extern int updateStopBeforeStep;
-extern int updateSteps;
-
-// Test hook (../testing.h): when updateFailWriteAt is non-zero, the file operation numbered
-// updateFailWriteAt (counting in updateWriteCalls every open for writing,
-// write, fsync of a file or the folder, close, rename and removal the
-// install makes) fails.
-extern int updateFailWriteAt;
-extern int updateWriteCalls;
-// Test hook (../testing.h): when non-zero, every file operation from the one
-// numbered updateFailWritesFrom on fails (a disk that stopped taking writes).
-extern int updateFailWritesFrom;
-#endif
-
 }  // namespace qev
 
 #endif

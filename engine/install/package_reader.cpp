@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "../platform.h"
 #include "data_folder.h"
 #include "package_signature.h"
 #include "../format/reader.h"
@@ -187,27 +187,28 @@ bool plainFileName(const char *name, size_t len) {
 
 long loadPackage(int dirfd, LoadedPackage *pkg) {
   *pkg = LoadedPackage{};
-  const int fd = ::openat(dirfd, kPackageName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const Platform &os = platform();
+  const int fd = os.openat(dirfd, kPackageName, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return kUpdateNoPackage;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (os.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    os.close(fd);
     return kUpdateNoPackage;
   }
   if (st.st_size < 0 || st.st_size > kMaxPackageBytes) {
-    ::close(fd);
+    os.close(fd);
     return kUpdateDamaged;
   }
   const size_t size = static_cast<size_t>(st.st_size);
   unsigned char *bytes = static_cast<unsigned char *>(std::malloc(size > 0 ? size : 1));
   size_t got = 0;
   while (bytes && got < size) {
-    const ssize_t r = ::read(fd, bytes + got, size - got);
+    const ssize_t r = os.read(fd, bytes + got, size - got);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     got += static_cast<size_t>(r);
   }
-  ::close(fd);
+  os.close(fd);
   if (!bytes || got != size) {
     std::free(bytes);
     return kUpdateDamaged;

@@ -75,14 +75,6 @@ bool updateKeysSet() {
   return !t.keys.empty();
 }
 
-#ifdef QEV_TESTING
-void clearUpdatePublicKeys() {
-  TrustedKeys &t = trusted();
-  std::lock_guard<std::mutex> hold(t.mutex);
-  t.keys.clear();
-}
-#endif
-
 SignatureCheck checkPackageSignature(unsigned char *package, size_t size) {
   if (!package || size < kSignatureOffset + kSignatureBytes ||
       std::memcmp(package + kSignatureMarkerOffset, kSignatureMarker, kSignatureMarkerBytes) != 0)

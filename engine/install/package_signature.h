@@ -51,9 +51,6 @@ bool parsePublicKey(const char *text, unsigned char key[kPublicKeyBytes]);
 // malformed key.  Safe from any thread.
 long addUpdatePublicKey(const char *text);
 bool updateKeysSet();
-#ifdef QEV_TESTING
-void clearUpdatePublicKeys();  // test hook (../testing.h)
-#endif
 
 // Checks the signature of a whole package held in memory.  The signature's
 // bytes are zeroed while the check runs and put back before it returns.

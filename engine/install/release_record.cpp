@@ -1,11 +1,10 @@
 #include "release_record.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "../engine_limits.h"
+#include "../platform.h"
 #include "data_folder.h"
 
 namespace qev {
@@ -17,7 +16,7 @@ bool readRecordedRelease(const char *dir, long *release) {
   if (fd < 0) return false;
   int32_t recorded = 0;
   const bool ok = readRecordedRelease(fd, &recorded);
-  ::close(fd);
+  platform().close(fd);
   if (ok) *release = recorded;
   return ok;
 }

@@ -4,11 +4,11 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "../platform.h"
 
 namespace qev {
 
@@ -41,35 +41,37 @@ void storeTime(uint8_t *map, size_t at, int64_t t) {
 // with `create`, creates it (as the first of any process) where the folder
 // allows.
 int openLockFile(int dirfd, bool create, bool *writable) {
+  const Platform &os = platform();
   *writable = true;
-  int fd = ::openat(dirfd, kLockName, O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0664);
+  int fd = os.openat(dirfd, kLockName, O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0664);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     *writable = false;
-    fd = ::openat(dirfd, kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    fd = os.openat(dirfd, kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   }
   if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (os.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    os.close(fd);
     return -1;
   }
   // A new file is given its size (every process that finds it short does
   // the same, which is harmless); its bytes start as zeros, generation 0.
   if (st.st_size < static_cast<off_t>(kSharedStateBytes)) {
-    if (!*writable || ::ftruncate(fd, kSharedStateBytes) != 0) {
-      ::close(fd);
+    if (!*writable || os.ftruncate(fd, kSharedStateBytes) != 0) {
+      os.close(fd);
       return -1;
     }
     ssize_t w;
     do {
-      w = ::pwrite(fd, kMagic, sizeof kMagic, 0);
+      w = os.pwrite(fd, kMagic, sizeof kMagic, 0);
     } while (w < 0 && errno == EINTR);
   }
   return fd;
 }
 
 uint8_t *mapState(int fd, bool writable) {
-  void *m = ::mmap(nullptr, kSharedStateBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+  void *m = platform().mmap(nullptr, kSharedStateBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
+                            fd, 0);
   return m == MAP_FAILED ? nullptr : static_cast<uint8_t *>(m);
 }
 
@@ -82,17 +84,19 @@ bool openSharedState(int dirfd, bool create, SharedState *out) {
   if (fd < 0) return false;
   uint8_t *map = mapState(fd, false);
   if (!map) {
-    ::close(fd);
+    platform().close(fd);
     return false;
   }
   out->fd = fd;
   out->map = map;
+  out->writable = writable;
   return true;
 }
 
 void closeSharedState(SharedState *state) {
-  if (state->map) ::munmap(state->map, kSharedStateBytes);
-  if (state->fd >= 0) ::close(state->fd);
+  const Platform &os = platform();
+  if (state->map) os.munmap(state->map, kSharedStateBytes);
+  if (state->fd >= 0) os.close(state->fd);
   *state = SharedState{};
 }
 
@@ -119,17 +123,13 @@ bool readInstallTimes(const SharedState &state, InstallTimes *out) {
   return false;
 }
 
-int64_t wallClockMicros() {
-  struct timespec ts;
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
+int64_t wallClockMicros() { return platform().wallClockMicros(); }
 
 bool FolderLock::lockFd(int fd, Mode mode, bool wait) {
   const int op = (mode == Exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
   int r;
   do {
-    r = ::flock(fd, op);
+    r = platform().flock(fd, op);
   } while (r != 0 && errno == EINTR);
   if (r == 0) {
     locked_ = true;
@@ -166,19 +166,17 @@ bool FolderLock::takeThrough(const SharedState &state, Mode mode, bool wait) {
   }
   // The state's own mapping is read-only: a holder that settles a dead
   // install maps the bytes for writing for the length of the lock.
-  if (locked_ && mode == Exclusive) {
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) writable_ = mapState(fd_, true);
-  }
+  if (locked_ && mode == Exclusive && state.writable) writable_ = mapState(fd_, true);
   if (writable_) before_ = loadWord(writable_, kGenerationAt, __ATOMIC_ACQUIRE);
   return true;
 }
 
 void FolderLock::release() {
-  if (writable_) ::munmap(writable_, kSharedStateBytes);
+  const Platform &os = platform();
+  if (writable_) os.munmap(writable_, kSharedStateBytes);
   writable_ = nullptr;
-  if (fd_ >= 0 && locked_) ::flock(fd_, LOCK_UN);
-  if (fd_ >= 0 && ownFd_) ::close(fd_);
+  if (fd_ >= 0 && locked_) os.flock(fd_, LOCK_UN);
+  if (fd_ >= 0 && ownFd_) os.close(fd_);
   fd_ = -1;
   ownFd_ = false;
   locked_ = false;

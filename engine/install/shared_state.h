@@ -45,6 +45,7 @@ constexpr size_t kSharedStateBytes = 64;
 struct SharedState {
   int fd = -1;
   uint8_t *map = nullptr;
+  bool writable = false;  // fd is open for reading and writing
 };
 
 // Opens and maps the shared state of the folder `dirfd`, creating its file

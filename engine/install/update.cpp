@@ -1,12 +1,11 @@
 #include "update.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "../format/data_dir.h"
 #include "data_folder.h"
 #include "../format/datafiles.h"
+#include "../platform.h"
 #include "package_reader.h"
 #include "package_signature.h"
 #include "qevbank.h"
@@ -20,7 +19,7 @@ struct DataFolder {
   int fd;
   explicit DataFolder(const char *dir) : fd(openDataFolder(dir, kDataDirMax)) {}
   ~DataFolder() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) platform().close(fd);
   }
   DataFolder(const DataFolder &) = delete;
   DataFolder &operator=(const DataFolder &) = delete;

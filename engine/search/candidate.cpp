@@ -206,8 +206,4 @@ const char *Candidate::phoneText(char *buf) const {
   return buf;
 }
 
-#ifdef QEV_TESTING
-void storeCrushRec(const CrushRec &r, uint8_t *out) { encodeCrushRec(r, out); }
-#endif
-
 }  // namespace qev

@@ -94,12 +94,6 @@ inline char *putDecimal(char *out, long v) {
   return out;
 }
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): packs a record read into memory back into its
-// stored form (kRecordSize bytes).
-void storeCrushRec(const CrushRec &rec, uint8_t *out);
-#endif
-
 }  // namespace qev
 
 #endif

@@ -118,14 +118,4 @@ long freeTextMatches(const FreeText &t, const Candidate &r) {
   return keyMatches(text, r, F::branchTypeIndicator) ? 1 : 0;
 }
 
-#ifdef QEV_TESTING
-long inAnyFields(const CrushRec &crushed, char *searchText) {
-  FreeText t;
-  prepareFreeText(searchText, &t);
-  uint8_t stored[QEV_RECORD_SIZE];
-  storeCrushRec(crushed, stored);
-  return freeTextMatches(t, Candidate{nullptr, 0, stored});
-}
-#endif
-
 }  // namespace qev

@@ -14,13 +14,6 @@
 
 namespace qev {
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): set to false to walk the directories row by row
-// and a postcode row key by key (used to compare the two); the shipped
-// build searches them by bisection wherever their order allows.
-extern bool directoryBisection;
-#endif
-
 // The six directories.
 enum class IndexKind { Postcode, Branch, Bank, Town, STD, BIC };
 

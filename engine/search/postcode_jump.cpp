@@ -26,18 +26,12 @@
 #include "../core/positioning.h"
 #include "../format/reader.h"
 #include "../format/snapshot.h"
+#include "../tuning.h"
 #include "candidate.h"
 #include "index_rows.h"
 #include "search_index.h"
 
 namespace qev {
-
-#ifdef QEV_TESTING
-bool postcodeJumps = true;
-#else
-constexpr bool postcodeJumps = true;
-constexpr bool directoryBisection = true;
-#endif
 
 namespace {
 
@@ -284,7 +278,7 @@ const Matches *prepareValue(const Walk &m, long fileIndex, const Row &w, const c
       for (int64_t k = lo; k < end; ++k) v.positions.push_back(le32(keyAt(k) + kKeyWidth) & 0xFFFFFFFFll);
       std::sort(v.positions.begin(), v.positions.end());
     }
-  } else if (directoryBisection && static_cast<int64_t>(w.byKey.size()) == w.len) {
+  } else if (switchedOn(tuning.directoryBisection) && static_cast<int64_t>(w.byKey.size()) == w.len) {
     // The keys that begin with the value are one stretch of the key order.
     auto before = [&](uint32_t p, int) { return std::memcmp(w.keys[p].data(), text, len) < 0; };
     auto after = [&](int, uint32_t p) { return std::memcmp(w.keys[p].data(), text, len) > 0; };
@@ -366,7 +360,7 @@ long pass(const Row &w, tlsType *tls, RunCursor c, const std::vector<int64_t> *m
 
 long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *text, size_t len, long limit,
                               long *lastPassed) {
-  if (!postcodeJumps || !set || limit <= 0 || set->pCodeIndex == INT32_MAX) return 0;
+  if (!switchedOn(tuning.postcodeJumps) || !set || limit <= 0 || set->pCodeIndex == INT32_MAX) return 0;
   const Walk *m = walkOf<PostcodeWalk>(set, DerivedPart::PostcodeWalk, set->pCodeIndex, set->pCodeIndexEnd);
   const Row *w = m ? m->rowOf(tls->fileIndex) : nullptr;
   const Matches *v = w ? prepareValue(*m, tls->fileIndex, *w, text, len) : nullptr;
@@ -375,7 +369,7 @@ long passNonMatchingPostcodes(const datasetType *set, tlsType *tls, const char *
 }
 
 long passDiallingCodeCandidates(const datasetType *set, tlsType *tls, long limit, long *lastPassed) {
-  if (!postcodeJumps || !set || limit <= 0 || set->STDIndex == INT32_MAX) return 0;
+  if (!switchedOn(tuning.postcodeJumps) || !set || limit <= 0 || set->STDIndex == INT32_MAX) return 0;
   const Walk *m = walkOf<DiallingCodeWalk>(set, DerivedPart::DiallingCodeWalk, set->STDIndex, set->STDIndexEnd);
   const Row *w = m ? m->rowOf(tls->fileIndex) : nullptr;
   if (!w) return 0;
@@ -401,12 +395,7 @@ std::vector<PostcodeRowKeys> postcodeRowKeys(const datasetType &set) {
   return out;
 }
 
-#ifdef QEV_TESTING
-// The process-wide engine state (../state/registry.h), which these hooks look at.
-extern tlsType UNIXtls;
-
-long keptDirectorySlots() {
-  const datasetType *set = currentDataset(&UNIXtls);
+long keptDirectorySlots(const datasetType *set) {
   if (!set || !set->snapshot) return 0;
   long n = 0;
   for (DerivedPart part : {DerivedPart::PostcodeWalk, DerivedPart::DiallingCodeWalk})
@@ -414,6 +403,5 @@ long keptDirectorySlots() {
       if (m->rows) n += m->rowCount;
   return n;
 }
-#endif
 
 }  // namespace qev

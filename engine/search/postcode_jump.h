@@ -16,12 +16,6 @@
 
 namespace qev {
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): set to false to walk every candidate (used to
-// compare the two); the shipped build always jumps.
-extern bool postcodeJumps;
-#endif
-
 // From the candidate under the postcode cursor on, passes over candidates
 // that cannot match the plain postcode value `text` (`len` characters):
 // they are not end markers, lie inside the file and their postcode does not
@@ -58,11 +52,10 @@ struct PostcodeRowKeys {
 // the shipped search index keeps them.
 std::vector<PostcodeRowKeys> postcodeRowKeys(const datasetType &set);
 
-#ifdef QEV_TESTING
-// Test hook: the directory rows the two walks hold a place for (never more
-// than the rows that lie inside "bacsi.qev").
-long keptDirectorySlots();
-#endif
+// A statistic of the engine, not exported: the directory rows the two walks
+// of the data set of `set` hold a place for (never more than the rows that
+// lie inside "bacsi.qev").
+long keptDirectorySlots(const datasetType *set);
 
 }  // namespace qev
 

@@ -11,16 +11,11 @@
 #include "../format/snapshot.h"
 #include "../text/names.h"
 #include "../text/primitives.h"
+#include "../tuning.h"
 #include "index_rows.h"
 #include "search.h"
 
 namespace qev {
-
-#ifdef QEV_TESTING
-bool directoryBisection = true;
-#else
-constexpr bool directoryBisection = true;
-#endif
 
 namespace {
 
@@ -119,7 +114,7 @@ struct DirectoryOrder : Derived {
 // order or `s` lies outside its readable rows, and the walk is needed.
 bool bisect(const datasetType *set, IndexKind kind, const Directory &dir, long s, const char *K, size_t klen,
             long *stop) {
-  if (!directoryBisection || !set->snapshot) return false;
+  if (!switchedOn(tuning.directoryBisection) || !set->snapshot) return false;
   const DirectoryOrder *order = derivedPart<DirectoryOrder>(set, DerivedPart::DirectoryOrder);
   if (!order || order->set.bacsiHandle != set->bacsiHandle) return false;
   const DirectoryOrder::Order &o = order->of(kind);

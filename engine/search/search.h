@@ -116,13 +116,6 @@ void getAliasPostcode(char *pcodeSrc, char *pcodeDest, tlsType *tls);
 // BudgetSpent (only when noSkip is not kWithoutBudget).
 enum class MatchStatus { Matched, Exhausted, BudgetSpent };
 MatchStatus getNextMatching(long noSkip, tlsType *tls);
-#ifdef QEV_TESTING
-// Test hook (../testing.h): 1 when the free text matches one of the record's
-// fields.  `searchText` (at most its first 255 characters count) is trimmed
-// and upper-cased in place.
-long inAnyFields(const CrushRec &crushed, char *searchText);
-#endif
-
 // MakeCompare, MakeWildCompare and MakeCompareTruc of the request's texts,
 // with the last few keys remembered.
 size_t searchCompare(const char *src, char *dest, size_t destSize);

@@ -1,5 +1,5 @@
-// The shipped search index: building it, checking it against its pair, and
-// finding the next candidate of a free-text scan through it.
+// The shipped search index: checking it against its pair, and finding the
+// next candidate of a free-text scan through it (qevbuild builds it).
 #include "search_index.h"
 
 #include <sodium.h>
@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <utility>
 
 #include "../format/datafiles.h"
 #include "../format/format.h"
@@ -23,76 +20,17 @@
 #include "free_text.h"
 #include "postcode_jump.h"
 #include "search.h"
+#include "../tuning.h"
 
 namespace qev {
 
-#ifdef QEV_TESTING
-bool searchIndexUse = true;
-#else
-constexpr bool searchIndexUse = true;
-#endif
-
 namespace {
 
-constexpr char kMagic[8] = {'Q', 'E', 'V', 'S', 'I', 'D', 'X', '1'};
-constexpr uint32_t kIndexFormat = 2;
-constexpr int kSampledRecords = 64;
 // A text matching more index texts than this is scanned record by record:
 // each step would look through all of them.
 constexpr uint32_t kMaxTextsPerQuery = 256;
 
 uint32_t u32(const uint8_t *p) { return static_cast<uint32_t>(le32(p)); }
-uint32_t blockCrc(const uint8_t *p, size_t n) {
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n)));
-}
-void put32(std::vector<uint8_t> &out, size_t at, uint32_t v) { putLe32(out.data() + at, static_cast<int32_t>(v)); }
-
-// A postcode row of the data: first entry, first stop, candidates; and one
-// of its entries: a key and a position.
-constexpr size_t kRowBytes = 12;
-constexpr size_t kRowEntryBytes = kPostcodeKeyWidth + 4;
-constexpr uint32_t kRowNotKept = 0xFFFFFFFFu;
-
-// The postcode directory rows of a pair given as bytes, read as the engine
-// reads them from the files.
-std::vector<PostcodeRowKeys> postcodeRowsOfBytes(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
-                                                 size_t bacsiSize) {
-  if (bacsiSize < static_cast<size_t>(kHeaderSize)) return {};
-  qevDataFile bacsFile{bacsSize ? bacs : nullptr, bacsSize, false, -1};
-  qevDataFile bacsiFile{bacsi, bacsiSize, false, -1};
-  datasetType set;
-  std::memset(&set, 0, sizeof set);
-  decodeHeader(bacsi, &set);
-  set.bacsHandle = &bacsFile;
-  set.bacsiHandle = &bacsiFile;
-  return postcodeRowKeys(set);
-}
-
-// The spans of the pair the identity hashes after both sizes, in order
-// (file 0: "bacs.qev", 1: "bacsi.qev"), each clipped to its file.
-template <class Hash>
-void identitySpans(size_t bacsSize, size_t bacsiSize, Hash hash) {
-  auto span = [&](int file, size_t at, size_t n) {
-    const size_t size = file ? bacsiSize : bacsSize;
-    if (at > size) return;
-    n = std::min(n, size - at);
-    if (n) hash(file, at, n);
-  };
-  span(1, 0, kDirectIndexBytes);
-  if (bacsiSize >= static_cast<size_t>(kTailSize)) span(1, bacsiSize - kTailSize, kTailSize);
-  const size_t records = bacsSize / kRecordSize;
-  span(0, 0, kRecordSize);
-  if (records >= 2) span(0, (records - 2) * kRecordSize, 2 * kRecordSize);
-  for (int i = 1; i <= kSampledRecords && records > 0; ++i)
-    span(0, (records * static_cast<size_t>(i) / (kSampledRecords + 1)) * kRecordSize, kRecordSize);
-}
-
-void hashSizes(crypto_generichash_state *h, size_t bacsSize, size_t bacsiSize) {
-  uint8_t sizes[8];
-  putLe32(sizes, static_cast<int32_t>(bacsSize));
-  putLe32(sizes + 4, static_cast<int32_t>(bacsiSize));
-  crypto_generichash_update(h, sizes, sizeof sizes);
-}
 
 // The identity of an opened pair, its spans read aside (readAside), so that
 // the scattered records it samples are not brought into the process.  False
@@ -100,7 +38,7 @@ void hashSizes(crypto_generichash_state *h, size_t bacsSize, size_t bacsiSize) {
 bool identityOfFiles(const qevDataFile *bacs, const qevDataFile *bacsi, uint8_t out[kIdentityBytes]) {
   crypto_generichash_state h;
   crypto_generichash_init(&h, nullptr, 0, kIdentityBytes);
-  hashSizes(&h, fileSize(bacs), fileSize(bacsi));
+  hashIdentitySizes(&h, fileSize(bacs), fileSize(bacsi));
   bool ok = true;
   identitySpans(fileSize(bacs), fileSize(bacsi), [&](int file, size_t at, size_t n) {
     uint8_t buf[4096];
@@ -114,142 +52,6 @@ bool identityOfFiles(const qevDataFile *bacs, const qevDataFile *bacsi, uint8_t 
   crypto_generichash_final(&h, out, kIdentityBytes);
   return ok;
 }
-
-}  // namespace
-
-void identityOf(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
-                uint8_t out[kIdentityBytes]) {
-  crypto_generichash_state h;
-  crypto_generichash_init(&h, nullptr, 0, kIdentityBytes);
-  hashSizes(&h, bacsSize, bacsiSize);
-  identitySpans(bacsSize, bacsiSize, [&](int file, size_t at, size_t n) {
-    crypto_generichash_update(&h, (file ? bacsi : bacs) + at, n);
-  });
-  crypto_generichash_final(&h, out, kIdentityBytes);
-}
-
-std::vector<std::string> indexTextsOf(const uint8_t *stored) {
-  std::vector<std::string> texts;
-  auto take = [&texts](const char *t) {
-    while (*t == ' ') ++t;  // the comparison skips them
-    if (*t && std::find(texts.begin(), texts.end(), t) == texts.end()) texts.emplace_back(t);
-  };
-  const Candidate r{nullptr, 0, stored};
-  char buf[kCandidateText];
-  for (size_t f = 0; f < kTextFieldCount; ++f) take(r.key(static_cast<TextField>(f), buf));
-  take(r.phoneText(buf));
-  // The renderings of the numbers the free-text test compares.
-  struct Rendering {
-    NumberAt at;
-    const char *format;
-  };
-  static const Rendering kNumbers[] = {
-      {kSortCodeAt, "%06ld"},         {kMainBranchSortCodeAt, "%06ld"},     {kBacsRedirectToSortCodeAt, "%06ld"},
-      {kChapsPSettlementBankAt, "%06ld"}, {kCCCCDebitAgencySortCodeAt, "%06ld"}, {kOwnerBankCodeAt, "%ld"},
-      {kBacsSettlementBankAt, "%ld"}, {kBacsHandlingBankAt, "%04ld"},      {kChapsEEuroSettlementMemberAt, "%ld"},
-      {kCCCCSettlementBankAt, "%ld"}, {kSubBranchSuffixAt, "%02ld"},        {kBacsSettlementSectionAt, "%02ld"},
-      {kBacsSettlementSubSectionAt, "%02ld"}, {kBacsHandlingBankStreamAt, "%02ld"}};
-  for (const Rendering &n : kNumbers) {
-    std::snprintf(buf, sizeof buf, n.format, r.number(n.at));
-    take(buf);
-  }
-  return texts;
-}
-
-std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize) {
-  const size_t records = bacsSize / kRecordSize;
-  std::map<std::string, std::vector<uint32_t>> postings;
-  std::vector<uint32_t> stops;
-  for (size_t rec = 1; rec <= records; ++rec) {
-    const uint8_t *stored = bacs + (rec - 1) * kRecordSize;
-    // The version record and the end markers are left to the scan.
-    if (rec < static_cast<size_t>(kFirstBranchRecord) || le32(stored) == kEndMarkerSortCode) {
-      stops.push_back(static_cast<uint32_t>(rec));
-      continue;
-    }
-    for (const std::string &t : indexTextsOf(stored)) postings[t].push_back(static_cast<uint32_t>(rec));
-  }
-  const std::vector<PostcodeRowKeys> rows = postcodeRowsOfBytes(bacs, bacsSize, bacsi, bacsiSize);
-  size_t pool = 0, count = 0, rowEntries = 0, rowStops = 0;
-  for (const auto &p : postings) {
-    pool += p.first.size() + 1;
-    count += p.second.size();
-  }
-  for (const PostcodeRowKeys &r : rows) {
-    rowEntries += r.byKey.size();
-    rowStops += r.stops.size();
-  }
-  const size_t S = postings.size(), R = rows.size();
-  // The data: entries, postings, stops, postcode rows, their entries and
-  // stops, and pool, from offset 0 of the data.
-  const size_t postingsAt = (S + 1) * 8, stopsAt = postingsAt + count * 4, rowsAt = stopsAt + stops.size() * 4;
-  const size_t rowEntriesAt = rowsAt + (R + 1) * kRowBytes, rowStopsAt = rowEntriesAt + rowEntries * kRowEntryBytes;
-  const size_t poolAt = rowStopsAt + rowStops * 4;
-  std::vector<uint8_t> data(poolAt + pool, 0);
-  size_t e = 0, p = postingsAt, t = poolAt;
-  for (const auto &kv : postings) {
-    put32(data, e, static_cast<uint32_t>(t - poolAt));
-    put32(data, e + 4, static_cast<uint32_t>((p - postingsAt) / 4));
-    e += 8;
-    for (uint32_t rec : kv.second) {
-      put32(data, p, rec);
-      p += 4;
-    }
-    std::memcpy(data.data() + t, kv.first.c_str(), kv.first.size() + 1);
-    t += kv.first.size() + 1;
-  }
-  put32(data, e, static_cast<uint32_t>(pool));
-  put32(data, e + 4, static_cast<uint32_t>(count));
-  for (size_t i = 0; i < stops.size(); ++i) put32(data, stopsAt + i * 4, stops[i]);
-  size_t entry = 0, stop = 0;
-  for (size_t r = 0; r <= R; ++r) {
-    const size_t at = rowsAt + r * kRowBytes;
-    put32(data, at, static_cast<uint32_t>(entry));
-    put32(data, at + 4, static_cast<uint32_t>(stop));
-    if (r == R) break;
-    const PostcodeRowKeys &row = rows[r];
-    put32(data, at + 8, row.usable ? static_cast<uint32_t>(row.len) : kRowNotKept);
-    for (const auto &k : row.byKey) {
-      const size_t to = rowEntriesAt + entry++ * kRowEntryBytes;
-      std::memcpy(data.data() + to, k.first.data(), kPostcodeKeyWidth);
-      put32(data, to + kPostcodeKeyWidth, k.second);
-    }
-    for (int64_t s : row.stops) put32(data, rowStopsAt + stop++ * 4, static_cast<uint32_t>(s));
-  }
-  const uint32_t counts[kIndexCounts] = {
-      static_cast<uint32_t>(S),          static_cast<uint32_t>(count),      static_cast<uint32_t>(pool),
-      static_cast<uint32_t>(stops.size()), static_cast<uint32_t>(R), static_cast<uint32_t>(rowEntries),
-      static_cast<uint32_t>(rowStops)};
-  return packSearchIndex(bacs, bacsSize, bacsi, bacsiSize, counts, data);
-}
-
-std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
-                                     const uint32_t counts[kIndexCounts], const std::vector<uint8_t> &data) {
-  const size_t records = bacsSize / kRecordSize;
-  const size_t blocks = (data.size() + kIndexBlockBytes - 1) / kIndexBlockBytes;
-  const size_t dataAt = kIndexHeaderBytes + kIndexCountsBytes + blocks * 4;
-  std::vector<uint8_t> out(dataAt + data.size(), 0);
-  std::memcpy(out.data(), kMagic, sizeof kMagic);
-  put32(out, 8, kIndexFormat);
-  put32(out, 12, kIndexHeaderBytes);
-  put32(out, 16, static_cast<uint32_t>(bacsSize));
-  put32(out, 20, static_cast<uint32_t>(bacsiSize));
-  identityOf(bacs, bacsSize, bacsi, bacsiSize, out.data() + 24);
-  put32(out, 88, static_cast<uint32_t>(records));
-  for (size_t i = 0; i < kIndexCounts; ++i) put32(out, kIndexHeaderBytes + i * 4, counts[i]);
-  put32(out, kIndexHeaderBytes + kIndexCounts * 4, static_cast<uint32_t>(kIndexBlockBytes));
-  put32(out, kIndexHeaderBytes + kIndexCounts * 4 + 4, static_cast<uint32_t>(blocks));
-  for (size_t b = 0; b < blocks; ++b) {
-    const size_t at = b * kIndexBlockBytes, n = std::min(kIndexBlockBytes, data.size() - at);
-    put32(out, kIndexHeaderBytes + kIndexCountsBytes + b * 4, blockCrc(data.data() + at, n));
-  }
-  std::memcpy(out.data() + dataAt, data.data(), data.size());
-  crypto_generichash(out.data() + 56, kIdentityBytes, out.data() + kIndexHeaderBytes, dataAt - kIndexHeaderBytes,
-                     nullptr, 0);
-  return out;
-}
-
-namespace {
 
 // The index of a snapshot.  On first use its header is checked: it must
 // name the snapshot's pair, and its counts and block table must be those
@@ -274,7 +76,7 @@ struct SearchIndex : Derived {
     const size_t size = fileSize(file);
     if (size < kIndexHeaderBytes + kIndexCountsBytes) return;
     const uint8_t *base = fileSpan(file, 0, kIndexHeaderBytes + kIndexCountsBytes);
-    if (!base || std::memcmp(base, kMagic, sizeof kMagic) != 0 || u32(base + 8) != kIndexFormat ||
+    if (!base || std::memcmp(base, kIndexMagic, sizeof kIndexMagic) != 0 || u32(base + 8) != kIndexFormat ||
         u32(base + 12) != kIndexHeaderBytes)
       return;
     const size_t bacsSize = fileSize(set.bacsHandle), bacsiSize = fileSize(set.bacsiHandle);
@@ -330,7 +132,7 @@ struct SearchIndex : Derived {
       if (state == 1) continue;
       if (state == 0) {
         const size_t from = b * kIndexBlockBytes, len = std::min(kIndexBlockBytes, dataSize - from);
-        const bool ok = blockCrc(data + from, len) == u32(crcs + b * 4);
+        const bool ok = indexBlockCrc(data + from, len) == u32(crcs + b * 4);
         blockState[b].store(ok ? 1 : 2, std::memory_order_release);
         if (ok) continue;
       }
@@ -425,7 +227,7 @@ struct SearchIndex : Derived {
 };
 
 const SearchIndex *indexOf(const datasetType *set) {
-  if (!searchIndexUse || !set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle) return nullptr;
+  if (!switchedOn(tuning.searchIndex) || !set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle) return nullptr;
   const SearchIndex *x = derivedPart<SearchIndex>(set, DerivedPart::SearchIndex);
   return x && x->usable && !x->damaged.load(std::memory_order_relaxed) ? x : nullptr;
 }
@@ -471,15 +273,9 @@ bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, 
   return true;
 }
 
-#ifdef QEV_TESTING
-// The process-wide engine state (../state/registry.h), which these hooks look at.
-extern tlsType UNIXtls;
-
-bool searchIndexInUse() { return indexOf(currentDataset(&UNIXtls)) != nullptr; }
-bool searchIndexWhole() {
-  const SearchIndex *x = indexOf(currentDataset(&UNIXtls));
+bool searchIndexWhole(const datasetType *set) {
+  const SearchIndex *x = indexOf(set);
   return x && x->good(0, x->dataSize);
 }
-#endif
 
 }  // namespace qev

@@ -6,13 +6,14 @@
 // of its numbers).  The index holds every such text of every record once,
 // sorted, each with the ascending record numbers that have it, so the
 // records a plain text can match are the postings of one range of the
-// sorted texts.  The engine maps the file and reads it in place.
+// sorted texts.  qevbuild writes the file beside the pair it compiles; the
+// engine maps it and reads it in place.
 //
 // Layout (little-endian, read byte by byte):
 //   0   "QEVSIDX1"
 //   8   u32 format (2)      12  u32 header bytes (96)
 //   16  u32 size of "bacs.qev"     20  u32 size of "bacsi.qev"
-//   24  32 bytes: identity of the pair (identityOf)
+//   24  32 bytes: identity of the pair (search_index_format.h)
 //   56  32 bytes: BLAKE2b-256 of the counts and the block table
 //   88  u32 records of "bacs.qev"   92  u32 0
 //   96  u32 texts S, postings P, pool bytes B, stops T, postcode rows R,
@@ -42,40 +43,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "../format/records.h"
+#include "search_index_format.h"
 
 namespace qev {
-
-constexpr size_t kIndexHeaderBytes = 96;
-constexpr size_t kIndexCountsBytes = 36;
-constexpr size_t kIndexBlockBytes = 4096;
-constexpr size_t kIdentityBytes = 32;
-
-// The identity of a file pair given as bytes.
-void identityOf(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
-                uint8_t out[kIdentityBytes]);
-
-// The texts of a stored record the free-text test compares with a plain
-// pattern, each once, empty ones left out.
-std::vector<std::string> indexTextsOf(const uint8_t *stored);
-
-// The index of the pair, built from their bytes (the compiler writes it,
-// the checker compares the file with it).
-std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize);
-// The counts of an index's data, in header order; the block size and the
-// number of blocks follow them.
-constexpr size_t kIndexCounts = 7;
-constexpr size_t kIndexBlocksAt = kIndexHeaderBytes + kIndexCounts * 4 + 4;
-// The file of given data (entries, postings, stops, postcode rows, their
-// entries and stops, pool) and its counts (texts, postings, pool bytes,
-// stops, rows, row entries, row stops) for the pair: header, identity,
-// block table and hash, whatever the data holds (the fuzzer's way to a
-// well-formed file of hostile content).
-std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
-                                     const uint32_t counts[kIndexCounts], const std::vector<uint8_t> &data);
 
 // Postcode row `row` of a directory of `rows` rows, as the index keeps it,
 // every byte of it checked: `len` candidates, `stopCount` u32 stop
@@ -106,15 +78,10 @@ bool hasSearchIndex(const datasetType *set);
 // plain and not empty.
 bool indexableFreeText(const FreeText &text);
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): set to false to ignore every search index.
-extern bool searchIndexUse;
-// Test hooks: whether the current data set's index is in use (not found
-// damaged so far), and a check of every block of it, as a search that read
-// them all would make.
-bool searchIndexInUse();
-bool searchIndexWhole();
-#endif
+// Whether the index of the snapshot of `set` is in use and every block of
+// it is whole, as a search that read them all would find: a statistic of
+// the engine, not exported.
+bool searchIndexWhole(const datasetType *set);
 
 }  // namespace qev
 

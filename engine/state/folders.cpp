@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <new>
@@ -11,6 +10,7 @@
 #include "../format/datafiles.h"
 #include "../install/install.h"
 #include "../install/update_files.h"
+#include "../platform.h"
 
 namespace qev {
 
@@ -38,7 +38,7 @@ FolderList &folders() {
 void freeFolder(Folder *f) {
   f->current = SnapshotRef();
   closeSharedState(&f->shared);
-  if (f->dirfd >= 0) ::close(f->dirfd);
+  if (f->dirfd >= 0) platform().close(f->dirfd);
   delete f;
 }
 
@@ -144,11 +144,12 @@ Folder *enterFolder(const char *path) {
   if (!path) return nullptr;
   const size_t n = strnlen(path, QEV_DATA_DIR_SIZE);
   if (n >= QEV_DATA_DIR_SIZE) return nullptr;
-  const int dirfd = ::open(n == 0 ? "." : path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const Platform &os = platform();
+  const int dirfd = os.openat(AT_FDCWD, n == 0 ? "." : path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dirfd < 0) return nullptr;
   struct stat st;
-  if (::fstat(dirfd, &st) != 0) {
-    ::close(dirfd);
+  if (os.fstat(dirfd, &st) != 0) {
+    os.close(dirfd);
     return nullptr;
   }
   FolderList &list = folders();
@@ -156,7 +157,7 @@ Folder *enterFolder(const char *path) {
   for (long i = 0; i < list.count; ++i) {
     Folder *f = list.items[i];
     if (f->device == st.st_dev && f->inode == st.st_ino) {
-      ::close(dirfd);
+      os.close(dirfd);
       ++f->users;
       return f;
     }
@@ -167,7 +168,7 @@ Folder *enterFolder(const char *path) {
     for (long i = 0; i < list.count && unused < 0; ++i)
       if (list.items[i]->users == 0) unused = i;
     if (unused < 0) {
-      ::close(dirfd);
+      os.close(dirfd);
       return nullptr;
     }
     freeFolder(list.items[unused]);
@@ -175,7 +176,7 @@ Folder *enterFolder(const char *path) {
   }
   Folder *f = new (std::nothrow) Folder;
   if (!f) {
-    ::close(dirfd);
+    os.close(dirfd);
     return nullptr;
   }
   f->device = st.st_dev;
@@ -256,7 +257,7 @@ void dropFolderSnapshot(Folder *f) {
 
 void folderInstalledHere(const char *path) {
   struct stat st;
-  if (::stat(path[0] ? path : ".", &st) != 0) return;
+  if (platform().fstatat(AT_FDCWD, path[0] ? path : ".", &st, 0) != 0) return;
   FolderList &list = folders();
   std::lock_guard<std::mutex> hold(list.lock);
   for (long i = 0; i < list.count; ++i) {
@@ -265,7 +266,6 @@ void folderInstalledHere(const char *path) {
   }
 }
 
-#ifdef QEV_TESTING
 long foldersInUse() {
   FolderList &list = folders();
   std::lock_guard<std::mutex> hold(list.lock);
@@ -289,6 +289,5 @@ void forgetFolders() {
   }
   list.count = kept;
 }
-#endif
 
 }  // namespace qev

@@ -101,12 +101,11 @@ void folderInstalledHere(const char *path);
 // folder's file lock (which a file system may lack).
 std::mutex &installMutex();
 
-#ifdef QEV_TESTING
-// Test hooks (../testing.h): folders that callers use now; and every folder
-// record no caller uses forgotten, every other's snapshot dropped.
+// A statistic of the engine, not exported: the folders callers use now.
 long foldersInUse();
+// Forgets every folder record no caller uses and drops every other's
+// snapshot (part of resetEngineState).
 void forgetFolders();
-#endif
 
 }  // namespace qev
 

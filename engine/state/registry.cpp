@@ -233,7 +233,6 @@ void closeDataInternal(bool keepSearch) {
   syncProcessWideState();
 }
 
-#ifdef QEV_TESTING
 void resetEngineState() {
   for (int i = 0; i < kMaxDatasets; ++i) closeSlot(i);
   statePinned = SnapshotRef();
@@ -247,6 +246,5 @@ void resetEngineState() {
   copyText(VQDir, "/mnt/sdcard/vqdata/", sizeof VQDir);
   syncProcessWideState();
 }
-#endif
 
 }  // namespace qev

@@ -82,11 +82,12 @@ void refreshStaleSlot(long slot);
 // the search finishes there; closeData gives it up too.
 void closeDataInternal(bool keepSearch = false);
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): puts the whole engine back as it is at load:
-// registry closed, engine state and options zero, VQDir its initial value.
+// Puts the whole engine back as it is at load, as a library's shutdown
+// does: registry closed, every folder no caller uses forgotten, engine
+// state and options zero, VQDir its initial value.  Internal, not exported;
+// the caller makes sure that no other thread is in the engine.  The trusted
+// update keys stay: once set, a key is trusted for the life of the process.
 void resetEngineState();
-#endif
 
 }  // namespace qev
 

@@ -16,14 +16,9 @@
 #include "../search/candidate.h"
 #include "../search/search.h"
 #include "../text/decimal.h"
+#include "../tuning.h"
 
 namespace qev {
-
-#ifdef QEV_TESTING
-bool validateBySearch = false;
-#else
-constexpr bool validateBySearch = false;
-#endif
 
 namespace {
 
@@ -124,7 +119,7 @@ void sortCodeRequest(const char *six, SearchRec *q) {
 bool sortCodeBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds *kinds) {
   *kinds = BranchKinds{};
   const datasetType *set = currentDataset(S);
-  if (validateBySearch || !set) return searchedBranches(six, backToFirst, S, kinds);
+  if (switchedOn(tuning.validateBySearch) || !set) return searchedBranches(six, backToFirst, S, kinds);
 
   long target = 0;
   for (int i = 0; i < 6; ++i) target = target * 10 + (six[i] - '0');

@@ -26,12 +26,6 @@ struct BranchKinds {
 // readings of the lookup text, the test branches).
 bool sortCodeBranches(const char *six, bool backToFirst, tlsType *S, BranchKinds *kinds);
 
-#ifdef QEV_TESTING
-// Test hook (../testing.h): true sends every validation through the search
-// itself, the path the direct walk stands in for.
-extern bool validateBySearch;
-#endif
-
 }  // namespace qev
 
 #endif

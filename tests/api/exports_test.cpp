@@ -1,16 +1,19 @@
 // libqevbank.so exports exactly the C names that the public headers
 // (qevbank.h, qevbank_session.h, qevbank_fields.h, qevbank_vocabulary.h)
-// declare with QEV_API: nothing internal, no C++ symbol; and it carries none of the test
-// hooks that the testing build of the engine has.
+// declare with QEV_API: nothing internal, no C++ symbol.  The engine is
+// built once: the archive the tests link holds the shipped objects, and no
+// installed binary carries a test hook.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,16 +79,36 @@ std::set<std::string> symbolNames(const std::string &options, const char *librar
 
 std::set<std::string> exportedNames() { return symbolNames("-D", QEV_SHARED_LIBRARY); }
 
-// The test hooks (engine/testing.h), by their qualified names.
+// The tests' ways to make the system behave differently for the engine: the
+// platform tables of tests/support/platform_tables.h.  They live in the test
+// support library alone.
 const char *const kTestHooks[] = {
-    "qev::readFailAt",        "qev::readCalls",           "qev::readsPastEnd()",
-    "qev::cardTableDecodes()", "qev::setCardTodayForTests(qev::CardDate const*)",
-    "qev::postcodeJumps",     "qev::keptDirectorySlots()", "qev::liveSnapshots()", "qev::foldersInUse()",
-    "qev::directoryBisection", "qev::searchIndexUse", "qev::searchIndexInUse()", "qev::searchIndexWhole()",
-    "qev::clearUpdatePublicKeys()", "qev::resetEngineState()",
-    "qev::inAnyFields(CrushRec const&, char*)", "qev::storeCrushRec(CrushRec const&, unsigned char*)",
-    "qev::updateStopBeforeStep", "qev::updateSteps", "qev::updateFailWriteAt", "qev::updateWriteCalls",
-    "qev::updateFailWritesFrom", "qev::forgetFolders()", "qev::validateBySearch",
+    "qevtest::PlatformFaults::PlatformFaults()", "qevtest::PlatformFaults::failAt(int)",
+    "qevtest::PlatformFaults::failFrom(int)",    "qevtest::PlatformFaults::stopAt(int)",
+    "qevtest::PlatformFaults::changes() const",  "qevtest::FixedToday::FixedToday(qev::LocalDate)",
+    "qevtest::ReadFaults::ReadFaults(unsigned long)", "qevtest::ReadFaults::reads() const",
+    "qevtest::ReadFaults::refused() const",
+};
+
+// The hooks a testing build of the engine once had, compiled in only there:
+// there is one engine build now, and none of them is in it.
+const char *const kRemovedHooks[] = {
+    "qev::readFailAt", "qev::readCalls", "qev::readsPastEnd()", "qev::setCardTodayForTests(qev::CardDate const*)",
+    "qev::postcodeJumps", "qev::directoryBisection", "qev::searchIndexUse", "qev::validateBySearch",
+    "qev::clearUpdatePublicKeys()", "qev::inAnyFields(CrushRec const&, char*)",
+    "qev::storeCrushRec(CrushRec const&, unsigned char*)", "qev::updateStopBeforeStep", "qev::updateSteps",
+    "qev::searchIndexInUse()", "qev::searchIndexWhole()", "qev::keptDirectorySlots()",
+    "qev::updateFailWriteAt", "qev::updateWriteCalls", "qev::updateFailWritesFrom",
+};
+
+// What the engine keeps for itself in every build: its platform table, its
+// run-time switches, its statistics and its shutdown.  In the shipped
+// objects, never exported.
+const char *const kInternal[] = {
+    "qev::setPlatform(qev::Platform const*)", "qev::tuning", "qev::liveSnapshots()", "qev::foldersInUse()",
+    "qev::cardTableDecodes()", "qev::keptDirectorySlots(datasetType const*)",
+    "qev::searchIndexWhole(datasetType const*)",
+    "qev::resetEngineState()", "qev::forgetFolders()",
 };
 
 // Every symbol's demangled name, local ones included: a line of nm -C is
@@ -126,22 +149,77 @@ TEST(Exports, ExactlyThePublicApi) {
     else
       EXPECT_TRUE(declared.count(name)) << "exported but not public: " << name;
   }
-  // Built with the native methods (a JDK or the NDK at hand), the library
-  // has every one the Java classes declare: a missing one fails only when
-  // an app first calls it.
-  if (exported.count("Java_qev_vq_Engine_getBankSortCode")) {
-    for (const std::string &name : natives) EXPECT_TRUE(exported.count(name)) << "not in the library: " << name;
+  // The library has every native method the Java classes declare (a
+  // missing one fails only when an app first calls it), unless it was
+  // built without them (QEV_JNI off).
+  for (const std::string &name : natives) EXPECT_EQ(exported.count(name), QEV_JNI ? 1u : 0u) << name;
+}
+
+// The engine's archive the tests link is the shipped library's objects: it
+// holds the engine's internal names, no test hook and none of the old ones.
+TEST(Exports, OneEngineBuildWithoutTestHooks) {
+  const std::set<std::string> shipped = allSymbols(QEV_SHARED_LIBRARY);
+  const std::set<std::string> engine = allSymbols(QEV_ENGINE_LIBRARY);
+  const std::set<std::string> support = allSymbols(QEV_TEST_SUPPORT_LIBRARY);
+  const std::set<std::string> exported = exportedNames();
+  ASSERT_TRUE(shipped.count("bitUncrush")) << "nm lists the library's own symbols";
+  for (const char *hook : kTestHooks) {
+    EXPECT_TRUE(support.count(hook)) << "not in the test support (a stale entry?): " << hook;
+    EXPECT_FALSE(engine.count(hook)) << "in the engine: " << hook;
+    EXPECT_FALSE(shipped.count(hook)) << "in the shipped library: " << hook;
+  }
+  for (const char *hook : kRemovedHooks) {
+    EXPECT_FALSE(engine.count(hook)) << "back in the engine: " << hook;
+    EXPECT_FALSE(shipped.count(hook)) << "back in the shipped library: " << hook;
+  }
+  for (const char *name : kInternal) {
+    EXPECT_TRUE(engine.count(name)) << "not in the engine (a stale entry?): " << name;
+    EXPECT_FALSE(exported.count(name)) << "exported: " << name;
   }
 }
 
-TEST(Exports, TestHooksOnlyInTheTestingBuild) {
-  const std::set<std::string> shipped = allSymbols(QEV_SHARED_LIBRARY);
-  const std::set<std::string> testing = allSymbols(QEV_TESTING_LIBRARY);
-  ASSERT_TRUE(shipped.count("bitUncrush")) << "nm lists the library's own symbols";
-  for (const char *hook : kTestHooks) {
-    EXPECT_TRUE(testing.count(hook)) << "not in the testing build (a stale entry?): " << hook;
-    EXPECT_FALSE(shipped.count(hook)) << "in the shipped library: " << hook;
+// The ELF files under `dir`, at any depth.
+std::vector<std::string> elfFiles(const std::string &dir) {
+  std::vector<std::string> found;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.is_symlink()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    char magic[4] = {};
+    if (in.read(magic, 4) && std::memcmp(magic, "\177ELF", 4) == 0) found.push_back(entry.path().string());
   }
+  return found;
+}
+
+// Whatever `cmake --install` puts in place (the library, the tools, and
+// anything else it installs) carries no test hook: no symbol of the tests'
+// support, and none of the hooks the engine once had.
+TEST(Exports, NoTestHookInAnyInstalledBinary) {
+  char tmpl[] = "/tmp/qevinstall.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string prefix = std::string(tmpl) + "/prefix";
+  const std::string cmd = std::string("\"") + QEV_CMAKE + "\" --install \"" + QEV_BUILD_DIR + "\" --prefix \"" + prefix +
+                          "\" >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::vector<std::string> binaries = elfFiles(prefix);
+  bool sawLibrary = false;
+  for (const std::string &file : binaries) {
+    sawLibrary = sawLibrary || file.find("libqevbank.so") != std::string::npos;
+    std::set<std::string> names = allSymbols(file.c_str());
+    const std::set<std::string> dynamic = symbolNames("-C -D", file.c_str());
+    names.insert(dynamic.begin(), dynamic.end());
+    for (const std::string &name : names)
+      EXPECT_EQ(name.find("qevtest::"), std::string::npos) << file << ": " << name;
+    for (const char *hook : kRemovedHooks) EXPECT_FALSE(names.count(hook)) << file << ": " << hook;
+  }
+  EXPECT_TRUE(sawLibrary) << "libqevbank.so is not among the installed files";
+#ifdef QEV_TOOLS
+  for (const char *tool : {"qevbuild", "qevpack", "qevbank"}) {
+    bool found = false;
+    for (const std::string &file : binaries) found = found || std::filesystem::path(file).filename() == tool;
+    EXPECT_TRUE(found) << tool << " is not among the installed files";
+  }
+#endif
+  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

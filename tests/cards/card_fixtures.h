@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cards/card_table.h"
 #include "cards/cards.h"
 #include "qevbank.h"
+#include "support/platform_tables.h"
 #include "support/test_support.h"
 
 namespace cardtest {
@@ -83,19 +85,20 @@ inline void install(const qevbuild::DatasetSource &source, const qevtest::TempDi
 }
 
 // 15 June 2013, the date of the expiry examples.
-constexpr qev::CardDate kExampleToday = {2013, 6};
+constexpr qev::LocalDate kExampleToday = {2013, 6, 15};
 
 // An engine at its load state (no data set open) and the date fixed.
 class CardTest : public qevtest::EngineTest {
  protected:
   void SetUp() override {
     qevtest::EngineTest::SetUp();
-    qev::setCardTodayForTests(&kExampleToday);
+    today_.emplace(kExampleToday);
   }
   void TearDown() override {
-    qev::setCardTodayForTests(nullptr);
+    today_.reset();
     qevtest::EngineTest::TearDown();
   }
+  std::optional<qevtest::FixedToday> today_;  // reset: the clock's own date
 };
 
 // The groups most tests run on.  Visa (2) permits 13 and 16 and holds every

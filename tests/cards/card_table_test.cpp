@@ -203,18 +203,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CardTest, CorruptTablesAreMetThroughTheReader) {
   qevtest::TempDir dir;
   cardtest::install(cardtest::sourceWith(cafAndVisa().bytes, 1000), dir);
-  const unsigned long before = qev::readsPastEnd();
+  const qevtest::ReadFaults reads;
   EXPECT_EQ(ValidateCard(2, kMastercard, ""), -20);
-  EXPECT_GT(qev::readsPastEnd(), before);
+  EXPECT_GT(reads.refused(), 0u);
 }
 
 TEST_F(CardTest, AWellFormedTableIsReadInsideTheFile) {
   qevtest::TempDir dir;
   cardtest::install(cardtest::sourceWith(exampleTable(), 1000), dir);
-  const unsigned long before = qev::readsPastEnd();
+  const qevtest::ReadFaults reads;
   EXPECT_EQ(ValidateCard(2, kMastercard, ""), 1);
   EXPECT_EQ(ValidateCard(2, withCheckDigit("100000000000000").c_str(), ""), -20);
-  EXPECT_EQ(qev::readsPastEnd(), before);
+  EXPECT_EQ(reads.refused(), 0u);
 }
 
 // A table far larger than the decoded copy the engine keeps is scanned from
@@ -305,7 +305,7 @@ TEST_F(CardTest, KeptTableFollowsTheBytesOfTheFile) {
   std::vector<uint8_t> buffer(300, 0);
   const std::vector<uint8_t> visa2 = visaCoded(2), visa5 = visaCoded(5);
   std::copy(visa2.begin(), visa2.end(), buffer.begin() + 200);
-  qevDataFile file = {buffer.data(), buffer.size(), false, -1};
+  qevDataFile file = qev::dataFileOver(buffer.data(), buffer.size());
   datasetType set;
   std::memset(&set, 0, sizeof set);
   set.bacsiHandle = &file;

@@ -107,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{{2030, 7}, "12/29", -16}, RuleCase{{2030, 7}, "06/30", -16},
                       RuleCase{{2030, 7}, "too long", -15}));
 
-TEST(CardToday, TheHookFixesTheDateAndReleasesIt) {
-  const qev::CardDate fixed = {2013, 6};
-  qev::setCardTodayForTests(&fixed);
-  EXPECT_EQ(qev::cardToday().year, 2013);
-  EXPECT_EQ(qev::cardToday().month, 6);
-  qev::setCardTodayForTests(nullptr);
+TEST(CardToday, APlatformTableFixesTheDateAndReleasesIt) {
+  {
+    const qevtest::FixedToday fixed({2013, 6, 15});
+    EXPECT_EQ(qev::cardToday().year, 2013);
+    EXPECT_EQ(qev::cardToday().month, 6);
+  }
   const qev::CardDate now = qev::cardToday();
   EXPECT_GE(now.year, 2024);
   EXPECT_GE(now.month, 1);
@@ -122,7 +122,7 @@ TEST(CardToday, TheHookFixesTheDateAndReleasesIt) {
 // A card that expires in the local clock's own month is accepted, one that
 // expired last year is not, whatever the day the test runs.
 TEST_F(CardTest, AgainstTheLocalClock) {
-  qev::setCardTodayForTests(nullptr);
+  today_.reset();
   qevtest::TempDir dir;
   cardtest::install(cardtest::sourceWith(cardtest::encode(cardtest::exampleGroups())), dir);
   const qev::CardDate now = qev::cardToday();

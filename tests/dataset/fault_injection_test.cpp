@@ -20,6 +20,7 @@
 #include "packer.h"
 #include "qevbank.h"
 #include "search_indexes.h"
+#include "support/platform_tables.h"
 #include "support/test_support.h"
 #include "validation/table_cache.h"
 
@@ -59,11 +60,6 @@ std::string branchName() {
 
 class FaultInjection : public qevtest::EngineTest {
  protected:
-  void TearDown() override {
-    qev::readFailAt = 0;
-    qev::updateFailWriteAt = 0;
-    qevtest::EngineTest::TearDown();
-  }
   void fresh() {
     qev::resetEngineState();
     SetDataPath(dir_.path().c_str());
@@ -76,11 +72,13 @@ class FaultInjection : public qevtest::EngineTest {
                           const std::function<bool(long)> &allowed, const char *what) {
     for (unsigned long n = 1; n < kMostReads; ++n) {
       fresh();
-      qev::readCalls = 0;
-      qev::readFailAt = n;
-      const long r = call();
-      const bool failed = qev::readCalls >= n;
-      qev::readFailAt = 0;
+      long r;
+      bool failed;
+      {
+        qevtest::ReadFaults reads(n);  // the data files open during the call
+        r = call();
+        failed = reads.reads() >= n;
+      }
       if (!failed) {
         EXPECT_EQ(r, correct) << what << ": no read failed";
         return n - 1;
@@ -191,11 +189,14 @@ TEST_F(FaultInjection, EveryFailingFileOperationOfAnUpdate) {
 
     closeData();
     const int descriptors = openDescriptors();
-    qev::updateWriteCalls = 0;
-    qev::updateFailWriteAt = n;
-    const long r = nativeApplyUpdate();
-    const bool failed = qev::updateWriteCalls >= n;
-    qev::updateFailWriteAt = 0;
+    long r;
+    bool failed;
+    {
+      qevtest::PlatformFaults faults;
+      faults.failAt(n);
+      r = nativeApplyUpdate();
+      failed = faults.changes() >= n;
+    }
     EXPECT_EQ(openDescriptors(), descriptors) << "operation " << n << ": a descriptor was left open";
 
     EXPECT_TRUE(r == 1 || r == QEV_UPDATE_DAMAGED) << "operation " << n << ": " << r;

@@ -1,6 +1,7 @@
 // An install whose file operations fail, one at a time, and which is then
 // also stopped dead at each step of what follows (the rollback among them),
-// as a killed process would be.  Whatever happens, the next operation finds
+// as a killed process would be (every operation failing from that step on,
+// support/platform_tables.h).  Whatever happens, the next operation finds
 // exactly the old folder or exactly the new one; and an install that is not
 // stopped reports honestly which of the two it left.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/platform_tables.h"
 #include "update_fixture.h"
 
 namespace {
@@ -42,21 +44,27 @@ TEST_P(InstallRecovery, EveryFailureThenEveryStop) {
   int failures = 0, rollbacks = 0;
   for (int fail = 1;; ++fail) {
     bool failed = false;
-    for (int stop = 1;; ++stop) {
+    // A stop at or before the failing operation is the same run whatever
+    // fails later: each is made once, where it equals `fail`.
+    for (int stop = fail;; ++stop) {
       TempDir dir;
       prepare(dir);
       ASSERT_EQ(answeringSortCode(), kOldSortCode);
       closeData();
-      qev::updateWriteCalls = 0;
-      qev::updateFailWriteAt = fail;
-      qev::updateStopBeforeStep = stop;
-      const long r = ApplyUpdate(0);
-      failed = qev::updateWriteCalls >= fail;
-      const bool stopped = qev::updateSteps >= stop;
-      qev::updateFailWriteAt = 0;
-      qev::updateStopBeforeStep = 0;
+      long r;
+      bool stopped;
+      {
+        PlatformFaults faults;
+        faults.failAt(fail);
+        faults.stopAt(stop);
+        r = ApplyUpdate(0);
+        failed = faults.changes() >= fail && fail < stop;
+        stopped = faults.stopped();
+      }
       const std::string where = "operation " + std::to_string(fail) + " failing, stop " + std::to_string(stop);
-      EXPECT_TRUE(r == 1 || r == QEV_UPDATE_DAMAGED) << where << ": " << r;
+      // A stopped install stands for a killed process, whose result nobody
+      // sees.
+      EXPECT_TRUE(stopped || r == 1 || r == QEV_UPDATE_DAMAGED) << where << ": " << r;
       if (!stopped && r == QEV_UPDATE_DAMAGED) {  // the old files are back at once
         EXPECT_EQ(snapshotFolder(dir.path()), oldFolder) << where << ": " << snapshotNames(snapshotFolder(dir.path()));
       }
@@ -82,7 +90,9 @@ TEST_P(InstallRecovery, EveryFailureThenEveryStop) {
               GetParam() ? "signed" : "unsigned", failures, rollbacks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Packages, InstallRecovery, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Signed" : "Unsigned"; });
+std::string packageName(const ::testing::TestParamInfo<bool> &info) { return info.param ? "Signed" : "Unsigned"; }
+INSTANTIATE_TEST_SUITE_P(Packages, InstallRecovery, ::testing::Values(false), packageName);
+// A signed package trusts a key: a run of its own (support/test_support.h).
+INSTANTIATE_TEST_SUITE_P(PackagesTrustingAKey, InstallRecovery, ::testing::Values(true), packageName);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "format/reader.h"
 #include "state/registry.h"
 #include "qevbank.h"
+#include "support/platform_tables.h"
 #include "support/test_support.h"
 
 namespace {
@@ -212,7 +213,7 @@ TEST(Reader, ReadsAreAllOrNothing) {
   qevDataFile *f = qev::openDataFile(dir.file("f").c_str());
   ASSERT_NE(f, nullptr);
   uint8_t out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-  const unsigned long before = qev::readsPastEnd();
+  const qevtest::ReadFaults reads;
   EXPECT_TRUE(qev::readBytes(f, 2, out, 4));
   EXPECT_EQ(out[0], 3);
   EXPECT_EQ(out[3], 6);
@@ -222,7 +223,7 @@ TEST(Reader, ReadsAreAllOrNothing) {
   EXPECT_FALSE(qev::readBytes(f, INT64_MAX, untouched, 1));
   EXPECT_FALSE(qev::readBytes(nullptr, 0, untouched, 1));
   for (uint8_t b : untouched) EXPECT_EQ(b, 9);
-  EXPECT_EQ(qev::readsPastEnd() - before, 4u);
+  EXPECT_EQ(reads.refused(), 4u);
   EXPECT_TRUE(qev::readBytes(f, 6, untouched, 0));  // an empty read at the end is inside
   long v = 42;
   EXPECT_FALSE(qev::readLong(f, 3, &v));

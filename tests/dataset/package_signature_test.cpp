@@ -25,14 +25,15 @@ std::vector<uint8_t> smallPackage(int32_t release) {
 class SignatureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qev::clearUpdatePublicKeys();
     ASSERT_TRUE(qevpack::generateKeyPair(&keys_));
     ASSERT_TRUE(qevpack::generateKeyPair(&other_));
   }
-  void TearDown() override { qev::clearUpdatePublicKeys(); }
   SignatureCheck check(std::vector<uint8_t> p) { return qev::checkPackageSignature(p.data(), p.size()); }
   qevpack::KeyPair keys_, other_;
 };
+
+// The tests that trust a key: a run of their own (support/test_support.h).
+class SignatureTrustingAKey : public SignatureTest {};
 
 TEST_F(SignatureTest, KeyTexts) {
   const std::string text = qevpack::keyText(keys_.publicKey);
@@ -53,7 +54,7 @@ TEST_F(SignatureTest, KeyTexts) {
   EXPECT_FALSE(qev::updateKeysSet());
 }
 
-TEST_F(SignatureTest, SignedByATrustedKey) {
+TEST_F(SignatureTrustingAKey, SignedByATrustedKey) {
   std::vector<uint8_t> p = smallPackage(7);
   const std::vector<uint8_t> unsignedCopy = p;
   ASSERT_TRUE(qevpack::signPackage(&p, keys_.secretKey));
@@ -72,7 +73,7 @@ TEST_F(SignatureTest, SignedByATrustedKey) {
   EXPECT_EQ(q, p);
 }
 
-TEST_F(SignatureTest, KeysAccumulateSoTheyCanBeRotated) {
+TEST_F(SignatureTrustingAKey, KeysAccumulateSoTheyCanBeRotated) {
   std::vector<uint8_t> a = smallPackage(1), b = smallPackage(2);
   ASSERT_TRUE(qevpack::signPackage(&a, keys_.secretKey));
   ASSERT_TRUE(qevpack::signPackage(&b, other_.secretKey));
@@ -85,7 +86,7 @@ TEST_F(SignatureTest, KeysAccumulateSoTheyCanBeRotated) {
 
 // Every byte counts: a change anywhere is caught, in the marker as an
 // unsigned package, in the key id as another key, elsewhere as a mismatch.
-TEST_F(SignatureTest, AnyAlteredByteIsCaught) {
+TEST_F(SignatureTrustingAKey, AnyAlteredByteIsCaught) {
   std::vector<uint8_t> p = smallPackage(3);
   ASSERT_TRUE(qevpack::signPackage(&p, keys_.secretKey));
   ASSERT_EQ(qev::addUpdatePublicKey(qevpack::keyText(keys_.publicKey).c_str()), 0);

@@ -510,13 +510,8 @@ class SessionTest : public qevtest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    qev::clearUpdatePublicKeys();
     snapshotsAtStart_ = qev::liveSnapshots();
     foldersAtStart_ = qev::foldersInUse();
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    qev::clearUpdatePublicKeys();
   }
   // No snapshot and no folder is held once the sessions are closed and the
   // engine is reset.

@@ -16,6 +16,7 @@
 #include "install/update.h"
 #include "packer.h"
 #include "qevbank.h"
+#include "support/platform_tables.h"
 #include "support/test_support.h"
 
 namespace qevtest {
@@ -89,15 +90,7 @@ class UpdateFixture : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    qev::clearUpdatePublicKeys();
     SetDataPath(dir_.path().c_str());
-  }
-  void TearDown() override {
-    qev::clearUpdatePublicKeys();
-    qev::updateStopBeforeStep = 0;
-    qev::updateFailWriteAt = 0;
-    qev::updateFailWritesFrom = 0;
-    EngineTest::TearDown();
   }
   void release(int32_t v) { writeRelease(dir_.file("vqrelease.qev"), v); }
   int32_t recordedRelease() {
@@ -112,7 +105,8 @@ class UpdateFixture : public EngineTest {
     release(kOldRelease);
     ASSERT_EQ(answeringSortCode(), kOldSortCode);
   }
-  // A key pair whose public key the engine trusts.
+  // A key pair whose public key the engine trusts from now on: only in a
+  // test of a suite named ...TrustingAKey (support/test_support.h).
   qevpack::KeyPair trustKey() {
     qevpack::KeyPair keys;
     EXPECT_TRUE(qevpack::generateKeyPair(&keys));
@@ -135,6 +129,9 @@ class UpdateFixture : public EngineTest {
   }
   TempDir dir_;
 };
+
+// The update tests that trust a key (support/test_support.h).
+class UpdateTrustingAKey : public UpdateFixture {};
 
 }  // namespace qevtest
 

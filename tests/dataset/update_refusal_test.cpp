@@ -33,6 +33,7 @@ class Refusal : public UpdateFixture {
     return package(kNewRelease, entries);
   }
 };
+class RefusalTrustingAKey : public Refusal {};  // support/test_support.h
 
 // A chunk record of `n` zero bytes: many of them make a small package that
 // inflates to a great deal.
@@ -210,7 +211,7 @@ TEST_F(Refusal, PackageFileOverItsCap) {
   EXPECT_EQ(answeringSortCode(), kOldSortCode);
 }
 
-TEST_F(Refusal, WithAKeySet) {
+TEST_F(RefusalTrustingAKey, WithAKeySet) {
   const qevpack::KeyPair keys = trustKey();
   qevpack::KeyPair stranger;
   ASSERT_TRUE(qevpack::generateKeyPair(&stranger));
@@ -357,7 +358,7 @@ using namespace qevtest;
 
 // A folder filled by copying the pair records no release: the release the
 // pair was compiled as is the floor below which a signed package is refused.
-TEST_F(UpdateFixture, ACopiedPairsOwnReleaseIsTheFloor) {
+TEST_F(UpdateTrustingAKey, ACopiedPairsOwnReleaseIsTheFloor) {
   qevbuild::DatasetSource s;
   s.branches = {sampleBranch(kOldSortCode)};
   s.release = 10;
@@ -404,11 +405,14 @@ TEST_F(UpdateFixture, EveryPointWhereTheDiskStopsTakingWrites) {
     closeData();
     ASSERT_EQ(answeringSortCode(), kOldSortCode);
     offer(pkg);
-    qev::updateWriteCalls = 0;
-    qev::updateFailWritesFrom = from;
-    const long r = ApplyUpdate(0);
-    const int calls = qev::updateWriteCalls;
-    qev::updateFailWritesFrom = 0;
+    long r;
+    int calls;
+    {
+      PlatformFaults faults;
+      faults.failFrom(from);
+      r = ApplyUpdate(0);
+      calls = faults.changes();
+    }
     FolderSnapshot now = snapshotFolder(dir_.path());
     now.erase("update.tmp");
     FolderSnapshot was = oldFolder;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "search/search_index.h"
+#include "search_index_builder.h"
 #include "update_fixture.h"
 
 namespace {
@@ -76,7 +78,7 @@ TEST_F(UpdateTest, InstallsANewDataSetThatTheNextCallAnswersFrom) {
 // another pair and so is never used.
 TEST_F(UpdateTest, TheSearchIndexIsInstalledWithItsPair) {
   auto indexOf = [](const qevbuild::DatasetImage &im) {
-    return qev::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
+    return qevbuild::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
   };
   auto indexUsed = [] {
     SearchRec q;
@@ -84,7 +86,7 @@ TEST_F(UpdateTest, TheSearchIndexIsInstalledWithItsPair) {
     std::strcpy(q.lookup, "HIGH,X=A");
     long flags = 0;
     BankGetFirst(&q, &flags);
-    return qev::searchIndexInUse();
+    return qev::hasSearchIndex(qev::currentDataset(&qev::UNIXtls));
   };
   const qevbuild::DatasetImage old = dataset(kOldSortCode);
   writeImage(old, dir_);
@@ -251,55 +253,69 @@ INSTANTIATE_TEST_SUITE_P(
 // exactly the new one, old for the steps before the journal is in place and
 // new from then on, with no staged file, backup or journal left.  Signed and
 // unsigned packages take the same steps.
-TEST_F(UpdateTest, InterruptedAtEveryStepNeverMixesOldAndNew) {
-  for (bool sign : {false, true}) {
-    TempDir reference;
-    std::vector<uint8_t> pkg = package(kNewRelease, datasetEntries(kNewSortCode));
-    qevpack::KeyPair keys;
-    if (sign) {
-      keys = trustKey();
-      pkg = signedWith(pkg, keys);
-    }
-    // The folder before and after an install that runs to its end.
-    SetDataPath(reference.path().c_str());
-    writeImage(dataset(kOldSortCode), reference);
-    writeRelease(reference.file("vqrelease.qev"), kOldRelease);
-    writeBytes(reference.file("update.tmp"), pkg);
-    const FolderSnapshot oldFolder = snapshotFolder(reference.path());
-    ASSERT_EQ(ApplyUpdate(0), 1);
-    const FolderSnapshot newFolder = snapshotFolder(reference.path());
-    const int steps = qev::updateSteps;
-    ASSERT_GT(steps, 8);
+class InterruptedInstall : public UpdateTest, public ::testing::WithParamInterface<bool> {};
 
-    bool sawNew = false;
-    for (int stop = 1; stop <= steps; ++stop) {
-      TempDir dir;
-      SetDataPath(dir.path().c_str());
-      writeImage(dataset(kOldSortCode), dir);
-      writeRelease(dir.file("vqrelease.qev"), kOldRelease);
-      writeBytes(dir.file("update.tmp"), pkg);
-      ASSERT_EQ(answeringSortCode(), kOldSortCode);
-
-      qev::updateStopBeforeStep = stop;
-      ApplyUpdate(0);  // stops dead at `stop`
-      qev::updateStopBeforeStep = 0;
-      ASSERT_EQ(qev::updateSteps, stop) << "stop " << stop;
-
-      // The next operation finishes or undoes what it finds.
-      const long answer = answeringSortCode();
-      const FolderSnapshot now = snapshotFolder(dir.path());
-      const bool isNew = now == newFolder;
-      EXPECT_TRUE(isNew || now == oldFolder) << (sign ? "signed" : "unsigned") << ", stop " << stop << ": "
-                                             << snapshotNames(now);
-      EXPECT_EQ(answer, isNew ? kNewSortCode : kOldSortCode) << "stop " << stop;
-      EXPECT_TRUE(isNew || !sawNew) << "stop " << stop << ": old after new";
-      sawNew = sawNew || isNew;
-      closeData();
-    }
-    EXPECT_TRUE(sawNew);
-    qev::clearUpdatePublicKeys();
+TEST_P(InterruptedInstall, AtEveryStepNeverMixesOldAndNew) {
+  const bool sign = GetParam();
+  TempDir reference;
+  std::vector<uint8_t> pkg = package(kNewRelease, datasetEntries(kNewSortCode));
+  qevpack::KeyPair keys;
+  if (sign) {
+    keys = trustKey();
+    pkg = signedWith(pkg, keys);
   }
+  // The folder before and after an install that runs to its end.
+  SetDataPath(reference.path().c_str());
+  writeImage(dataset(kOldSortCode), reference);
+  writeRelease(reference.file("vqrelease.qev"), kOldRelease);
+  writeBytes(reference.file("update.tmp"), pkg);
+  const FolderSnapshot oldFolder = snapshotFolder(reference.path());
+  // Its steps are the changes it makes to the folder, from the same start
+  // as the runs below: the data set open.
+  ASSERT_EQ(answeringSortCode(), kOldSortCode);
+  int steps;
+  {
+    PlatformFaults count;
+    ASSERT_EQ(ApplyUpdate(0), 1);
+    steps = count.changes();
+  }
+  const FolderSnapshot newFolder = snapshotFolder(reference.path());
+  ASSERT_GT(steps, 8);
+
+  bool sawNew = false;
+  for (int stop = 1; stop <= steps; ++stop) {
+    TempDir dir;
+    SetDataPath(dir.path().c_str());
+    writeImage(dataset(kOldSortCode), dir);
+    writeRelease(dir.file("vqrelease.qev"), kOldRelease);
+    writeBytes(dir.file("update.tmp"), pkg);
+    ASSERT_EQ(answeringSortCode(), kOldSortCode);
+
+    {
+      PlatformFaults faults;
+      faults.stopAt(stop);
+      ApplyUpdate(0);  // stops dead at `stop`
+      ASSERT_TRUE(faults.stopped()) << "stop " << stop;
+    }
+
+    // The next operation finishes or undoes what it finds.
+    const long answer = answeringSortCode();
+    const FolderSnapshot now = snapshotFolder(dir.path());
+    const bool isNew = now == newFolder;
+    EXPECT_TRUE(isNew || now == oldFolder) << (sign ? "signed" : "unsigned") << ", stop " << stop << ": "
+                                           << snapshotNames(now);
+    EXPECT_EQ(answer, isNew ? kNewSortCode : kOldSortCode) << "stop " << stop;
+    EXPECT_TRUE(isNew || !sawNew) << "stop " << stop << ": old after new";
+    sawNew = sawNew || isNew;
+    closeData();
+  }
+  EXPECT_TRUE(sawNew);
 }
+
+std::string packageName(const ::testing::TestParamInfo<bool> &info) { return info.param ? "Signed" : "Unsigned"; }
+INSTANTIATE_TEST_SUITE_P(Packages, InterruptedInstall, ::testing::Values(false), packageName);
+// A signed package trusts a key: a run of its own (support/test_support.h).
+INSTANTIATE_TEST_SUITE_P(PackagesTrustingAKey, InterruptedInstall, ::testing::Values(true), packageName);
 
 // qevpack writes only packages the engine will install.
 TEST(Packer, ChecksTheEntriesTheEngineWillInstall) {

@@ -23,16 +23,18 @@
 #include "search/postcode_jump.h"
 #include "search/search_index.h"
 #include "search_fixture.h"
+#include "search_index_builder.h"
 #include "search_index_file.h"
+#include "tuning.h"
 
 namespace qevtest {
 namespace {
 
 // Turns every accelerator on or off.
 void accelerate(bool on) {
-  qev::postcodeJumps = on;
-  qev::directoryBisection = on;
-  qev::searchIndexUse = on;
+  qev::tuning.postcodeJumps = on;
+  qev::tuning.directoryBisection = on;
+  qev::tuning.searchIndex = on;
 }
 
 // One step of a search, as text: what a caller sees and where the cursors stand.
@@ -83,6 +85,9 @@ void writeIndex(const qevbuild::DatasetImage &image, const TempDir &dir) {
   ASSERT_TRUE(qevbuild::writeSearchIndex(image.bacs, image.bacsi, dir.path(), &error)) << error;
 }
 
+// The data set of the process-wide state.
+const datasetType *processWideSet() { return qev::currentDataset(&qev::UNIXtls); }
+
 // Whether the data set in `dir` opens with its search index in use.
 bool indexInUse(const std::string &dir) {
   qev::resetEngineState();
@@ -90,7 +95,7 @@ bool indexInUse(const std::string &dir) {
   SearchRec q = lookupRequest("ZQXJ");
   long flags = 0;
   BankGetFirst(&q, &flags);
-  return qev::searchIndexInUse();
+  return qev::hasSearchIndex(processWideSet());
 }
 
 void expectSameTranscripts(const std::string &dir, const SearchRec &q, const std::string &what) {
@@ -325,7 +330,7 @@ class RefusedIndex : public GeneratedAnswers {
     SearchRec q = lookupRequest(lookup);
     long flags = 0;
     EXPECT_EQ(BankGetFirst(&q, &flags), QEV_OK);
-    EXPECT_FALSE(qev::searchIndexInUse()) << why;
+    EXPECT_FALSE(qev::hasSearchIndex(processWideSet())) << why;
   }
   void expectRefused(const std::string &why) {
     EXPECT_FALSE(indexInUse(dir_.path())) << why;
@@ -367,8 +372,8 @@ TEST_F(RefusedIndex, FlippedDataBytes) {
     bad[at] ^= 0x20;
     putIndex(bad);
     for (const char *lookup : {"LEEDS,X=A", "ZQXJ,X=A"}) expectSameTranscripts(dir_.path(), lookup);
-    EXPECT_TRUE(indexInUse(dir_.path()) ? !qev::searchIndexWhole() : true) << "byte " << at;
-    EXPECT_FALSE(qev::searchIndexInUse()) << "byte " << at << ": once found, the index is not used";
+    EXPECT_TRUE(indexInUse(dir_.path()) ? !qev::searchIndexWhole(processWideSet()) : true) << "byte " << at;
+    EXPECT_FALSE(qev::hasSearchIndex(processWideSet())) << "byte " << at << ": once found, the index is not used";
     qevbuild::CheckReport report;
     std::string error;
     ASSERT_TRUE(qevbuild::checkDatasetFolder(dir_.path(), &report, &error, kIndexChecks)) << error;
@@ -410,7 +415,7 @@ TEST_F(RefusedIndex, ForeignIndex) {
     qevbuild::DatasetImage sample;
     std::vector<std::string> errors;
     ASSERT_TRUE(qevbuild::compileDataSet(in, &sample, &errors));
-    putIndex(qev::buildSearchIndex(sample.bacs.data(), sample.bacs.size(), sample.bacsi.data(), sample.bacsi.size()));
+    putIndex(qevbuild::buildSearchIndex(sample.bacs.data(), sample.bacs.size(), sample.bacsi.data(), sample.bacsi.size()));
     expectRefused("the sample's index");
   }
   // The pair rewritten with the same sizes after its index was written.
@@ -439,7 +444,7 @@ TEST_F(RefusedIndex, SameSizePairDifferingInAnUnsampledRecord) {
   qevbuild::stampPair(changed.bacs, &changed.bacsi, 0);
   ASSERT_NE(changed.bacsi, before.bacsi) << "the stamps differ";
   const auto index = [](const qevbuild::DatasetImage &im) {
-    return qev::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
+    return qevbuild::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
   };
   const auto unstamped = [](qevbuild::DatasetImage im) {
     std::fill(im.bacsi.end() - 112 + 12, im.bacsi.end() - 112 + 52, 0);

@@ -7,6 +7,7 @@
 #include "format/reader.h"
 #include "search/search.h"
 #include "search_fixture.h"
+#include "support/platform_tables.h"
 
 namespace {
 
@@ -155,10 +156,10 @@ TEST_F(IndexTest, AFirstLetterRowLeadingToLaterRowsEndsAtTheFirstRead) {
   // M has no aliases: its row points at the first row after M (SA1 1AA).
   char text[16] = "MK1 1AA";
   char replacement[qev::kAliasPostcodeSize];
-  const unsigned long before = qev::readsPastEnd();
+  const qevtest::ReadFaults reads;
   qev::getAliasPostcode(text, replacement, S_);
   EXPECT_STREQ(replacement, "");
-  EXPECT_EQ(qev::readsPastEnd(), before);
+  EXPECT_EQ(reads.refused(), 0u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "search/index_rows.h"
 #include "search/postcode_jump.h"
 #include "search_fixture.h"
+#include "tuning.h"
 
 namespace qevtest {
 namespace {
@@ -116,8 +117,8 @@ class JumpTest : public SearchTest, public ::testing::WithParamInterface<JumpCas
     open(branches(), {{"LS1 1ZZ", "LS1 6HD"}});
   }
   void TearDown() override {
-    qev::postcodeJumps = true;
-    qev::directoryBisection = true;
+    qev::tuning.postcodeJumps = true;
+    qev::tuning.directoryBisection = true;
     SearchTest::TearDown();
   }
 
@@ -125,8 +126,8 @@ class JumpTest : public SearchTest, public ::testing::WithParamInterface<JumpCas
   std::vector<Step> trace(const JumpCase &c, bool jumps, bool bisection) {
     qev::resetEngineState();
     SetDataPath(dir_.path().c_str());
-    qev::postcodeJumps = jumps;
-    qev::directoryBisection = bisection;
+    qev::tuning.postcodeJumps = jumps;
+    qev::tuning.directoryBisection = bisection;
     SearchRec q = c.lookup ? lookupRequest(c.lookup) : fieldRequest();
     if (!c.lookup) {
       if (c.postcode) std::memcpy(q.postcode, c.postcode, strnlen(c.postcode, sizeof q.postcode));
@@ -226,8 +227,8 @@ TEST_F(JumpTest, APostcodeFindsItsBranchesInFileOrder) {
 class CorruptBoundJumpTest : public SearchTest {
  protected:
   void TearDown() override {
-    qev::postcodeJumps = true;
-    qev::directoryBisection = true;
+    qev::tuning.postcodeJumps = true;
+    qev::tuning.directoryBisection = true;
     SearchTest::TearDown();
   }
 };
@@ -253,17 +254,17 @@ TEST_F(CorruptBoundJumpTest, KeepsNoMoreRowsThanTheFileHolds) {
       for (bool jumps : {false, true}) {
         qev::resetEngineState();
         SetDataPath(dir_.path().c_str());
-        qev::postcodeJumps = jumps;
-        qev::directoryBisection = jumps;
+        qev::tuning.postcodeJumps = jumps;
+        qev::tuning.directoryBisection = jumps;
         SearchRec q = fieldRequest();
         std::strcpy(q.postcode, postcode);
         std::strcpy(q.phone, phone);
         answers[jumps] = results(q, 0, &ends[jumps]);
-        EXPECT_LE(qev::keptDirectorySlots(), rowsInFile) << postcode << " " << phone;
+        EXPECT_LE(qev::keptDirectorySlots(qev::currentDataset(&qev::UNIXtls)), rowsInFile) << postcode << " " << phone;
         // A dialling code no number can match leaves the postcode route
         // without a jump, so only the plain postcode keeps a walk.
         if (jumps && !*phone) {
-          EXPECT_GT(qev::keptDirectorySlots(), 0) << postcode << ": the walk was kept";
+          EXPECT_GT(qev::keptDirectorySlots(qev::currentDataset(&qev::UNIXtls)), 0) << postcode << ": the walk was kept";
         }
       }
       EXPECT_EQ(answers[1], answers[0]) << postcode << " " << phone;

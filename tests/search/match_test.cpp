@@ -4,6 +4,7 @@
 
 #include "format/codec.h"
 #include "core/engine_state.h"
+#include "search/free_text.h"
 #include "search/search.h"
 #include "search_fixture.h"
 
@@ -226,11 +227,11 @@ TEST_P(FreeTextTest, TriesTheFieldsInOrderBehindTheirGates) {
   uint8_t stored[594];
   std::string error;
   ASSERT_TRUE(qevbuild::packBranchRecord(r, stored, &error)) << error;
-  CrushRec rec;
-  qev::decodeCrushRec(stored, &rec);
   char text[256];
   std::strcpy(text, GetParam().text);
-  EXPECT_EQ(qev::inAnyFields(rec, text), GetParam().expected) << GetParam().why;
+  qev::FreeText prepared;
+  qev::prepareFreeText(text, &prepared);
+  EXPECT_EQ(qev::freeTextMatches(prepared, qev::Candidate{nullptr, 0, stored}), GetParam().expected) << GetParam().why;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "card_table.h"
+#include "install/package_signature.h"
 #include "state/registry.h"
 #include "validation_tables.h"
 
@@ -157,6 +158,13 @@ void addReferenceCardTable(qevbuild::DatasetSource *source) {
 }
 
 void EngineTest::SetUp() { qev::resetEngineState(); }
-void EngineTest::TearDown() { qev::resetEngineState(); }
+void EngineTest::TearDown() {
+  qev::resetEngineState();
+  const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (std::strstr(test->test_suite_name(), kTrustingAKey) == nullptr) {
+    EXPECT_FALSE(qev::updateKeysSet()) << "a test that trusts an update key belongs to a suite named ..."
+                                       << kTrustingAKey << " (support/test_support.h)";
+  }
+}
 
 }  // namespace qevtest

@@ -64,7 +64,17 @@ qevbuild::CompileInputs sampleInputs();
 void addReferenceValidationTables(qevbuild::DatasetSource *source);
 void addReferenceCardTable(qevbuild::DatasetSource *source);
 
-// A test whose engine starts as it is at load and is put back afterwards.
+// Once set, an update key is trusted for the life of the process: no key
+// can be taken back.  So a test that trusts one belongs to a test suite
+// whose name holds "TrustingAKey" (kTrustingAKey), and such tests run in a
+// process of their own: tests/CMakeLists.txt runs each test program that
+// has them twice, once for them and once for every other test.  They use
+// keys of their own making, so that one such test does not answer for
+// another.
+constexpr char kTrustingAKey[] = "TrustingAKey";
+
+// A test whose engine starts as it is at load and is put back afterwards;
+// unless its suite trusts a key, it leaves none trusted.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;

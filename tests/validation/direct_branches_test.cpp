@@ -23,6 +23,7 @@
 #include "search_indexes.h"
 #include "state/session.h"
 #include "support/test_support.h"
+#include "tuning.h"
 #include "validation/iban.h"
 #include "validation/sort_code_branches.h"
 
@@ -77,7 +78,7 @@ void showPresented(const std::string &when, Shown *out) {
 }
 
 Shown run(const Input &in, bool bySearch) {
-  qev::validateBySearch = bySearch;
+  qev::tuning.validateBySearch = bySearch;
   long flags = in.flags, type = -99, need = -99;
   char sortCode[256], accountNo[256], roll[256], iban[256], country[256];
   for (char *b : {sortCode, accountNo, roll, iban, country}) std::memset(b, '~', 256);
@@ -95,7 +96,7 @@ Shown run(const Input &in, bool bySearch) {
       case Api::Account: r = ValidateAccount(sortCode, accountNo, &type); break;
     }
   }
-  qev::validateBySearch = false;
+  qev::tuning.validateBySearch = false;
 
   Shown out;
   out.add("result", r);

@@ -12,6 +12,7 @@
 #include "check.h"
 #include "dataset_writer.h"
 #include "engine_limits.h"
+#include "support/platform_tables.h"
 #include "support/test_support.h"
 
 namespace {
@@ -410,12 +411,14 @@ TEST(WriteDataset, ReplacesBothFilesOrNeither) {
   const qevtest::FolderSnapshot oldFolder = qevtest::snapshotFolder(dir.path());
   bool sawFailure = true;
   for (int at = 1; sawFailure; ++at) {
-    qev::updateFailWriteAt = at;
-    qev::updateWriteCalls = 0;
     std::string error;
-    const bool ok = qevbuild::writeDataset(newImage, dir.path(), &error);
-    qev::updateFailWriteAt = 0;
-    sawFailure = qev::updateWriteCalls >= at;
+    bool ok;
+    {
+      qevtest::PlatformFaults faults;
+      faults.failAt(at);
+      ok = qevbuild::writeDataset(newImage, dir.path(), &error);
+      sawFailure = faults.changes() >= at;
+    }
     const qevtest::FolderSnapshot now = qevtest::snapshotFolder(dir.path());
     if (ok) {
       // A clean-up step that failed may leave the journal of the finished

@@ -7,9 +7,9 @@
 
 #include "format/datafiles.h"
 #include "install/install.h"
-#include "search/search_index.h"
 #include "input_file.h"
 #include "input_limits.h"
+#include "search_index_builder.h"
 
 namespace qevbuild {
 
@@ -23,7 +23,7 @@ std::string inFolder(const std::string &dir, const char *name) {
 
 bool writeSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi, const std::string &dir,
                       std::string *error) {
-  const std::vector<uint8_t> index = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  const std::vector<uint8_t> index = buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
   const qev::WholeFile file = {qev::kSearchIndexFile, index.data(), index.size()};
   if (qev::installWholeFiles(inFolder(dir, "").c_str(), &file, 1) == QEV_UPDATE_INSTALLED) return true;
   *error = inFolder(dir, qev::kSearchIndexFile) + ": cannot be written";
@@ -32,7 +32,7 @@ bool writeSearchIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_
 
 bool writeDatasetWithIndex(const std::vector<uint8_t> &bacs, const std::vector<uint8_t> &bacsi,
                            const std::string &dir, std::string *error) {
-  const std::vector<uint8_t> index = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  const std::vector<uint8_t> index = buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
   // The three in one step, as an update installs them.
   const qev::WholeFile files[] = {{qev::kBacsName, bacs.data(), bacs.size()},
                                   {qev::kBacsiName, bacsi.data(), bacsi.size()},
@@ -50,7 +50,7 @@ std::vector<std::string> checkSearchIndex(const std::vector<uint8_t> &bacs, cons
   std::vector<uint8_t> stored;
   std::string error;
   if (!qevtools::readInputFile(path, kMaxDataFileBytes, &stored, &error)) return {error};
-  const std::vector<uint8_t> expected = qev::buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
+  const std::vector<uint8_t> expected = buildSearchIndex(bacs.data(), bacs.size(), bacsi.data(), bacsi.size());
   if (stored == expected) return {};
   size_t at = 0;
   while (at < stored.size() && at < expected.size() && stored[at] == expected[at]) ++at;

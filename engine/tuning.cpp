@@ -1,0 +1,7 @@
+#include "tuning.h"
+
+namespace qev {
+
+Tuning tuning;
+
+}  // namespace qev

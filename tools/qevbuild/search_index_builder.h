@@ -1,0 +1,38 @@
+// The search index of a compiled pair, "bacsx.qev": the file the engine
+// reads (its layout: engine/search/search_index.h), built from the pair's
+// bytes.  The compiler writes it and the checker compares the file with it.
+#ifndef QEVBUILD_SEARCH_INDEX_BUILDER_H
+#define QEVBUILD_SEARCH_INDEX_BUILDER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "search/search_index_format.h"
+
+namespace qevbuild {
+
+// The identity of a file pair given as bytes: the one the engine computes
+// from the opened files.
+void identityOf(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
+                uint8_t out[qev::kIdentityBytes]);
+
+// The texts of a stored record the free-text test compares with a plain
+// pattern, each once, empty ones left out.
+std::vector<std::string> indexTextsOf(const uint8_t *stored);
+
+// The index of the pair, built from their bytes.
+std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize);
+
+// The file of given data (entries, postings, stops, postcode rows, their
+// entries and stops, pool) and its counts (texts, postings, pool bytes,
+// stops, rows, row entries, row stops) for the pair: header, identity,
+// block table and hash, whatever the data holds (the fuzzer's way to a
+// well-formed file of hostile content).
+std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
+                                     const uint32_t counts[qev::kIndexCounts], const std::vector<uint8_t> &data);
+
+}  // namespace qevbuild
+
+#endif
