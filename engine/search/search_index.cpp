@@ -67,6 +67,12 @@ struct SearchIndex : Derived {
   const uint8_t *crcs = nullptr;
   uint32_t texts = 0, postings = 0, pool = 0, stops = 0, rows = 0, rowEntries = 0, rowStops = 0;
   size_t postingsAt = 0, stopsAt = 0, rowsAt = 0, rowEntriesAt = 0, rowStopsAt = 0, poolAt = 0, blocks = 0;
+  struct Section {
+    uint32_t id;
+    size_t at, bytes;
+  };
+  Section sections[kMaxIndexSections] = {};
+  size_t sectionCount = 0;
   bool usable = false;
   mutable std::atomic<bool> damaged{false};
   mutable std::atomic<uint8_t> blockState[kMaxBlocks] = {};  // 0 unread, 1 good, 2 bad
@@ -97,9 +103,9 @@ struct SearchIndex : Derived {
                           static_cast<uint64_t>(stops) * 4 + (static_cast<uint64_t>(rows) + 1) * kRowBytes +
                           static_cast<uint64_t>(rowEntries) * kRowEntryBytes + static_cast<uint64_t>(rowStops) * 4 +
                           pool;
-    if (tableEnd + need != size || pool == 0 ||
-        blocks != (need + kIndexBlockBytes - 1) / kIndexBlockBytes)
-      return;
+    if (tableEnd + need > size || pool == 0) return;
+    const uint64_t total = size - tableEnd;
+    if (blocks != (total + kIndexBlockBytes - 1) / kIndexBlockBytes || !readSections(base, need, total)) return;
     const uint8_t *head = fileSpan(file, 0, static_cast<size_t>(tableEnd));
     if (!head) return;
     uint8_t hash[kIdentityBytes];
@@ -111,7 +117,7 @@ struct SearchIndex : Derived {
         std::memcmp(identity, head + 24, kIdentityBytes) != 0)
       return;
     crcs = head + kIndexHeaderBytes + kIndexCountsBytes;
-    dataSize = static_cast<size_t>(need);
+    dataSize = static_cast<size_t>(total);
     data = fileSpan(file, static_cast<int64_t>(tableEnd), dataSize);
     postingsAt = (static_cast<size_t>(texts) + 1) * 8;
     stopsAt = postingsAt + static_cast<size_t>(postings) * 4;
@@ -121,7 +127,29 @@ struct SearchIndex : Derived {
     poolAt = rowStopsAt + static_cast<size_t>(rowStops) * 4;
     // The pool ends with a terminator, so that no comparison reads past it
     // even in a block not checked yet.
-    usable = data != nullptr && data[dataSize - 1] == 0;
+    usable = data != nullptr && data[poolAt + pool - 1] == 0;
+  }
+
+  // The section table: slots in data order, each aligned, none overlapping
+  // another or the parts before them, the last ending the data; ids
+  // unique and not None.
+  bool readSections(const uint8_t *base, uint64_t need, uint64_t total) {
+    const uint32_t count = u32(base + kIndexSectionsAt);
+    if (count > kMaxIndexSections) return false;
+    uint64_t end = need;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t *slot = base + kIndexSectionsAt + 4 + static_cast<size_t>(i) * kIndexSectionSlotBytes;
+      const uint32_t id = u32(slot);
+      const uint64_t at = u32(slot + 4), bytes = u32(slot + 8);
+      if (id == static_cast<uint32_t>(IndexSectionId::None) || at < end || at % kIndexSectionAlign != 0 ||
+          at > total || bytes > total - at)
+        return false;
+      for (size_t j = 0; j < sectionCount; ++j)
+        if (sections[j].id == id) return false;
+      sections[sectionCount++] = {id, static_cast<size_t>(at), static_cast<size_t>(bytes)};
+      end = at + bytes;
+    }
+    return end == total;
   }
 
   // Whether bytes [at, at + n) of the data lie in it, in good blocks.
@@ -271,6 +299,23 @@ bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, 
     }
   *next = best == UINT32_MAX ? LONG_MAX : static_cast<long>(best);
   return true;
+}
+
+bool findIndexSection(const datasetType *set, IndexSectionId id, IndexSection *out) {
+  const SearchIndex *x = indexOf(set);
+  if (!x) return false;
+  for (size_t i = 0; i < x->sectionCount; ++i)
+    if (x->sections[i].id == static_cast<uint32_t>(id)) {
+      *out = {x, x->sections[i].at, x->sections[i].bytes};
+      return true;
+    }
+  return false;
+}
+
+const uint8_t *indexSectionBytes(const IndexSection &section, size_t at, size_t n) {
+  const SearchIndex *x = static_cast<const SearchIndex *>(section.index);
+  if (!x || at > section.bytes || n > section.bytes - at || !x->good(section.at + at, n)) return nullptr;
+  return x->data + section.at + at;
 }
 
 bool searchIndexWhole(const datasetType *set) {

@@ -11,14 +11,16 @@
 //
 // Layout (little-endian, read byte by byte):
 //   0   "QEVSIDX1"
-//   8   u32 format (2)      12  u32 header bytes (96)
+//   8   u32 format (3)      12  u32 header bytes (96)
 //   16  u32 size of "bacs.qev"     20  u32 size of "bacsi.qev"
 //   24  32 bytes: identity of the pair (search_index_format.h)
 //   56  32 bytes: BLAKE2b-256 of the counts and the block table
 //   88  u32 records of "bacs.qev"   92  u32 0
 //   96  u32 texts S, postings P, pool bytes B, stops T, postcode rows R,
 //       row entries E, row stops Q, block size (4096), blocks N
-//   132 N u32: the CRC-32 of each block of the data that follows
+//   132 u32 sections K (at most 15), then 15 slots of (u32 id, u32 offset
+//       in the data, u32 bytes), the first K used (search_index_format.h)
+//   316 N u32: the CRC-32 of each block of the data that follows
 //   then the data: S + 1 entries of (u32 text offset in the pool, u32 first
 //   posting), entry S being (B, P); P u32 record numbers; T u32 stops
 //   (records a scan must test itself: the version record and end markers);
@@ -26,7 +28,8 @@
 //   row R being (E, Q, 0), a row the walk cannot keep having 0xFFFFFFFF
 //   candidates; E entries of a 16-byte postcode key and a u32 position, each
 //   row's in key order; Q u32 stop positions, each row's ascending; B bytes
-//   of NUL-terminated texts.  The file ends there.
+//   of NUL-terminated texts; then the K sections, each where its slot says.
+//   The file ends with the last section (or the pool).
 // The postcode rows are the rows of the postcode directory as its walk
 // reads them (postcode_jump.h): with them a postcode search finds its
 // candidates without reading the records of the area.
@@ -77,6 +80,21 @@ bool hasSearchIndex(const datasetType *set);
 // Whether the free text can be looked up in an index: all its patterns
 // plain and not empty.
 bool indexableFreeText(const FreeText &text);
+
+// A section of the index of a snapshot (search_index_format.h), valid as
+// long as the snapshot is held.
+struct IndexSection {
+  const void *index = nullptr;
+  size_t at = 0;     // where it begins in the index's data
+  size_t bytes = 0;  // its length
+};
+// The section `id` of the snapshot's index; false when the snapshot has no
+// usable index or its index has no such section.
+bool findIndexSection(const datasetType *set, IndexSectionId id, IndexSection *out);
+// Bytes [at, at + n) of the section, each block they lie in checked;
+// nullptr when they are not all in the section (or n is 0), or a block is
+// damaged (which turns the whole index off).
+const uint8_t *indexSectionBytes(const IndexSection &section, size_t at, size_t n);
 
 // Whether the index of the snapshot of `set` is in use and every block of
 // it is whole, as a search that read them all would find: a statistic of

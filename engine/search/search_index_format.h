@@ -19,15 +19,29 @@
 namespace qev {
 
 constexpr char kIndexMagic[8] = {'Q', 'E', 'V', 'S', 'I', 'D', 'X', '1'};
-constexpr uint32_t kIndexFormat = 2;
+constexpr uint32_t kIndexFormat = 3;
 constexpr size_t kIndexHeaderBytes = 96;
-constexpr size_t kIndexCountsBytes = 36;
 constexpr size_t kIndexBlockBytes = 4096;
 constexpr size_t kIdentityBytes = 32;
 // The counts of an index's data, in header order; the block size and the
-// number of blocks follow them.
+// number of blocks follow them, then the section table.
 constexpr size_t kIndexCounts = 7;
 constexpr size_t kIndexBlocksAt = kIndexHeaderBytes + kIndexCounts * 4 + 4;
+
+// The sections after the pool: each one a part of the data that one reader
+// owns, found by its id in a table of kMaxIndexSections slots (u32 id,
+// u32 offset in the data, u32 bytes), after a u32 count of the slots used.
+// Each section begins on an 8-byte boundary of the data and they follow
+// one another in table order.  A reader that finds no section of its id
+// does without it, so an index may carry sections a reader does not know.
+enum class IndexSectionId : uint32_t {
+  None = 0,
+};
+constexpr size_t kMaxIndexSections = 15;
+constexpr size_t kIndexSectionSlotBytes = 12;
+constexpr size_t kIndexSectionsAt = kIndexBlocksAt + 4;
+constexpr size_t kIndexSectionAlign = 8;
+constexpr size_t kIndexCountsBytes = (kIndexCounts + 2) * 4 + 4 + kMaxIndexSections * kIndexSectionSlotBytes;
 
 // A postcode row of the data: first entry, first stop, candidates; and one
 // of its entries: a key and a position.

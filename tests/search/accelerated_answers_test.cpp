@@ -4,11 +4,13 @@
 // branch and the cursors of the engine state) with the accelerators on and
 // with all of them off.
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -468,6 +470,83 @@ TEST_F(RefusedIndex, SameSizePairDifferingInAnUnsampledRecord) {
   title.erase(title.find_last_not_of(' ') + 1);
   ASSERT_FALSE(title.empty());
   expectSameTranscripts(dir_.path(), fields({title.c_str(), "", "", ""}), "the changed record's title " + title);
+}
+
+// Sections after the pool: found by their ids, each read through its
+// checked blocks; a section table that breaks a rule (ids, order,
+// alignment, extent, count) refuses the whole index, and a damaged
+// section turns the index off when it is read.
+TEST_F(RefusedIndex, Sections) {
+  const auto id = [](uint32_t n) { return static_cast<qev::IndexSectionId>(n); };
+  std::vector<uint8_t> first(5000), second(3);
+  for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<uint8_t>(i * 7 + 1);
+  second = {0xAA, 0xBB, 0xCC};
+  const std::vector<qevbuild::IndexSectionBytes> sections = {{id(7), first}, {id(9), second}};
+  const std::vector<uint8_t> good = qevbuild::buildSearchIndexWith(image_.bacs.data(), image_.bacs.size(),
+                                                                   image_.bacsi.data(), image_.bacsi.size(), sections);
+  putIndex(good);
+  ASSERT_TRUE(indexInUse(dir_.path()));
+  expectSameTranscripts(dir_.path(), "LEEDS,X=A");
+  qev::IndexSection seventh, ninth, other;
+  ASSERT_TRUE(qev::findIndexSection(processWideSet(), id(7), &seventh));
+  ASSERT_TRUE(qev::findIndexSection(processWideSet(), id(9), &ninth));
+  EXPECT_FALSE(qev::findIndexSection(processWideSet(), id(8), &other)) << "a section the index does not carry";
+  ASSERT_EQ(seventh.bytes, first.size());
+  ASSERT_EQ(ninth.bytes, second.size());
+  const uint8_t *p = qev::indexSectionBytes(seventh, 0, first.size());
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), p));
+  p = qev::indexSectionBytes(ninth, 1, 2);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[0], 0xBB);
+  EXPECT_EQ(p[1], 0xCC);
+  EXPECT_EQ(qev::indexSectionBytes(ninth, 1, 3), nullptr) << "past its end";
+  EXPECT_EQ(qev::indexSectionBytes(ninth, 4, 0), nullptr);
+  EXPECT_EQ(qev::indexSectionBytes(ninth, 0, 0), nullptr);
+  EXPECT_EQ(ninth.at % qev::kIndexSectionAlign, 0u);
+
+  // The slots rewritten, the header hash made again: each is refused.
+  const size_t slots = qev::kIndexSectionsAt;
+  const size_t tableEnd = dataStart(good);
+  const auto rewritten = [&](const std::function<void(uint8_t *)> &change) {
+    std::vector<uint8_t> bad = good;
+    change(bad.data());
+    crypto_generichash(bad.data() + 56, qev::kIdentityBytes, bad.data() + qev::kIndexHeaderBytes,
+                       tableEnd - qev::kIndexHeaderBytes, nullptr, 0);
+    return bad;
+  };
+  const auto put = [](uint8_t *at, uint32_t v) { qev::putLe32(at, static_cast<int32_t>(v)); };
+  const uint32_t ninthAt = qev::le32(good.data() + slots + 4 + 12 + 4);
+  struct Case {
+    const char *why;
+    std::function<void(uint8_t *)> change;
+  };
+  const Case cases[] = {
+      {"an id used twice", [&](uint8_t *b) { put(b + slots + 4 + 12, 7); }},
+      {"the id None", [&](uint8_t *b) { put(b + slots + 4, 0); }},
+      {"sections out of order", [&](uint8_t *b) { put(b + slots + 4 + 12 + 4, ninthAt - 8); }},
+      {"a section not aligned", [&](uint8_t *b) { put(b + slots + 4 + 12 + 4, ninthAt + 1); }},
+      {"a section past the data", [&](uint8_t *b) { put(b + slots + 4 + 12 + 8, 4); }},
+      {"data after the last section", [&](uint8_t *b) { put(b + slots + 4 + 12 + 8, 2); }},
+      {"a section over the pool", [&](uint8_t *b) { put(b + slots + 4 + 4, 0); }},
+      {"one section fewer", [&](uint8_t *b) { put(b + slots, 1); }},
+      {"more sections than slots", [&](uint8_t *b) { put(b + slots, 16); }},
+  };
+  for (const Case &c : cases) {
+    putIndex(rewritten(c.change));
+    expectRefused(c.why);
+  }
+
+  // A byte of a section: found when the section is read.
+  std::vector<uint8_t> damaged = good;
+  damaged[tableEnd + seventh.at + 4500] ^= 0x10;
+  putIndex(damaged);
+  ASSERT_TRUE(indexInUse(dir_.path()));
+  ASSERT_TRUE(qev::findIndexSection(processWideSet(), id(7), &seventh));
+  EXPECT_NE(qev::indexSectionBytes(seventh, 0, 64), nullptr) << "a block of its own, whole";
+  EXPECT_EQ(qev::indexSectionBytes(seventh, 4400, 200), nullptr);
+  EXPECT_FALSE(qev::hasSearchIndex(processWideSet())) << "once found, the index is not used";
+  EXPECT_FALSE(qev::findIndexSection(processWideSet(), id(9), &ninth));
 }
 
 }  // namespace

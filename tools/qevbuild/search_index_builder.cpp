@@ -81,6 +81,11 @@ std::vector<std::string> indexTextsOf(const uint8_t *stored) {
 }
 
 std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize) {
+  return buildSearchIndexWith(bacs, bacsSize, bacsi, bacsiSize, buildIndexSections(bacs, bacsSize, bacsi, bacsiSize));
+}
+
+std::vector<uint8_t> buildSearchIndexWith(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
+                                          size_t bacsiSize, const std::vector<IndexSectionBytes> &sections) {
   const size_t records = bacsSize / kRecordSize;
   std::map<std::string, std::vector<uint32_t>> postings;
   std::vector<uint32_t> stops;
@@ -144,11 +149,21 @@ std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, cons
       static_cast<uint32_t>(S),          static_cast<uint32_t>(count),      static_cast<uint32_t>(pool),
       static_cast<uint32_t>(stops.size()), static_cast<uint32_t>(R), static_cast<uint32_t>(rowEntries),
       static_cast<uint32_t>(rowStops)};
-  return packSearchIndex(bacs, bacsSize, bacsi, bacsiSize, counts, data);
+  return packSearchIndex(bacs, bacsSize, bacsi, bacsiSize, counts, std::move(data), sections);
 }
 
 std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
-                                     const uint32_t counts[kIndexCounts], const std::vector<uint8_t> &data) {
+                                     const uint32_t counts[kIndexCounts], std::vector<uint8_t> data,
+                                     const std::vector<IndexSectionBytes> &sections) {
+  if (sections.size() > kMaxIndexSections) return {};
+  std::vector<uint32_t> slots;
+  for (const IndexSectionBytes &section : sections) {
+    data.resize((data.size() + kIndexSectionAlign - 1) / kIndexSectionAlign * kIndexSectionAlign, 0);
+    slots.push_back(static_cast<uint32_t>(section.id));
+    slots.push_back(static_cast<uint32_t>(data.size()));
+    slots.push_back(static_cast<uint32_t>(section.bytes.size()));
+    data.insert(data.end(), section.bytes.begin(), section.bytes.end());
+  }
   const size_t records = bacsSize / kRecordSize;
   const size_t blocks = (data.size() + kIndexBlockBytes - 1) / kIndexBlockBytes;
   const size_t dataAt = kIndexHeaderBytes + kIndexCountsBytes + blocks * 4;
@@ -163,6 +178,8 @@ std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const
   for (size_t i = 0; i < kIndexCounts; ++i) put32(out, kIndexHeaderBytes + i * 4, counts[i]);
   put32(out, kIndexHeaderBytes + kIndexCounts * 4, static_cast<uint32_t>(kIndexBlockBytes));
   put32(out, kIndexHeaderBytes + kIndexCounts * 4 + 4, static_cast<uint32_t>(blocks));
+  put32(out, kIndexSectionsAt, static_cast<uint32_t>(sections.size()));
+  for (size_t i = 0; i < slots.size(); ++i) put32(out, kIndexSectionsAt + 4 + i * 4, slots[i]);
   for (size_t b = 0; b < blocks; ++b) {
     const size_t at = b * kIndexBlockBytes, n = std::min(kIndexBlockBytes, data.size() - at);
     put32(out, kIndexHeaderBytes + kIndexCountsBytes + b * 4, indexBlockCrc(data.data() + at, n));

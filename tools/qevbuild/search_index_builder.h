@@ -22,16 +22,33 @@ void identityOf(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size
 // pattern, each once, empty ones left out.
 std::vector<std::string> indexTextsOf(const uint8_t *stored);
 
+// A section of the index (search_index_format.h) as its builder made it.
+struct IndexSectionBytes {
+  qev::IndexSectionId id;
+  std::vector<uint8_t> bytes;
+};
+
+// Every section of the pair's index, in the order they are laid out: one
+// builder each (index_sections.cpp).
+std::vector<IndexSectionBytes> buildIndexSections(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
+                                                  size_t bacsiSize);
+
 // The index of the pair, built from their bytes.
 std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize);
+// The same with the given sections in place of the builders' (the tests'
+// way to sections of their own).
+std::vector<uint8_t> buildSearchIndexWith(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
+                                          size_t bacsiSize, const std::vector<IndexSectionBytes> &sections);
 
 // The file of given data (entries, postings, stops, postcode rows, their
 // entries and stops, pool) and its counts (texts, postings, pool bytes,
-// stops, rows, row entries, row stops) for the pair: header, identity,
-// block table and hash, whatever the data holds (the fuzzer's way to a
-// well-formed file of hostile content).
+// stops, rows, row entries, row stops) for the pair, with `sections` laid
+// out after it: header, identity, section table, block table and hash,
+// whatever the data holds (the fuzzer's way to a well-formed file of
+// hostile content).
 std::vector<uint8_t> packSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
-                                     const uint32_t counts[qev::kIndexCounts], const std::vector<uint8_t> &data);
+                                     const uint32_t counts[qev::kIndexCounts], std::vector<uint8_t> data,
+                                     const std::vector<IndexSectionBytes> &sections = {});
 
 }  // namespace qevbuild
 
