@@ -245,6 +245,21 @@ TEST_P(GeneratedAnswers, AreThoseOfThePlainWalk) {
   expectSameTranscripts(dir_.path(), GetParam());
 }
 
+// The index, every section of it included, stays within half the size of
+// the pair it serves: on the sample and on the generated directory.
+TEST_F(GeneratedAnswers, IndexWithinHalfThePair) {
+  const qevbuild::CompileInputs in = sampleInputs();
+  qevbuild::DatasetImage sample;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(qevbuild::compileDataSet(in, &sample, &errors));
+  for (const qevbuild::DatasetImage *im : {&sample, &image_}) {
+    const size_t pair = im->bacs.size() + im->bacsi.size();
+    const size_t index =
+        qevbuild::buildSearchIndex(im->bacs.data(), im->bacs.size(), im->bacsi.data(), im->bacsi.size()).size();
+    EXPECT_LE(index, pair / 2) << "an index of " << index << " bytes beside a pair of " << pair;
+  }
+}
+
 TEST_F(GeneratedAnswers, FieldRequestsAreThoseOfThePlainWalk) {
   for (const FieldCase &c : kFieldCases) expectSameTranscripts(dir_.path(), fields(c), describe(c));
 }
