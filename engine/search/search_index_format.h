@@ -36,6 +36,10 @@ constexpr size_t kIndexBlocksAt = kIndexHeaderBytes + kIndexCounts * 4 + 4;
 // does without it, so an index may carry sections a reader does not know.
 enum class IndexSectionId : uint32_t {
   None = 0,
+  ValidationRows = 1,  // what validating an account reads of a sort code's branches
+  BranchTexts = 2,     // what presenting a branch copies
+  FreeTextRows = 3,    // what a free-text scan compares
+  LookupKeys = 4,      // the keys a lookup string's cascade compares
 };
 constexpr size_t kMaxIndexSections = 15;
 constexpr size_t kIndexSectionSlotBytes = 12;
