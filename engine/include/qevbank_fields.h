@@ -203,7 +203,7 @@ typedef struct qev_field {
   int in_engine;           /* 1: qev.vq.Engine has the getter too (JAVA is ENGINE) */
 } qev_field;
 
-/* The number of presented fields (92). */
+/* The number of presented fields: the rows of QEV_PRESENTED_FIELDS. */
 QEV_API size_t qev_field_count(void);
 
 /* The field at index i (0 to qev_field_count() - 1) in presentation order:

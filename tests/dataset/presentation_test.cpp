@@ -274,7 +274,7 @@ TEST_F(PresentTest, SchemeRecordsAndBankNames) {
   EXPECT_EQ(trimmed(fps.HandlingBankShortName), "Northern Example");
   EXPECT_EQ(text(fps.AccountNumberedFlag), " ");
   EXPECT_EQ(text(fps.AgencyType), "D");
-  EXPECT_EQ(text(fps.reserved), std::string(40, ' '));
+  EXPECT_EQ(text(fps.reserved), std::string(sizeof fps.reserved, ' '));
 }
 
 TEST_F(PresentTest, BankIndexScanStopsAtALargerCodeOrTheBound) {
