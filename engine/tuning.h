@@ -24,6 +24,10 @@ struct Tuning {
   // True sends every account validation through the search itself, the
   // path that the direct walk of a sort code's branches stands in for.
   std::atomic<bool> validateBySearch{false};
+  // A validation's sort code answered from its row in the search index
+  // (its kinds of branch, bank codes, building society and weight row),
+  // rather than by walking the branch records.
+  std::atomic<bool> validationRows{true};
 };
 
 extern Tuning tuning;

@@ -385,10 +385,12 @@ int main(int argc, char **argv) {
   writeSeed(corpus + "dataset/few", qevfuzz::joinDataset(few.bacs, few.bacsi));
   writeSeed(corpus + "dataset/format1000", qevfuzz::joinDataset(oldImage.bacs, oldImage.bacsi));
   writeSeed(corpus + "dataset/empty", {});
-  for (const bool terminated : {true, false}) {
-    // The index of the few branches as the search-index target reads it.
-    const std::vector<uint8_t> index = qevbuild::buildSearchIndex(few.bacs.data(), few.bacs.size(), few.bacsi.data(),
-                                                             few.bacsi.size());
+  for (const int kind : {0, 1, 2}) {
+    // The index of the few branches as the search-index target reads it
+    // (its sections left out: the target adds the validation's, flag 8).
+    const bool terminated = kind != 1;
+    const std::vector<uint8_t> index =
+        qevbuild::buildSearchIndexWith(few.bacs.data(), few.bacs.size(), few.bacsi.data(), few.bacsi.size(), {});
     const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes +
                           4 * static_cast<size_t>(qev::le32(&index[qev::kIndexBlocksAt]));
     std::vector<uint8_t> seed;
@@ -398,7 +400,7 @@ int main(int argc, char **argv) {
     put(static_cast<uint32_t>(qev::le32(&index[96])), 2);
     put(static_cast<uint32_t>(qev::le32(&index[100])), 2);
     put(static_cast<uint32_t>(qev::le32(&index[108])), 1);
-    put(terminated ? 1 : 6, 1);
+    put(kind == 2 ? 9 : terminated ? 1 : 6, 1);
     put(static_cast<uint32_t>(qev::le32(&index[112])), 1);
     put(static_cast<uint32_t>(qev::le32(&index[116])), 2);
     put(static_cast<uint32_t>(qev::le32(&index[120])), 1);
@@ -406,7 +408,8 @@ int main(int argc, char **argv) {
     seed.insert(seed.end(), index.begin() + static_cast<long>(dataAt), index.end());
     const std::vector<uint8_t> pair = qevfuzz::joinDataset(few.bacs, few.bacsi);
     seed.insert(seed.end(), pair.begin(), pair.end());
-    writeSeed(corpus + (terminated ? "search_index/few" : "search_index/few_unterminated"), seed);
+    const char *const names[] = {"search_index/few", "search_index/few_unterminated", "search_index/few_validation"};
+    writeSeed(corpus + names[kind], seed);
   }
 
   writeSeed(corpus + "validate/uk_account",

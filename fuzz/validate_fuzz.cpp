@@ -3,16 +3,18 @@
 // separated by newlines (card number, expiry, sort code, account number,
 // roll number, IBAN, flags), then a data-set pair (fuzz_support.h) whose
 // "bacsi.qev" carries the weight, substitution, building-society, IBAN and
-// card tables.
+// card tables, and the search index the compiler builds from the pair.
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "core/engine_state.h"
+#include "core/pending_record.h"
 #include "lock.h"
 #include "state/registry.h"
 #include "fuzz_support.h"
 #include "qevbank.h"
+#include "search_index_builder.h"
 #include "tuning.h"
 #include "validation/iban.h"
 #include "validation/sort_code_branches.h"
@@ -79,9 +81,19 @@ void validateAccounts(const Texts &t) {
   ValidateAcc3(&flags, sortCode.get(), account.get(), &type, roll.get(), &need, nullptr, country.get());
 }
 
+// The ways a validation finds a sort code's branches: the search index's
+// rows, the walk of the records, the search.
+enum class Path { IndexRows, Walk, Search };
+
+void choose(Path path) {
+  qev::tuning.validationRows = path == Path::IndexRows;
+  qev::tuning.validateBySearch = path == Path::Search;
+}
+
 // One ValidateAcc3 and three search steps after it, from the engine state
-// `start`: every output and the engine state after each call, as bytes.
-std::string validateFrom(const tlsType &start, const Texts &t, bool bySearch) {
+// `start`: every output and the engine state after each call (the record
+// left current decoded), as bytes.
+std::string validateFrom(const tlsType &start, const Texts &t, Path path) {
   tlsType *S = nullptr;
   {
     qev::EngineLock lock;
@@ -91,13 +103,21 @@ std::string validateFrom(const tlsType &start, const Texts &t, bool bySearch) {
   auto sortCode = buffer(t.sortCode), account = buffer(t.account), roll = buffer(t.roll), iban = buffer(t.iban);
   auto country = buffer("");
   long out[4] = {t.flags, 0, 0, 0};
-  qev::tuning.validateBySearch = bySearch;
+  choose(path);
   out[3] = ValidateAcc3(&out[0], sortCode.get(), account.get(), &out[1], roll.get(), &out[2], iban.get(),
                         country.get());
-  qev::tuning.validateBySearch = false;
+  choose(Path::IndexRows);
   std::string shown(reinterpret_cast<const char *>(out), sizeof out);
   for (const auto *b : {&sortCode, &account, &roll, &iban, &country}) shown.append(b->get(), kBuffer);
+  {
+    qev::EngineLock lock;
+    qev::settleCurrentRecord(S);
+  }
   shown.append(reinterpret_cast<const char *>(S), sizeof *S);
+  BankRec bank;
+  std::memset(&bank, 0, sizeof bank);
+  GetBankRecord(&bank);
+  shown.append(reinterpret_cast<const char *>(&bank), sizeof bank);
   for (int step = 0; step < 3; ++step) {
     const long r = BankGetNext();
     shown.append(reinterpret_cast<const char *>(&r), sizeof r);
@@ -106,9 +126,10 @@ std::string validateFrom(const tlsType &start, const Texts &t, bool bySearch) {
   return shown;
 }
 
-// The validation's direct walk of the branch records and the search it
-// stands in for leave the same answers and the same engine state.
-void bothPaths(const Texts &t) {
+// The validation's rows in the search index, its direct walk of the branch
+// records and the search they stand in for leave the same answers and the
+// same engine state.
+void everyPath(const Texts &t) {
   tlsType *S = nullptr;
   auto start = std::make_unique<tlsType>();
   {
@@ -116,7 +137,9 @@ void bothPaths(const Texts &t) {
     qev::getTls(&S);
     std::memcpy(start.get(), S, sizeof *S);
   }
-  if (validateFrom(*start, t, false) != validateFrom(*start, t, true)) __builtin_trap();
+  const std::string searched = validateFrom(*start, t, Path::Search);
+  if (validateFrom(*start, t, Path::Walk) != searched || validateFrom(*start, t, Path::IndexRows) != searched)
+    __builtin_trap();
 }
 
 void validateCards(const Texts &t) {
@@ -148,12 +171,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   t.roll = texts.until('\n');
   t.iban = texts.until('\n');
   t.flags = static_cast<long>(texts.u8()) | (static_cast<long>(texts.u8()) << 8);
-  qevfuzz::installDataset(qevfuzz::splitDataset(in));
+  const qevfuzz::DatasetFiles files = qevfuzz::splitDataset(in);
+  qevfuzz::installDataset(files);
+  // The search index the compiler would write beside the pair.
+  qevfuzz::writeFile(qevfuzz::scratchDir() + "bacsx.qev",
+                     qevbuild::buildSearchIndex(files.bacs.data(), files.bacs.size(), files.bacsi.data(),
+                                                files.bacsi.size()));
 
   validateCards(t);
   validateAccounts(t);
   ibanArithmetic(t);
-  bothPaths(t);
+  everyPath(t);
   // Again on the tables decoded by the first calls.
   validateAccounts(t);
   validateCards(t);

@@ -64,6 +64,11 @@ typedef struct tlsType {
   long curDataset;
   unsigned long datasetId;
   long resumeAtCursor; /* 1: the match filter spent its budget; the next step examines lastRecPos first */
+  /* A branch record left current by a validation but not decoded yet: its
+   * number (0: none) and the data set it is read from.  crushed and
+   * crushed2 receive it before anything else reads them (pending_record.h). */
+  long pendingRecord;
+  const datasetType *pendingSet;
   /* The data set the state works on now (null: none is open), kept by the
    * state's owner: a session's snapshot, or the registry slot (or the data
    * set a search began on) of the process-wide state. */

@@ -9,7 +9,9 @@
 
 namespace qev {
 
-long getIndexPoint(const char *sortCode, tlsType *S) {
+long getIndexPoint(const char *sortCode, tlsType *S) { return indexPointIn(currentDataset(S), sortCode); }
+
+long indexPointIn(const datasetType *set, const char *sortCode) {
   char key[5] = {'0', '0', '0', '0', '\0'};
   const size_t n = strnlen(sortCode, 4);
   std::memcpy(key, sortCode, n);
@@ -19,7 +21,6 @@ long getIndexPoint(const char *sortCode, tlsType *S) {
   // Sort codes without a positive prefix read the long at kNoPrefixOffset.
   const int64_t offset =
       noPrefix ? static_cast<int64_t>(kNoPrefixOffset) : static_cast<int64_t>(prefix - 1) * kDirectIndexEntry;
-  const datasetType *set = currentDataset(S);
   long value = 0;
   if (set) readLong(set->bacsiHandle, offset, &value);
   return value;

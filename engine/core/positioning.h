@@ -16,6 +16,8 @@ constexpr long kTestRecordKey = 200000;
 // The direct-index value (first record number) for the first four digits of
 // `sortCode`, read from the current data set of S; 0 when it cannot be read.
 long getIndexPoint(const char *sortCode, tlsType *S);
+// The same, read from `set` (null: 0).
+long indexPointIn(const datasetType *set, const char *sortCode);
 
 // Number of whole records in the data set's "bacs.qev".
 long recordCount(const datasetType *set);

@@ -163,25 +163,25 @@ QEV_API long nativeApplyUpdate(void) { return ApplyUpdate(0); }
 QEV_API long ValidateAcc2(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
                           const char *rollNumber, long *needRollNumber) {
   qev::EngineLock lock;
-  return qev::validateAcc2(qev::processWideState(), flags, sortCode, accountNo, typeOfAccountCode, rollNumber,
+  return qev::validateAcc2(qev::processWideStateToValidate(), flags, sortCode, accountNo, typeOfAccountCode, rollNumber,
                            needRollNumber);
 }
 QEV_API long ValidateAcc(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode) {
   qev::EngineLock lock;
-  return qev::validateAcc(qev::processWideState(), flags, sortCode, accountNo, typeOfAccountCode);
+  return qev::validateAcc(qev::processWideStateToValidate(), flags, sortCode, accountNo, typeOfAccountCode);
 }
 QEV_API long ValidateAccount(char *sortCode, char *accountNo, long *typeOfAccountCode) {
   qev::EngineLock lock;
-  return qev::validateAccount(qev::processWideState(), sortCode, accountNo, typeOfAccountCode);
+  return qev::validateAccount(qev::processWideStateToValidate(), sortCode, accountNo, typeOfAccountCode);
 }
 QEV_API long ValidAccount(char *sortCode, char *accountNo) {
   qev::EngineLock lock;
-  return qev::validAccount(qev::processWideState(), sortCode, accountNo);
+  return qev::validAccount(qev::processWideStateToValidate(), sortCode, accountNo);
 }
 QEV_API long ValidateAcc3(long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode, char *rollNumber,
                           long *needRollNumber, char *iban, char *countryName) {
   qev::EngineLock lock;
-  return qev::validateAcc3(qev::processWideState(), flags, sortCode, accountNo, typeOfAccountCode, rollNumber,
+  return qev::validateAcc3(qev::processWideStateToValidate(), flags, sortCode, accountNo, typeOfAccountCode, rollNumber,
                            needRollNumber, iban, countryName);
 }
 QEV_API long ValidateCard(long revisionID, const char *cNumber, const char *eDate) {

@@ -1,4 +1,5 @@
 #include "../core/engine_state.h"
+#include "../core/pending_record.h"
 #include "registry.h"
 
 #include <strings.h>
@@ -59,6 +60,9 @@ SnapshotRef statePinned;
 
 // Puts the snapshot `s` into the slot (the slot keeps a reference).
 void fillSlot(long slot, const SnapshotRef &s) {
+  // A record the state's validation left pending is read before its data
+  // set can go.
+  settleCurrentRecord(&UNIXtls);
   closeDatasetFiles(&dataset[slot]);
   char name[sizeof dataset[slot].datasetName];
   std::memcpy(name, dataset[slot].datasetName, sizeof name);
@@ -96,6 +100,7 @@ bool openSlot(long slot, const char *fullPath) {
 }
 
 void closeSlot(long slot) {
+  settleCurrentRecord(&UNIXtls);
   closeDatasetFiles(&dataset[slot]);
   leaveFolder(slotFolders[slot].folder);
   slotFolders[slot] = SlotFolder{};
@@ -174,7 +179,15 @@ void getTls(tlsType **tls) {
 tlsType *processWideState() {
   tlsType *S = nullptr;
   getTls(&S);
+  settleCurrentRecord(S);
   return S;
+}
+
+tlsType *processWideStateToValidate() {
+  // A validation runs its frame first thing, and the frame brings the state
+  // up to date.
+  UNIXtls.frame = processWideFrame;
+  return &UNIXtls;
 }
 
 void syncProcessWideState() {
@@ -221,6 +234,7 @@ void refreshStaleSlot(long slot) {
 }
 
 void closeDataInternal(bool keepSearch) {
+  settleCurrentRecord(&UNIXtls);
   if (!keepSearch) statePinned = SnapshotRef();
   // The folders' snapshots go too, so the next operation reads the files
   // afresh, whoever else reads them.

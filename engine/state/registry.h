@@ -51,7 +51,12 @@ long loadUp();
 // set was reopened, with the data set it works on and the engine options
 // brought up to date.
 void getTls(tlsType **tls);
+// The state for a call that may read its current record (a record a
+// validation left pending is decoded first), and for an account
+// validation, which replaces that record and whose frame (run first) brings
+// the state up to date.
 tlsType *processWideState();
+tlsType *processWideStateToValidate();
 
 // The frame of the process-wide state (frame.h): loads the default data set
 // on first use and after a failed load, and points the state at it for a

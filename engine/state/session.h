@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "../core/engine_state.h"
+#include "../core/pending_record.h"
 #include "../format/snapshot.h"
 #include "folders.h"
 #include "qevbank_session.h"
@@ -41,11 +42,14 @@ inline void startOnNewest(qev_session *s) {
 }
 
 // Runs `op` for the session: -4 for a null session; `starts` (a search, a
-// jump, a validation) moves it to the newest snapshot first.
+// jump, a validation) moves it to the newest snapshot first.  A record a
+// validation left pending is decoded before `op` runs, unless `op` is a
+// validation of an account (`validates`), which replaces it.
 template <class Op>
-long inSession(qev_session *s, bool starts, Op op) {
+long inSession(qev_session *s, bool starts, Op op, bool validates = false) {
   if (!s) return QEV_ERR_OPENING_FILES;
   if (starts) startOnNewest(s);
+  if (!validates) settleCurrentRecord(&s->state);
   return op(&s->state);
 }
 

@@ -33,7 +33,7 @@ QEV_API long qev_validate_account(qev_session *s, long *flags, char *sort_code, 
   return qev::inSession(s, true, [&](tlsType *S) {
     return qev::validateAcc3(S, flags, sort_code, account_no, type_of_account, roll_number, need_roll_number, iban,
                              country_name);
-  });
+  }, true);
 }
 
 QEV_API long qev_validate_card(qev_session *s, long card_type, const char *number, const char *expiry) {

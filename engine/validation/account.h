@@ -11,6 +11,8 @@
 
 #include "../core/engine_state.h"
 #include "modulus.h"
+#include "sort_code_branches.h"
+#include "validation_rows.h"
 #include "qevbank.h"
 
 namespace qev {
@@ -37,6 +39,12 @@ bool sortCodeDigits(const char *text, size_t chars, char out[7]);
 long normaliseAccount(char *accNo, char *fromSortCode, long bankCode, long branchSortCode,
                       long *typeOfAccountCode);
 
+// The account-number form of a branch record of this owner bank code and
+// sort code, and a bank code and sort code that stand in for a record of
+// that form: normaliseAccount treats every record of one form alike.
+AccountForm accountFormOf(long bankCode, long branchSortCode);
+void accountFormStandIn(AccountForm form, long *bankCode, long *branchSortCode);
+
 // The account type of the suffix of a 10-character account number of bank
 // code 21, or -1 when the suffix is not one the bank uses.
 long bank21AccountType(char a, char b);
@@ -52,8 +60,17 @@ struct CheckState {
   long retValHold = -1;
   long funcReturn = 0;
 };
+// What the search index knows of the weight rows after the first: for the
+// sort code `six` (while fromSortCode is that), `second` is the row after
+// the first and no row follows it (kNoRow: none follows the first; 0:
+// nothing known).
+struct WeightRowsKnown {
+  const char *six = nullptr;
+  long second = 0;
+};
 void runChecks(long algSuccess, long algorithm, const int32_t weights[kWeightCount], long exceptionCode, long kinds,
-               char *fromSortCode, char *accNo, CheckState *st, const tlsType *tls);
+               char *fromSortCode, char *accNo, CheckState *st, const tlsType *tls,
+               const WeightRowsKnown &known = WeightRowsKnown());
 
 // The remainder of one check and what it means: applies the exception rule
 // of `exceptionCode` to the row's algorithm on `fromSortCode` + `accNo`.
@@ -70,8 +87,11 @@ bool endsOnPass(long exceptionCode);
 
 // The validations of the engine state S.  `framed`: the caller has already
 // run the operation frame of S successfully for this call.
+// `current`, when not null, receives what the flow read of the branch
+// record it leaves current (once the sort code's branches were found).
 long validateAcc2(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
-                  const char *rollNumber, long *needRollNumber, bool framed = false);
+                  const char *rollNumber, long *needRollNumber, bool framed = false,
+                  CurrentBranch *current = nullptr);
 long validateAcc(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode);
 long validateAccount(tlsType *S, char *sortCode, char *accountNo, long *typeOfAccountCode);
 long validAccount(tlsType *S, char *sortCode, char *accountNo);

@@ -5,6 +5,7 @@
 #include "../core/engine_state.h"
 #include "account.h"
 #include "account_rules.h"
+#include "table_cache.h"
 
 namespace qev {
 
@@ -45,14 +46,19 @@ constexpr int kZeroedWeights = 8;
 
 inline long digitAt(const char *accNo, int k) { return static_cast<long>(static_cast<unsigned char>(accNo[k - 1])) - '0'; }
 
+// The row's algorithm on the weighted digits of fromSortCode and accNo (the
+// 14 characters weight() reads: each value a digit times its weight, 0 from
+// the first NUL on).
 long remainderOf(long algorithm, long exceptionCode, const int32_t weights[kWeightCount], const char *fromSortCode,
                  const char *accNo) {
-  char weightStr[kWeightCount + 1];
-  std::memcpy(weightStr, fromSortCode, 6);
-  std::memcpy(weightStr + 6, accNo, 8);
-  weightStr[kWeightCount] = '\0';
-  int32_t values[kWeightCount];
-  weight(weightStr, weights, values);
+  unsigned char text[kWeightCount];
+  std::memcpy(text, fromSortCode, 6);
+  std::memcpy(text + 6, accNo, 8);
+  int n = 0;
+  while (n < kWeightCount && text[n]) ++n;
+  int32_t values[kWeightCount] = {};
+  for (int i = 0; i < n; ++i)
+    values[i] = static_cast<int32_t>(static_cast<int64_t>(static_cast<int32_t>(text[i]) - '0') * weights[i]);
   switch (algorithm) {
     case kMod10: return MOD10(exceptionCode, values);
     case kMod11: return MOD11(exceptionCode, values);
@@ -83,19 +89,23 @@ bool endsOnPass(long exceptionCode) {
 long checkRow(long algorithm, const int32_t rowWeights[kWeightCount], long exceptionCode, bool secondPass,
               char *fromSortCode, char *accNo) {
   if (algorithm != kMod10 && algorithm != kMod11 && algorithm != kDoubleAlternate) return kNotRun;
-  int32_t w[kWeightCount];
-  std::memcpy(w, rowWeights, sizeof w);
   const bool mod11 = algorithm == kMod11;
   const bool dblal = algorithm == kDoubleAlternate;
 
+  // The row's weights, or other weights for this account.
+  const int32_t *w = rowWeights;
+  int32_t changed[kWeightCount];
+  auto zeroSortCodeWeights = [&]() {
+    std::memcpy(changed, rowWeights, sizeof changed);
+    std::memset(changed, 0, kZeroedWeights * sizeof changed[0]);
+    w = changed;
+  };
   if (mod11 && exceptionCode == kOtherWeights && digitAt(accNo, 1) != 0)
-    std::memcpy(w, digitAt(accNo, 7) == 9 ? kOtherWeightsIs9 : kOtherWeightsNot9, sizeof w);
-  if (mod11 && exceptionCode == kNoSortWeightsOnDigit7 && digitAt(accNo, 7) == 9)
-    std::memset(w, 0, kZeroedWeights * sizeof w[0]);
+    w = digitAt(accNo, 7) == 9 ? kOtherWeightsIs9 : kOtherWeightsNot9;
+  if (mod11 && exceptionCode == kNoSortWeightsOnDigit7 && digitAt(accNo, 7) == 9) zeroSortCodeWeights();
   if (mod11 && exceptionCode == kNoSortWeightsOnDigits) {
     const long a = digitAt(accNo, 1);
-    if ((a == 0 || a == 9) && digitAt(accNo, 2) == 9 && digitAt(accNo, 7) == 9)
-      std::memset(w, 0, kZeroedWeights * sizeof w[0]);
+    if ((a == 0 || a == 9) && digitAt(accNo, 2) == 9 && digitAt(accNo, 7) == 9) zeroSortCodeWeights();
   }
   if (dblal && exceptionCode == kPassOnDigit3) {
     const long c = digitAt(accNo, 3);
@@ -151,12 +161,15 @@ long checkRow(long algorithm, const int32_t rowWeights[kWeightCount], long excep
 }
 
 void runChecks(long algSuccess, long algorithm, const int32_t rowWeights[kWeightCount], long exceptionCode,
-               long kinds, char *fromSortCode, char *accNo, CheckState *st, const tlsType *tls) {
+               long kinds, char *fromSortCode, char *accNo, CheckState *st, const tlsType *tls,
+               const WeightRowsKnown &known) {
+  const datasetType *set = tls ? currentDataset(tls) : nullptr;
   long alg = algorithm;
   long exc = exceptionCode;
   int32_t w[kWeightCount];
   std::memcpy(w, rowWeights, sizeof w);
   bool secondPass = false;
+  int rowsRead = 1;
   // Each row is visited once, a row of exception 14 twice; the table is
   // finite, so this ends.
   for (;;) {
@@ -180,7 +193,18 @@ void runChecks(long algSuccess, long algorithm, const int32_t rowWeights[kWeight
       continue;
     }
     if (exc == kShiftedSecondPass) st->retValHold = 0;
-    algSuccess = getAlgorithm(algSuccess + 1, fromSortCode, &alg, w, &exc, tls);
+    // The next row of the sort code as it stands now; the search index knows
+    // the rows of the sort code as given.
+    const int64_t value = leadingNumber(fromSortCode);
+    if (known.second != 0 && known.six && std::strcmp(fromSortCode, known.six) == 0) {
+      if (rowsRead == 1 && known.second > 0)
+        algSuccess = weightRowAt(known.second, algSuccess + 1, value, &alg, w, &exc, set);
+      else
+        algSuccess = QEV_ERR_NO_MATCH;
+    } else {
+      algSuccess = getAlgorithmOf(algSuccess + 1, value, &alg, w, &exc, set);
+    }
+    ++rowsRead;
     if (st->retValHold == -1) st->retValHold = st->retVal;
     if (algSuccess < 0) return;
     secondPass = false;

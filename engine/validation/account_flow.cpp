@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../core/engine_state.h"
+#include "table_cache.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"
@@ -32,10 +33,14 @@ constexpr long kNoRollNumbers = -1;
 // The first `chars` characters of `text`, trimmed, into `out`
 // (kAccountTextSize).  A null text reads as empty.
 void trimmedCopy(const char *text, size_t chars, char *out) {
-  const size_t n = text ? strnlen(text, chars) : 0;
-  if (n) std::memcpy(out, text, n);
-  out[n] = '\0';
-  trim(out);
+  size_t n = 0;
+  if (text)
+    while (n < chars && text[n]) ++n;
+  size_t from = 0;
+  while (from < n && text[from] == ' ') ++from;
+  while (n > from && text[n - 1] == ' ') --n;
+  if (n > from) std::memcpy(out, text + from, n - from);
+  out[n - from] = '\0';
 }
 
 bool sameIgnoringCase(const char *a, const char *b, size_t n) {
@@ -78,7 +83,7 @@ void writeBack(char *dest, const char *text, size_t n, size_t blankTo) {
 }  // namespace
 
 long validateAcc2(tlsType *S, long *flags, char *sortCode, char *accountNo, long *typeOfAccountCode,
-                  const char *rollNumber, long *needRollNumber, bool framed) {
+                  const char *rollNumber, long *needRollNumber, bool framed, CurrentBranch *current) {
   long localFlags = 0, localType = 0, localNeed = 0;
   if (!flags) flags = &localFlags;
   if (!typeOfAccountCode) typeOfAccountCode = &localType;
@@ -110,25 +115,29 @@ long validateAcc2(tlsType *S, long *flags, char *sortCode, char *accountNo, long
   // of branch asked for must be there; the flags then report the kinds
   // found, and with both the search goes back to the first record.
   const long f = *flags;
-  BranchKinds found;
-  if (!sortCodeBranches(fromSortCode, f != kIrishOnly, S, &found)) return QEV_ERR_NO_MATCH;
+  const long code = sixDigitValue(fromSortCode);
+  CurrentBranch local;
+  CurrentBranch &branch = current ? *current : local;
+  if (!sortCodeBranches(fromSortCode, code, f != kIrishOnly, S, &branch)) return QEV_ERR_NO_MATCH;
+  const BranchKinds &found = branch.kinds;
   if (f == kUkOnly && !found.uk) return QEV_ERR_NO_MATCH;
   if (f == kIrishOnly && !found.irish) return QEV_ERR_NO_MATCH;
   *flags = found.uk && found.irish ? kBoth : (found.uk ? kUkOnly : kIrishOnly);
 
   // A building society's row; a roll number given without an account number
-  // takes the society's only listed account.
+  // takes the society's only listed account.  (The search index says when
+  // no row holds the sort code; nothing below reads the society's records
+  // then.)
   BuildingSocietyRec buildingSocietyRecord;
-  std::memset(&buildingSocietyRecord, ' ', sizeof buildingSocietyRecord);
   ValidationBuildingRec validationRec;
-  std::memset(&validationRec, 0, sizeof validationRec);
   long rollNumberType = kNoRollNumbers;
   bool buildingSociety = false;
-  if (!noRoll) {
+  if (!noRoll && branch.maySociety) {
+    std::memset(&buildingSocietyRecord, ' ', sizeof buildingSocietyRecord);
+    std::memset(&validationRec, 0, sizeof validationRec);
     // The owner bank's name only fills the presented society name, which
     // the flow does not read, so it is not decoded here.
-    if (getBuildingValidationRecord(sixDigitValue(fromSortCode), "", &buildingSocietyRecord, &rollNumberType,
-                                    &validationRec, S)) {
+    if (getBuildingValidationRecord(code, "", &buildingSocietyRecord, &rollNumberType, &validationRec, S)) {
       buildingSociety = true;
       if (rollNo[0] && !accNo[0] && listsAccounts(buildingSocietyRecord) &&
           buildingSocietyRecord.accountNumber[1][0] == ' ') {
@@ -139,8 +148,9 @@ long validateAcc2(tlsType *S, long *flags, char *sortCode, char *accountNo, long
   }
 
   // The account number as eight digits, by the conventions of its bank.
-  const long r8 = normaliseAccount(accNo, fromSortCode, S->crushed.ownerBankCode, S->crushed.sortCode,
-                                   typeOfAccountCode);
+  char sixAsGiven[7];
+  std::memcpy(sixAsGiven, fromSortCode, 7);
+  const long r8 = normaliseAccount(accNo, fromSortCode, branch.ownerBankCode, branch.branchSortCode, typeOfAccountCode);
   if (r8 != QEV_OK) return r8;
 
   // The caller's texts get the six sort-code and eight account digits.
@@ -149,19 +159,30 @@ long validateAcc2(tlsType *S, long *flags, char *sortCode, char *accountNo, long
 
   // The first weight-table row, of the sort code itself or of the one whose
   // row it is checked with.
+  // The search index knows the row of the sort code as given (or of the one
+  // whose row it borrows), unless a ninth account digit replaced its last.
+  const datasetType *set = currentDataset(S);
+  const bool asGiven = std::memcmp(fromSortCode, sixAsGiven, 7) == 0;
   const char *rowSortCode = fromSortCode;
-  if (S->options.testNumbers && std::strcmp(fromSortCode, kTestSortCode) == 0) rowSortCode = kTestSortCodeRowOf;
-  else if (std::strcmp(fromSortCode, kBorrowingSortCode) == 0) rowSortCode = kBorrowedRowOf;
+  const bool testRow = S->options.testNumbers && std::memcmp(fromSortCode, kTestSortCode, 7) == 0;
+  if (testRow) rowSortCode = kTestSortCodeRowOf;
+  else if (std::memcmp(fromSortCode, kBorrowingSortCode, 7) == 0) rowSortCode = kBorrowedRowOf;
+  const int64_t rowValue = asGiven && rowSortCode == fromSortCode ? code : leadingNumber(rowSortCode);
+  const bool rowKnown = branch.weightRow != 0 && !testRow && asGiven;
   long algorithm = 0, exceptionCode = 0;
   int32_t weights[kWeightCount] = {};
-  const long algSuccess = getAlgorithm(0, rowSortCode, &algorithm, weights, &exceptionCode, S);
+  long algSuccess = QEV_ERR_NO_MATCH;
+  if (!rowKnown)
+    algSuccess = getAlgorithmOf(0, rowValue, &algorithm, weights, &exceptionCode, set);
+  else if (branch.weightRow > 0)
+    algSuccess = weightRowAt(branch.weightRow, 0, rowValue, &algorithm, weights, &exceptionCode, set);
   if (algSuccess < 0) exceptionCode = 0;
 
   // Whether a check can run: without a row, only a society's listed account
   // numbers can decide.
   CheckState st;
   bool validNot = false, foundSpecial = false;
-  if (algSuccess > 0 && std::strcmp(fromSortCode, kUncheckableSortCode) != 0) {
+  if (algSuccess > 0 && std::memcmp(fromSortCode, kUncheckableSortCode, 7) != 0) {
     st.funcReturn = QEV_OK;
   } else if (buildingSociety && rollNumberType != kNoRollNumbers && listsAccounts(buildingSocietyRecord)) {
     st.funcReturn = isListedAccount(buildingSocietyRecord, accNo) ? QEV_OK : QEV_ERR_ACCOUNT;
@@ -178,9 +199,13 @@ long validateAcc2(tlsType *S, long *flags, char *sortCode, char *accountNo, long
 
   // The arithmetic uses the substitute sort code, if the table has one; the
   // row above was chosen with the sort code as given.
-  subsituteSortcode(fromSortCode, S);
+  // (The search index says when no substitution row holds the sort code as
+  // given, and which weight rows follow the first.)
+  if (!asGiven || branch.maySubstitute) subsituteSortcode(fromSortCode, S);
+  WeightRowsKnown known;
+  if (rowKnown) known = {sixAsGiven, branch.nextWeightRow};
   if (!foundSpecial && !validNot)
-    runChecks(algSuccess, algorithm, weights, exceptionCode, *flags, fromSortCode, accNo, &st, S);
+    runChecks(algSuccess, algorithm, weights, exceptionCode, *flags, fromSortCode, accNo, &st, S, known);
 
   // Whether a roll number is needed, and whether the one given fits the
   // society's format.

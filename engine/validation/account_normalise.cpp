@@ -34,23 +34,50 @@ bool usesSortCodeDigit(long bankCode, long branchSortCode) {
 }  // namespace
 
 bool sortCodeDigits(const char *text, size_t chars, char out[7]) {
-  char buf[kAccountTextSize];
-  const size_t n = text ? strnlen(text, chars < sizeof buf ? chars : sizeof buf - 1) : 0;
-  if (n) std::memcpy(buf, text, n);
-  buf[n] = '\0';
-  trim(buf);
-  size_t len = std::strlen(buf);
-  if (len == 8 && ((buf[2] == '-' && buf[5] == '-') || (buf[2] == ' ' && buf[5] == ' '))) {
-    const char six[6] = {buf[0], buf[1], buf[3], buf[4], buf[6], buf[7]};
-    std::memcpy(buf, six, 6);
-    buf[6] = '\0';
-    len = 6;
+  // The trimmed text: [from, n) of its first `chars` characters.
+  size_t n = 0;
+  if (text)
+    while (n < chars && n < kAccountTextSize - 1 && text[n]) ++n;
+  size_t from = 0;
+  while (from < n && text[from] == ' ') ++from;
+  while (n > from && text[n - 1] == ' ') --n;
+  const char *t = text + from;
+  const size_t len = n - from;
+  char six[6];
+  if (len == 8 && ((t[2] == '-' && t[5] == '-') || (t[2] == ' ' && t[5] == ' '))) {
+    const char digits[6] = {t[0], t[1], t[3], t[4], t[6], t[7]};
+    std::memcpy(six, digits, 6);
+  } else if (len == 6) {
+    std::memcpy(six, t, 6);
+  } else {
+    return false;
   }
-  if (len != 6) return false;
   for (size_t i = 0; i < 6; ++i)
-    if (!isDigit(buf[i])) return false;
-  std::memcpy(out, buf, 7);
+    if (!isDigit(six[i])) return false;
+  std::memcpy(out, six, 6);
+  out[6] = '\0';
   return true;
+}
+
+AccountForm accountFormOf(long bankCode, long branchSortCode) {
+  if (bankCode == kTypeDigitBank) return AccountForm::TypeDigit;
+  const bool digit = usesSortCodeDigit(bankCode, branchSortCode);
+  if (bankCode == kTypeSuffixBank) return digit ? AccountForm::TypeSuffixSortCodeDigit : AccountForm::TypeSuffix;
+  return digit ? AccountForm::SortCodeDigit : AccountForm::Plain;
+}
+
+void accountFormStandIn(AccountForm form, long *bankCode, long *branchSortCode) {
+  *branchSortCode = 0;
+  switch (form) {
+    case AccountForm::TypeDigit: *bankCode = kTypeDigitBank; break;
+    case AccountForm::TypeSuffix: *bankCode = kTypeSuffixBank; break;
+    case AccountForm::SortCodeDigit: *bankCode = kSortCodeDigitBanks[0]; break;
+    case AccountForm::TypeSuffixSortCodeDigit:
+      *bankCode = kTypeSuffixBank;
+      *branchSortCode = kSortCodeDigitBranchFrom;
+      break;
+    default: *bankCode = 0; break;
+  }
 }
 
 long bank21AccountType(char a, char b) {

@@ -145,44 +145,56 @@ const DecodedRows<BuildingRow> *decoded(const datasetType *set, int64_t *first, 
 
 }  // namespace
 
+namespace {
+
+// The first row of rows first to last holding `value`, from the decoded
+// table (`table`, or null: the file): true with *hit its stored row and
+// *hitShown its presented fields (in *shown when read from the file).
+// *validationRec receives the last row read in any case.
+bool lookUp(const datasetType *set, const DecodedRows<BuildingRow> *table, int64_t first, int64_t last,
+            int64_t value, ValidationBuildingRec *validationRec, const ValidationBuildingRec **hit,
+            const BuildingSocietyRec **hitShown, BuildingSocietyRec *shown) {
+  if (first < 1 || first > last) return false;
+  if (table) {
+    const int64_t i = table->index.first(value, 0);
+    if (i >= 0) {
+      *hit = &table->rows[static_cast<size_t>(i)].stored;
+      *hitShown = &table->rows[static_cast<size_t>(i)].shown;
+      *validationRec = **hit;
+      return true;
+    }
+    if (!table->rows.empty()) *validationRec = table->rows.back().stored;
+    return false;
+  }
+  ValidationBuildingRec row;
+  for (int64_t n = first; n <= last; ++n) {
+    if (!readRow(set->bacsiHandle, n, &row)) break;
+    *validationRec = row;
+    if (holds(row, value)) {
+      prepare(row, shown);
+      *hit = validationRec;
+      *hitShown = shown;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
                                  BuildingSocietyRec *buildingSocietyRecord, long *rollNumberType,
                                  ValidationBuildingRec *validationRec, const tlsType *tls) {
   ValidationBuildingRec scratch;
   if (!validationRec) validationRec = &scratch;
   const datasetType *set = tls ? currentDataset(tls) : nullptr;
-  const int64_t value = sortCode;
   const ValidationBuildingRec *hit = nullptr;
   const BuildingSocietyRec *hitShown = nullptr;
   BuildingSocietyRec shown;
-
   if (set) {
     int64_t first = 0, last = 0;
     const DecodedRows<BuildingRow> *table = decoded(set, &first, &last);
-    if (first >= 1 && first <= last) {
-      if (table) {
-        const int64_t i = table->index.first(value, 0);
-        if (i >= 0) {
-          hit = &table->rows[static_cast<size_t>(i)].stored;
-          hitShown = &table->rows[static_cast<size_t>(i)].shown;
-          *validationRec = *hit;
-        } else if (!table->rows.empty()) {
-          *validationRec = table->rows.back().stored;
-        }
-      } else {
-        ValidationBuildingRec row;
-        for (int64_t n = first; n <= last; ++n) {
-          if (!readRow(set->bacsiHandle, n, &row)) break;
-          *validationRec = row;
-          if (holds(row, value)) {
-            prepare(row, &shown);
-            hit = validationRec;
-            hitShown = &shown;
-            break;
-          }
-        }
-      }
-    }
+    lookUp(set, table, first, last, sortCode, validationRec, &hit, &hitShown, &shown);
   }
 
   if (!hit) {
@@ -192,6 +204,24 @@ long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
   if (rollNumberType) *rollNumberType = static_cast<long>(hit->rollNumber) - 1;
   if (buildingSocietyRecord) present(*hitShown, ownerBankFullName, buildingSocietyRecord);
   return 1;
+}
+
+std::vector<bool> buildingSocietiesHolding(const datasetType &set, const std::vector<int64_t> &values) {
+  // The table decoded and indexed here, as a snapshot keeps it.
+  const BuildingRows rows(set);
+  int64_t first = 0, last = 0;
+  tableRows(set, &first, &last);
+  const DecodedRows<BuildingRow> *table = rows.keptFor(first, last);
+  std::vector<bool> out;
+  out.reserve(values.size());
+  for (int64_t v : values) {
+    ValidationBuildingRec row;
+    const ValidationBuildingRec *hit = nullptr;
+    const BuildingSocietyRec *hitShown = nullptr;
+    BuildingSocietyRec shown;
+    out.push_back(lookUp(&set, table, first, last, v, &row, &hit, &hitShown, &shown));
+  }
+  return out;
 }
 
 long getBuildingSocietyRecord(tlsType *S, BuildingSocietyRec *buildingSocietyRecord) {

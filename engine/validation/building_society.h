@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "../format/format.h"
 #include "../core/engine_state.h"
@@ -33,6 +34,11 @@ static_assert(sizeof(ValidationBuildingRec) == kBuildingRowSize, "ValidationBuil
 long getBuildingValidationRecord(long sortCode, const char *ownerBankFullName,
                                  BuildingSocietyRec *buildingSocietyRecord, long *rollNumberType,
                                  ValidationBuildingRec *validationRec, const tlsType *tls);
+
+// Whether a row holds each of `values`, as getBuildingValidationRecord
+// finds it, the table decoded once: for a builder that needs the answer for
+// many sort codes.
+std::vector<bool> buildingSocietiesHolding(const datasetType &set, const std::vector<int64_t> &values);
 
 // getBuildingValidationRecord for the engine state's current branch record.
 long getBuildingSocietyRecord(tlsType *S, BuildingSocietyRec *buildingSocietyRecord);

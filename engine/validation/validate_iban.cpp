@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../format/codec.h"
 #include "../core/engine_state.h"
 #include "../core/positioning.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
 #include "account.h"
+#include "home_iban.h"
 #include "iban.h"
+#include "sort_code_branches.h"
 
 namespace qev {
 
@@ -23,9 +24,6 @@ constexpr size_t kIbanAccountChars = 12;
 // With testNumbers, the test branches' IBANs take the bank code of this
 // text (its first four letters).
 constexpr char kTestBankCode[] = "TESTB";
-// The check number is this less the remainder of the IBAN with "00" as its
-// check digits.
-constexpr long kIbanCheckBase = 98;
 
 // Character classes of a country's format elements; any other value allows
 // any character.
@@ -204,58 +202,27 @@ long validateAcc3(tlsType *S, long *flags, char *sortCode, char *accountNo, long
     }
   }
 
+  CurrentBranch branch;
   const long result =
-      validateAcc2(S, flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber, framed);
+      validateAcc2(S, flags, sortCode, accountNo, typeOfAccountCode, rollNumber, needRollNumber, framed, &branch);
   if (result != QEV_OK && result != QEV_CANNOT_TEST) return result;
 
   const bool irish = *flags == QEV_ACC_IRISH;
   const char *country = irish ? "IE" : "GB";
   putText(countryName, irish ? "Ireland" : "United Kingdom");
 
-  char bic[kUncrushMax];
-  uncrush(reinterpret_cast<const unsigned char *>(S->crushed.bankBIC), bic, sizeof S->crushed.bankBIC);
-  if (S->options.testNumbers && S->returnPos >= kTestRecordKey) std::strcpy(bic, kTestBankCode);
+  // The bank code: of the branch's BIC, or of its owner bank's name.
   char bankCode[5];
-  const size_t bicLen = strnlen(bic, 4);
-  std::memcpy(bankCode, bic, bicLen);
-  bankCode[bicLen] = '\0';
-  if (!bankCode[0] || bankCode[0] == ' ') {
-    char name[kUncrushMax];
-    uncrush(reinterpret_cast<const unsigned char *>(S->crushed.ownerBankFullName), name,
-            sizeof S->crushed.ownerBankFullName);
-    const char *code = ibanBankCodeOfName(name);
-    if (!code) return result;
-    std::memcpy(bankCode, code, 5);
+  if (S->options.testNumbers && S->returnPos >= kTestRecordKey) {
+    std::memcpy(bankCode, kTestBankCode, 4);
+    bankCode[4] = '\0';
+  } else if (!currentIbanBank(branch, S, bankCode)) {
+    return result;
   }
   if (!iban || !sortCode || !accountNo) return result;
 
-  // CC00 BBBB SSSS SSAA AAAA AA; sortCode and accountNo now start with
-  // their six and eight digits.
-  char built[64];
-  size_t n = 0;
-  auto add = [&](const char *text, size_t len) {
-    std::memcpy(built + n, text, len);
-    n += len;
-  };
-  add(country, 2);
-  add("00 ", 3);
-  add(bankCode, std::strlen(bankCode));
-  add(" ", 1);
-  add(sortCode, 4);
-  add(" ", 1);
-  add(sortCode + 4, 2);
-  add(accountNo, 2);
-  add(" ", 1);
-  add(accountNo + 2, 4);
-  add(" ", 1);
-  add(accountNo + 6, 2);
-  built[n] = '\0';
-  long sum = builtIbanChecksum(country, bankCode, sortCode, accountNo);
-  if (sum < 0) sum = calcIBANChecksum(built);
-  const long c = kIbanCheckBase - sum;  // 2..98
-  built[2] = static_cast<char>('0' + c / 10);
-  built[3] = static_cast<char>('0' + c % 10);
-  putText(iban, built);
+  // sortCode and accountNo now start with their six and eight digits.
+  buildHomeIban(country, bankCode, sortCode, accountNo, iban);
   return result;
 }
 

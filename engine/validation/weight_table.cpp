@@ -7,6 +7,7 @@
 // takes a few steps; a data set whose rows cannot be kept is read row by
 // row.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -75,13 +76,12 @@ long found(const Validation &row, int64_t n, long *algorithm, int32_t weights[kW
 
 }  // namespace
 
-long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t weights[kWeightCount],
-                  long *exceptionCode, const tlsType *tls) {
-  const datasetType *set = tls ? currentDataset(tls) : nullptr;
-  if (!set) return QEV_ERR_NO_MATCH;
-  const int64_t value = leadingNumber(sortCode);
-  int64_t first = 0, last = 0;
-  const DecodedRows<Validation> *table = decoded(set, &first, &last);
+namespace {
+
+// getAlgorithm on `set` for the value of a sort code, with the table's
+// decoded rows (`table`, or null) and bounds.
+long lookUp(const datasetType *set, const DecodedRows<Validation> *table, int64_t first, int64_t last,
+            long startPos, int64_t value, long *algorithm, int32_t weights[kWeightCount], long *exceptionCode) {
   int64_t n = startPos ? static_cast<int64_t>(startPos) : first;
   if (n > last || n < 1) return QEV_ERR_NO_MATCH;
 
@@ -105,6 +105,47 @@ long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t 
     if (holds(row, value)) return found(row, n, algorithm, weights, exceptionCode);
   }
   return QEV_ERR_NO_MATCH;
+}
+
+}  // namespace
+
+long getAlgorithm(long startPos, const char *sortCode, long *algorithm, int32_t weights[kWeightCount],
+                  long *exceptionCode, const tlsType *tls) {
+  return getAlgorithmOf(startPos, leadingNumber(sortCode), algorithm, weights, exceptionCode,
+                        tls ? currentDataset(tls) : nullptr);
+}
+
+long getAlgorithmOf(long startPos, int64_t value, long *algorithm, int32_t weights[kWeightCount],
+                    long *exceptionCode, const datasetType *set) {
+  if (!set) return QEV_ERR_NO_MATCH;
+  int64_t first = 0, last = 0;
+  const DecodedRows<Validation> *table = decoded(set, &first, &last);
+  return lookUp(set, table, first, last, startPos, value, algorithm, weights, exceptionCode);
+}
+
+long weightRowAt(long n, long startPos, int64_t value, long *algorithm, int32_t weights[kWeightCount],
+                 long *exceptionCode, const datasetType *set) {
+  if (!set) return QEV_ERR_NO_MATCH;
+  int64_t first = 0, last = 0;
+  const DecodedRows<Validation> *table = decoded(set, &first, &last);
+  if (table && n >= table->firstRow && n <= last && n >= (startPos ? startPos : first)) {
+    const Validation &row = table->rows[static_cast<size_t>(n - table->firstRow)];
+    if (holds(row, value)) return found(row, n, algorithm, weights, exceptionCode);
+  }
+  return lookUp(set, table, first, last, startPos, value, algorithm, weights, exceptionCode);
+}
+
+std::vector<long> weightRowsFrom(const datasetType &set, const std::vector<std::pair<long, int64_t>> &lookups) {
+  // The table decoded and indexed here, as a snapshot keeps it.
+  const WeightRows rows(set);
+  int64_t first = 0, last = 0;
+  tableRows(set, &first, &last);
+  const DecodedRows<Validation> *table = rows.keptFor(first, last);
+  std::vector<long> out;
+  out.reserve(lookups.size());
+  for (const auto &l : lookups)
+    out.push_back(lookUp(&set, table, first, last, l.first, l.second, nullptr, nullptr, nullptr));
+  return out;
 }
 
 }  // namespace qev

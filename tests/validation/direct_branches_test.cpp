@@ -1,30 +1,42 @@
-// The account validation's direct walk of a sort code's branch records
-// against the search it stands in for: for every input, both paths start
-// from the same engine state and must give the same results, written-back
-// texts and outputs, the same whole engine state, the same presented
-// records, and the same answers of the search steps a caller takes after
-// it.  Over the sample data set, a generated directory with many branches
-// per sort code and both kinds of branch, and that directory damaged.
+// The account validation's direct walk of a sort code's branch records,
+// and its rows in the search index, against the search they stand in for:
+// for every input, each path starts from the same engine state and must
+// give the same results, written-back texts and outputs, the same whole
+// engine state (once the record it leaves current is decoded), the same
+// presented records, and the same answers of the search steps a caller
+// takes after it.  Over the sample data set, a generated directory with many
+// branches per sort code and both kinds of branch, and that directory
+// damaged, each with its search index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/engine_state.h"
+#include "core/pending_record.h"
+#include "format/datafiles.h"
 #include "format/format.h"
 #include "format/reader.h"
 #include "state/registry.h"
 #include "core/test_branches.h"
 #include "qevbank.h"
 #include "qevbank_session.h"
+#include "search_index_file.h"
 #include "search_indexes.h"
 #include "state/session.h"
 #include "support/test_support.h"
 #include "tuning.h"
 #include "validation/iban.h"
+#include "validation/validation_rows.h"
+#include "validation_rows_section.h"
+#include "packer.h"
+#include "search_index_builder.h"
 #include "validation/sort_code_branches.h"
 
 namespace {
@@ -65,20 +77,42 @@ tlsType *engineState() {
 void showPresented(const std::string &when, Shown *out) {
   BankRec bank;
   BACSRec bacs;
+  CHAPSRec chaps;
+  CCCCRec cccc;
   FPSRec fps;
+  BuildingSocietyRec society;
   std::memset(&bank, '#', sizeof bank);
   std::memset(&bacs, '#', sizeof bacs);
+  std::memset(&chaps, '#', sizeof chaps);
+  std::memset(&cccc, '#', sizeof cccc);
   std::memset(&fps, '#', sizeof fps);
+  std::memset(&society, '#', sizeof society);
   out->add(when + " GetBankRecord", session ? qev_bank_record(session, &bank) : GetBankRecord(&bank));
   out->add(when + " BankRec", &bank, sizeof bank);
   out->add(when + " GetBACSRecord", session ? qev_bacs_record(session, &bacs) : GetBACSRecord(&bacs));
   out->add(when + " BACSRec", &bacs, sizeof bacs);
+  out->add(when + " GetCHAPSRecord", session ? qev_chaps_record(session, &chaps) : GetCHAPSRecord(&chaps));
+  out->add(when + " CHAPSRec", &chaps, sizeof chaps);
+  out->add(when + " GetCCCCRecord", session ? qev_cccc_record(session, &cccc) : GetCCCCRecord(&cccc));
+  out->add(when + " CCCCRec", &cccc, sizeof cccc);
   out->add(when + " GetFPSRecord", session ? qev_fps_record(session, &fps) : GetFPSRecord(&fps));
   out->add(when + " FPSRec", &fps, sizeof fps);
+  out->add(when + " GetBuildingSocietyRecord",
+           session ? qev_building_society_record(session, &society) : GetBuildingSocietyRecord(&society));
+  out->add(when + " BuildingSocietyRec", &society, sizeof society);
 }
 
-Shown run(const Input &in, bool bySearch) {
-  qev::tuning.validateBySearch = bySearch;
+// The ways a validation finds a sort code's branches.
+enum class Path { IndexRows, Walk, Search };
+const char *const kPathNames[] = {"the index's rows", "the walk", "the search"};
+
+void choose(Path path) {
+  qev::tuning.validationRows = path == Path::IndexRows;
+  qev::tuning.validateBySearch = path == Path::Search;
+}
+
+Shown run(const Input &in, Path path) {
+  choose(path);
   long flags = in.flags, type = -99, need = -99;
   char sortCode[256], accountNo[256], roll[256], iban[256], country[256];
   for (char *b : {sortCode, accountNo, roll, iban, country}) std::memset(b, '~', 256);
@@ -96,7 +130,9 @@ Shown run(const Input &in, bool bySearch) {
       case Api::Account: r = ValidateAccount(sortCode, accountNo, &type); break;
     }
   }
-  qev::tuning.validateBySearch = false;
+  choose(Path::IndexRows);
+  // The state as a caller can find it: the record left current decoded.
+  qev::settleCurrentRecord(engineState());
 
   Shown out;
   out.add("result", r);
@@ -126,7 +162,8 @@ size_t firstDifference(const std::string &a, const std::string &b) {
   return i;
 }
 
-// Both paths for every input, each from the state the one before left.
+// Every path for every input, each from the state the one before left (the
+// search's), which may hold a record another validation left pending.
 void expectSamePaths(const std::vector<Input> &inputs, const std::string &where) {
   tlsType *S = engineState();
   ASSERT_NE(S, nullptr);
@@ -134,15 +171,21 @@ void expectSamePaths(const std::vector<Input> &inputs, const std::string &where)
   int failures = 0;
   for (const Input &in : inputs) {
     std::memcpy(before, S, sizeof *S);  // bytes and all: the state is compared byte by byte
-    const Shown direct = run(in, false);
+    const Shown byRows = run(in, Path::IndexRows);
     std::memcpy(S, before, sizeof *S);
-    const Shown searched = run(in, true);
-    for (size_t k = 0; k < direct.parts.size() && failures < 10; ++k) {
-      if (direct.parts[k] == searched.parts[k]) continue;
-      ADD_FAILURE() << where << ", " << describe(in) << ": " << direct.parts[k].first << " differs at byte "
-                    << firstDifference(direct.parts[k].second, searched.parts[k].second);
-      ++failures;
-      break;
+    const Shown walked = run(in, Path::Walk);
+    std::memcpy(S, before, sizeof *S);
+    const Shown searched = run(in, Path::Search);
+    for (Path path : {Path::IndexRows, Path::Walk}) {
+      const Shown &direct = path == Path::IndexRows ? byRows : walked;
+      for (size_t k = 0; k < direct.parts.size() && failures < 10; ++k) {
+        if (direct.parts[k] == searched.parts[k]) continue;
+        ADD_FAILURE() << where << ", " << kPathNames[static_cast<int>(path)] << ", " << describe(in) << ": "
+                      << direct.parts[k].first << " differs at byte "
+                      << firstDifference(direct.parts[k].second, searched.parts[k].second);
+        ++failures;
+        break;
+      }
     }
   }
   ::operator delete(before);
@@ -250,12 +293,50 @@ qevbuild::DatasetSource directorySource() {
 
 class DirectBranches : public qevtest::EngineTest {
  protected:
+  // The pair and the search index built from it as it stands.
   void open(const qevbuild::DatasetImage &image) {
     qevtest::writeImage(image, dir_);
+    std::string error;
+    ASSERT_TRUE(qevbuild::writeSearchIndex(image.bacs, image.bacsi, dir_.path(), &error)) << error;
+    SetDataPath(dir_.path().c_str());
+  }
+  // The pair with an index whose validation section is `section`.
+  void openWithSection(const qevbuild::DatasetImage &image, const std::vector<uint8_t> &section) {
+    qevtest::writeImage(image, dir_);
+    qevtest::writeBytes(dir_.file(qev::kSearchIndexFile),
+                        qevbuild::buildSearchIndexWith(image.bacs.data(), image.bacs.size(), image.bacsi.data(),
+                                                       image.bacsi.size(),
+                                                       {{qev::IndexSectionId::ValidationRows, section}}));
     SetDataPath(dir_.path().c_str());
   }
   qevtest::TempDir dir_;
 };
+
+// The data set the process-wide state reads now.
+const datasetType *processWideSet() {
+  tlsType *S = nullptr;
+  qev::getTls(&S);
+  return S->set;
+}
+
+// The published modulus-checking cases: every entry point, with and
+// without the IBAN of the account.
+std::vector<Input> publishedInputs() {
+  std::vector<Input> inputs;
+  std::ifstream in(qevtest::referenceDir() + "modulus/published_cases.tsv");
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string sortCode, account;
+    if (!std::getline(fields, sortCode, '\t') || !std::getline(fields, account, '\t')) continue;
+    for (long f : {0L, 1L, 2L, 64L}) inputs.push_back({sortCode, account, "", "", f, Api::Acc3});
+    inputs.push_back({sortCode, account, "", "", 0, Api::Acc2});
+    inputs.push_back({sortCode, account, "", "", 0, Api::Account});
+    inputs.push_back({"", "", "", homeIban(sortCode, account), 0, Api::Acc3});
+  }
+  return inputs;
+}
 
 TEST_F(DirectBranches, SampleDataSet) {
   qevbuild::DatasetImage image;
@@ -265,6 +346,9 @@ TEST_F(DirectBranches, SampleDataSet) {
   const std::vector<std::string> sortCodes = sortCodesOf(image.bacs);
   ASSERT_GT(sortCodes.size(), 100u);
   expectSamePaths(inputsFor(sortCodes), "sample");
+  const std::vector<Input> published = publishedInputs();
+  ASSERT_GT(published.size(), 100u);
+  expectSamePaths(published, "sample, the published cases");
 }
 
 TEST_F(DirectBranches, GeneratedDirectory) {
@@ -394,6 +478,195 @@ TEST_F(DirectBranches, DamagedDirectory) {
     d.apply(image);
     open(image);
     expectSamePaths(inputs, d.change);
+  }
+}
+
+// Every sort code of a directory in order has its row, and the row says what
+// the walk finds; sort codes no branch has have none.
+TEST_F(DirectBranches, EverySortCodeOfADirectoryInOrderHasItsRow) {
+  qevbuild::DatasetImage sample;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(qevbuild::compileDataSet(qevtest::sampleInputs(), &sample, &errors));
+  const qevbuild::DatasetImage images[] = {sample, qevtest::build(directorySource())};
+  for (const qevbuild::DatasetImage &image : images) {
+    qev::resetEngineState();
+    open(image);
+    char sc[9] = "000000", acc[13] = "12345678";
+    ValidAccount(sc, acc);  // opens the data set
+    const datasetType *set = processWideSet();
+    ASSERT_NE(set, nullptr);
+    size_t rows = 0, both = 0;
+    const std::vector<std::string> sortCodes = sortCodesOf(image.bacs);
+    for (const std::string &six : sortCodes) {
+      const long code = std::stol(six);
+      qev::ValidationRow row;
+      long weightFirst = 0;
+      ASSERT_TRUE(qev::findValidationRow(set, code, &row, &weightFirst)) << six;
+      qev::SortCodeWalk walk;
+      ASSERT_TRUE(qev::walkSortCode(set, six.c_str(), code, &walk)) << six;
+      EXPECT_EQ(row.first, walk.first) << six;
+      EXPECT_EQ(row.last, walk.last) << six;
+      EXPECT_EQ(row.end, walk.end) << six;
+      EXPECT_EQ(row.kinds, (walk.kinds.uk ? 1 : 0) | (walk.kinds.irish ? 2 : 0)) << six;
+      ++rows;
+      both += row.kinds == 3;
+    }
+    EXPECT_GT(rows, 50u);
+    for (const char *lacking : {"000000", "999999", "123456", "401000", "000001"}) {
+      if (std::find(sortCodes.begin(), sortCodes.end(), lacking) != sortCodes.end()) continue;
+      qev::ValidationRow row;
+      long weightFirst = 0;
+      EXPECT_FALSE(qev::findValidationRow(set, std::stol(lacking), &row, &weightFirst)) << lacking;
+    }
+    if (&image != &images[0]) {
+      EXPECT_GT(both, 0u) << "sort codes with both kinds of branch";
+    }
+  }
+}
+
+// A section whose bytes cannot be rows, or whose block of the index is
+// damaged, is passed over: every answer is the plain path's.
+struct SectionChange {
+  const char *change;
+  std::function<void(std::vector<uint8_t> &)> apply;
+};
+
+void put32At(std::vector<uint8_t> &b, size_t at, uint32_t v) { qev::putLe32(&b.at(at), static_cast<int32_t>(v)); }
+uint32_t u32At(const std::vector<uint8_t> &b, size_t at) { return static_cast<uint32_t>(qev::le32(&b.at(at))); }
+// The row of the n-th sort code with a row.
+size_t rowAt(const std::vector<uint8_t> &b, size_t n) {
+  return qev::kValidationEntriesAt + u32At(b, 8) * qev::kValidationEntryBytes + n * qev::kValidationRowBytes;
+}
+
+const SectionChange kSectionChanges[] = {
+    {"another format", [](auto &b) { put32At(b, 0, 2); }},
+    {"a row more than it holds", [](auto &b) { put32At(b, 4, u32At(b, 4) + 1); }},
+    {"rows counted as entries", [](auto &b) { put32At(b, 8, u32At(b, 4)); }},
+    {"a bank code more than it holds", [](auto &b) { put32At(b, 12, u32At(b, 12) + 1); }},
+    {"cut short", [](auto &b) { b.resize(b.size() - 1); }},
+    {"empty", [](auto &b) { b.clear(); }},
+    {"every block slot past the entries",
+     [](auto &b) {
+       for (size_t at = qev::kValidationHeaderBytes; at < qev::kValidationEntriesAt; at += 2) {
+         b[at] = 0xFF;
+         b[at + 1] = 0xFF;
+       }
+     }},
+    {"every entry's rows past the rows",
+     [](auto &b) {
+       for (uint32_t e = 0; e < u32At(b, 8); ++e)
+         put32At(b, qev::kValidationEntriesAt + e * qev::kValidationEntryBytes, 0xFFFFFF00u);
+     }},
+    {"every row without kinds",
+     [](auto &b) {
+       for (size_t n = 0; n < u32At(b, 4); ++n) b[rowAt(b, n) + 14] &= 0xFC;
+     }},
+    {"every row's forms out of range",
+     [](auto &b) {
+       for (size_t n = 0; n < u32At(b, 4); ++n) b[rowAt(b, n) + 15] = 7;
+     }},
+    {"every row's first record 0", [](auto &b) {
+       for (size_t n = 0; n < u32At(b, 4); ++n) put32At(b, rowAt(b, n), 0);
+     }},
+    {"every row's records past the file",
+     [](auto &b) {
+       for (size_t n = 0; n < u32At(b, 4); ++n) put32At(b, rowAt(b, n), 0x7FFFFFF0u);
+     }},
+    {"every row's walk ending on its last record",
+     [](auto &b) {
+       for (size_t n = 0; n < u32At(b, 4); ++n) b[rowAt(b, n) + 6] = b[rowAt(b, n) + 7] = 0;
+     }},
+    {"every row's bank codes past the table",
+     [](auto &b) {
+       for (size_t n = 0; n < u32At(b, 4); ++n) b[rowAt(b, n) + 9] = b[rowAt(b, n) + 11] = 0xFE;
+     }},
+};
+
+TEST_F(DirectBranches, HostileSectionsAreNotRead) {
+  const qevbuild::DatasetImage image = qevtest::build(directorySource());
+  qevbuild::IndexSectionBytes built;
+  ASSERT_TRUE(qevbuild::validationRowsSection(image.bacs.data(), image.bacs.size(), image.bacsi.data(),
+                                              image.bacsi.size(), &built));
+  std::vector<std::string> sortCodes;
+  for (const Group &g : kGroups) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06d", g.sortCode);
+    sortCodes.push_back(text);
+  }
+  const std::vector<Input> inputs = inputsFor(sortCodes);
+  for (const SectionChange &c : kSectionChanges) {
+    qev::resetEngineState();
+    std::vector<uint8_t> section = built.bytes;
+    c.apply(section);
+    openWithSection(image, section);
+    expectSamePaths(inputs, c.change);
+  }
+
+  // A byte of the section changed after the index was made: its block fails
+  // its check and the index is off.
+  qev::resetEngineState();
+  std::vector<uint8_t> index = qevbuild::buildSearchIndexWith(
+      image.bacs.data(), image.bacs.size(), image.bacsi.data(), image.bacsi.size(), {built});
+  index[index.size() - built.bytes.size() + rowAt(built.bytes, 3) + 14] ^= 0x03;
+  qevtest::writeImage(image, dir_);
+  qevtest::writeBytes(dir_.file(qev::kSearchIndexFile), index);
+  SetDataPath(dir_.path().c_str());
+  expectSamePaths(inputs, "a damaged block");
+}
+
+// The record a validation leaves current is decoded only when read, from
+// the data set the validation read, even after a newer one was installed
+// in the folder and the engine moved to it: the process-wide state and a
+// session, each path.
+TEST_F(DirectBranches, RecordLeftCurrentIsTheValidatedDataSetsAfterAnInstall) {
+  const qevbuild::DatasetImage before = qevtest::build(directorySource());
+  qevbuild::DatasetSource otherSource = directorySource();
+  for (qevbuild::BranchRecord &b : otherSource.branches) b.branchName = "ANOTHER NAME";
+  const qevbuild::DatasetImage after = qevtest::build(otherSource);
+  auto install = [&](const qevbuild::DatasetImage &im) {
+    const std::vector<uint8_t> index =
+        qevbuild::buildSearchIndex(im.bacs.data(), im.bacs.size(), im.bacsi.data(), im.bacsi.size());
+    std::vector<uint8_t> package;
+    std::string error;
+    ASSERT_TRUE(qevpack::buildPackage(
+        7, {{"bacs.qev", im.bacs, ""}, {"bacsi.qev", im.bacsi, ""}, {qev::kSearchIndexFile, index, ""}},
+        qevpack::kDefaultChunkSize, &package, &error))
+        << error;
+    qevtest::writeBytes(dir_.file("update.tmp"), package);
+    ASSERT_EQ(qev_apply_update(dir_.path().c_str()), QEV_UPDATE_INSTALLED);
+  };
+  for (const bool inSession : {false, true}) {
+    std::vector<Shown> shown;
+    for (const Path path : {Path::Search, Path::Walk, Path::IndexRows}) {
+      qev::resetEngineState();
+      open(before);
+      long rc = 0;
+      session = inSession ? qev_open(dir_.path().c_str(), &rc) : nullptr;
+      if (inSession) {
+        ASSERT_NE(session, nullptr) << rc;
+      }
+      Shown out;
+      const Shown first = run({"400001", "12345678", "", "", 0, Api::Acc3}, path);
+      install(after);
+      // A validation that ends at the sort code's form leaves the state as
+      // it was, on the new data set.
+      const Shown second = run({"40-00 01", "12345678", "", "", 0, Api::Acc3}, path);
+      out.parts = first.parts;
+      out.parts.insert(out.parts.end(), second.parts.begin(), second.parts.end());
+      shown.push_back(out);
+      if (session) qev_close(session);
+      session = nullptr;
+      install(before);
+    }
+    // (The states hold the addresses of data sets opened afresh for each
+    // path: the records and outputs are compared.)
+    for (size_t p = 1; p < shown.size(); ++p)
+      for (size_t k = 0; k < shown[0].parts.size(); ++k) {
+        if (shown[0].parts[k].first.find("state") != std::string::npos) continue;
+        EXPECT_TRUE(shown[p].parts[k] == shown[0].parts[k])
+            << (inSession ? "session, " : "process-wide, ") << kPathNames[3 - p] << ": " << shown[0].parts[k].first
+            << " differs at byte " << firstDifference(shown[p].parts[k].second, shown[0].parts[k].second);
+      }
   }
 }
 

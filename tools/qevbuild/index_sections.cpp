@@ -1,11 +1,15 @@
 // The sections of the search index: each builder makes its section from the
 // pair's bytes, and the list says their order in the file.
 #include "search_index_builder.h"
+#include "validation_rows_section.h"
 
 namespace qevbuild {
 
-std::vector<IndexSectionBytes> buildIndexSections(const uint8_t *, size_t, const uint8_t *, size_t) {
+std::vector<IndexSectionBytes> buildIndexSections(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
+                                                  size_t bacsiSize) {
   std::vector<IndexSectionBytes> sections;
+  IndexSectionBytes section;
+  if (validationRowsSection(bacs, bacsSize, bacsi, bacsiSize, &section)) sections.push_back(std::move(section));
   return sections;
 }
 
