@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "limits.h"
+#include "qevbank_vocabulary.h"
 
 namespace qevlimit {
 
@@ -580,16 +581,30 @@ long validateCard(const LimitData &d, long revision, const char *number, const c
 
 namespace {
 
+// The client's message column for an account result, read once.
 const char *messageOf(long code) {
-  if (code == QEV_OK) return "Valid";
-  if (code == QEV_CANNOT_TEST) return "Sort code exists; its accounts cannot be tested";
-  // The engine's texts, read once.
   static const char *const *texts = [] {
     static const char *t[128];
-    for (long c = -64; c < 64; ++c) t[c + 64] = ResultText(c);
+    for (long c = -64; c < 64; ++c) t[c + 64] = qev_result_message(QEV_CALL_ACCOUNT, c);
     return t;
   }();
-  return code >= -64 && code < 64 ? texts[code + 64] : ResultText(code);
+  return code >= -64 && code < 64 ? texts[code + 64] : qev_result_message(QEV_CALL_ACCOUNT, code);
+}
+
+// The reason column for the results a batch of well-formed six- and
+// eight-digit lines without roll numbers can give; nullptr for any other (the limit does not
+// cover it).
+const char *reasonOf(long code, string_view sortCode, string_view accountNo) {
+  static const char *const unknown = qev_reason_at(QEV_REASON_SORT_CODE_UNKNOWN)->name;
+  static const char *const check = qev_reason_at(QEV_REASON_ACCOUNT_NO_CHECK)->name;
+  static const char *const roll = qev_reason_at(QEV_REASON_ROLL_NUMBER_REQUIRED)->name;
+  if (code == QEV_OK || code == QEV_CANNOT_TEST) return "";
+  if (code == -2) return unknown;
+  if (code == -21) return roll;  // a batch line gives no roll number
+  if (code == -14 && sortCode.size() == 6 && accountNo.size() == 8 &&
+      accountNo.find_first_not_of("0123456789") == string_view::npos)
+    return check;
+  return nullptr;
 }
 
 void appendNumber(std::string *out, long v) {
@@ -646,6 +661,10 @@ bool batchLines(const LimitData &d, const char *begin, const char *end, long fir
     appendField(out, trim(a.accountNo));
     out->push_back(',');
     appendField(out, messageOf(a.result));
+    out->push_back(',');
+    const char *reason = reasonOf(a.result, trim(a.sortCode), trim(a.accountNo));
+    if (!reason) return false;
+    appendField(out, reason);
     out->push_back('\n');
     p = eol + 1;
   }
@@ -653,7 +672,7 @@ bool batchLines(const LimitData &d, const char *begin, const char *end, long fir
 }
 
 bool batch(const LimitData &d, const char *begin, const char *end, int threads, std::string *out) {
-  out->assign("line,result,sortCode,accountNo,message\n");
+  out->assign("line,result,normalised_sort_code,normalised_account_no,message,reason\n");
   threads = std::max(1, threads);
   // Cut the input at line ends, count the lines before each part.
   std::vector<const char *> cuts = {begin};
@@ -670,6 +689,7 @@ bool batch(const LimitData &d, const char *begin, const char *end, int threads, 
   std::vector<std::string> parts(threads);
   std::vector<char> ok(threads, 0);
   messageOf(0);
+  reasonOf(-2, {}, {});
   auto run = [&](int t) {
     parts[t].reserve(static_cast<size_t>(cuts[t + 1] - cuts[t]) * 4);
     ok[t] = batchLines(d, cuts[t], cuts[t + 1], firstLine[t], &parts[t]);
