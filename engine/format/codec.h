@@ -17,6 +17,14 @@ constexpr size_t kUncrushMax = QEV_UNCRUSH_MAX_SIZE;
 
 // Decodes `len` crushed bytes at `src` into `dest` (see bitUncrush).
 void uncrush(const unsigned char *src, char *dest, long len);
+// The same, returning the length of the text; `dest` holds
+// (len / 3 + 1) * 4 + 1 characters.
+size_t uncrushText(const unsigned char *src, long len, char *dest);
+// The eight characters a field of at most six bytes decodes to before its
+// spaces are trimmed (a text shorter than eight characters is followed by
+// spaces): the decoded text is them without their leading and trailing
+// spaces.
+void uncrushShort(const unsigned char *src, long len, char out[8]);
 
 // Reads a stored record (kRecordSize bytes) / an extension entry
 // (kExtensionSize bytes) field by field, as the field tables of format.h lay
@@ -38,12 +46,15 @@ void blankCrushRec2(CrushRec2 *rec);
 //   phoneText:  v >= 0 the decimal number; v < 0 the digits of -v without
 //               their first digit.
 //   diallingCodeText: v >= 0 "0" and the digits of v; v < 0 the digits of -v.
+//   decimalText: the decimal form, a minus sign in front when negative
+//               (printf's "%ld"); returns the length.
 // `out` must hold 24 characters.
 constexpr size_t kNumberTextSize = QEV_STD_TEXT_SIZE;
 void zeroPadded(long value, int digits, char *out);
 void dateText(long value, char *out);
 void phoneText(long value, char *out);
 void diallingCodeText(long value, char *out);
+size_t decimalText(long value, char *out);
 
 }  // namespace qev
 
