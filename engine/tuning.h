@@ -24,6 +24,10 @@ struct Tuning {
   // True sends every account validation through the search itself, the
   // path that the direct walk of a sort code's branches stands in for.
   std::atomic<bool> validateBySearch{false};
+  // Presented texts copied from what the search index carries for a
+  // record, rather than decoded and put in display capitals (it needs
+  // searchIndex on too).
+  std::atomic<bool> presentFromIndex{true};
 };
 
 extern Tuning tuning;

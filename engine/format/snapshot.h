@@ -34,6 +34,7 @@ enum class DerivedPart : int {
   DiallingCodeWalk,
   DirectoryOrder,
   SearchIndex,
+  BranchTexts,
   Count
 };
 constexpr int kDerivedParts = static_cast<int>(DerivedPart::Count);

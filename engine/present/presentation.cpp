@@ -1,7 +1,6 @@
 #include "../core/engine_state.h"
 #include "presentation.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "../text/primitives.h"
@@ -14,20 +13,109 @@ void putField(char *field, size_t width, const char *text) {
   std::memcpy(field, text, n);
 }
 
+namespace {
+
+// A crushed field decoded into `text` (kUncrushMax) and put in display
+// capitals: what Capitalise does to the text with its own length.
+size_t displayText(const char *stored, long storedWidth, char *text) {
+  const size_t len = uncrushText(reinterpret_cast<const unsigned char *>(stored), storedWidth, text);
+  capitaliseBuffer(text, static_cast<long>(len));
+  return len;
+}
+
+}  // namespace
+
 void decodedField(char *field, size_t width, const char *stored, long storedWidth) {
+  if (storedWidth == 1 && width == 1) {  // a one-character field shows the text's first character
+    if (const char c = decodedChar(stored)) field[0] = c;
+    return;
+  }
+  if (storedWidth <= 6) {
+    // The text followed by spaces: as the field holds it, unless it begins
+    // with spaces, which the text leaves out.
+    char raw[8];
+    uncrushShort(reinterpret_cast<const unsigned char *>(stored), storedWidth, raw);
+    if (raw[0] != ' ') {
+      copyBytes(field, raw, width < 8 ? width : 8);
+      return;
+    }
+  }
   char text[kUncrushMax];
-  uncrush(reinterpret_cast<const unsigned char *>(stored), text, storedWidth);
-  putField(field, width, text);
+  const size_t len = uncrushText(reinterpret_cast<const unsigned char *>(stored), storedWidth, text);
+  copyInto(field, width, text, len);
 }
 
 void displayField(char *field, size_t width, const char *stored, long storedWidth) {
   char text[kUncrushMax];
-  uncrush(reinterpret_cast<const unsigned char *>(stored), text, storedWidth);
-  capitalise(text, static_cast<long>(std::strlen(text)));
-  putField(field, width, text);
+  copyInto(field, width, text, displayText(stored, storedWidth, text));
+}
+
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last n digits of u, zeros in front, into p.
+inline void lastDigits(unsigned long u, int n, char *p) {
+  for (; n >= 2; n -= 2, u /= 100) std::memcpy(p + n - 2, kDigitPairs + 2 * (u % 100), 2);
+  if (n) p[0] = static_cast<char>('0' + u % 10);
+}
+
+// The decimal digits of u, ending just before `end`; returns where they
+// begin.
+inline char *digitsBefore(unsigned long u, char *end) {
+  for (; u >= 100; u /= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (u % 100), 2);
+  }
+  if (u >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * u, 2);
+  } else {
+    *--end = static_cast<char>('0' + u);
+  }
+  return end;
+}
+
+inline unsigned long magnitude(long v) {
+  return v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+}
+
+}  // namespace
+
+void phoneField(char *field, size_t width, long value) {
+  char buf[kNumberTextSize];
+  char *const end = buf + sizeof buf;
+  const char *p = digitsBefore(magnitude(value), end);
+  if (value < 0) ++p;  // without the first digit
+  copyInto(field, width, p, static_cast<size_t>(end - p));
+}
+
+void diallingCodeField(char *field, size_t width, long value) {
+  char buf[kNumberTextSize];
+  char *const end = buf + sizeof buf;
+  char *p = digitsBefore(magnitude(value), end);
+  if (value >= 0) *--p = '0';
+  const size_t n = static_cast<size_t>(end - p);
+  if (n <= 6) {
+    copyInto(field, width, p, n);
+    return;
+  }
+  // The first four characters, a space, the rest.
+  char shown[kNumberTextSize + 1];
+  std::memcpy(shown, p, 4);
+  shown[4] = ' ';
+  std::memcpy(shown + 5, p + 4, n - 4);
+  copyInto(field, width, shown, n + 1);
 }
 
 void paddedField(char *field, size_t width, long value, int digits) {
+  if (value >= 0 && digits >= 0 && static_cast<size_t>(digits) <= width && digits <= 12) {
+    lastDigits(static_cast<unsigned long>(value), digits, field);
+    return;
+  }
   char text[kNumberTextSize];
   zeroPadded(value, digits, text);
   putField(field, width, text);
@@ -35,6 +123,16 @@ void paddedField(char *field, size_t width, long value, int digits) {
 
 void dateField(char *field, size_t width, long value) {
   if (value == 0) return;
+  if (value > 0 && width >= 10) {
+    // The last seven digits DDMMYYY, the year counted from 1800.
+    const unsigned long v = static_cast<unsigned long>(value) % 10000000;
+    lastDigits(v / 100000, 2, field);
+    field[2] = '/';
+    lastDigits(v / 1000, 2, field + 3);
+    field[5] = '/';
+    lastDigits(1800 + v % 1000, 4, field + 6);
+    return;
+  }
   char text[kNumberTextSize];
   dateText(value, text);
   putField(field, width, text);
@@ -54,9 +152,13 @@ void diallingCode(long lSTD, char *out) {
 }
 
 char decodedChar(const char *stored) {
-  char text[kUncrushMax];
-  uncrush(reinterpret_cast<const unsigned char *>(stored), text, 1);
-  return text[0];
+  // The byte decodes to its low six bits plus 32, then its top two bits plus
+  // 32, then spaces; the trim leaves the first of these that is not a space
+  // (a lone space byte is padding and decodes to nothing).
+  const unsigned b = static_cast<unsigned char>(stored[0]);
+  if (b == 0x20) return '\0';
+  if ((b & 63) != 0) return static_cast<char>((b & 63) + 32);
+  return (b >> 6) != 0 ? static_cast<char>((b >> 6) + 32) : '\0';
 }
 
 bool hasExtensionArea(const tlsType *S) { return S->set && S->set->crushRec2Pos != 0; }
@@ -66,6 +168,15 @@ namespace {
 constexpr size_t kBankIndexEntry = kBankCodeEntrySize;
 constexpr FieldInfo kOwnerShortName = fieldInfo(BranchField::ownerBankShortName);
 constexpr FieldInfo kOwnerFullName = fieldInfo(BranchField::ownerBankFullName);
+
+// The owning bank's names, in display capitals, made once per record.
+void makeOwnerNames(Presenting &p) {
+  if (p.ownerNamesMade) return;
+  const CrushRec &C = p.S->crushed;
+  p.ownerFullLen = displayText(C.ownerBankFullName, sizeof C.ownerBankFullName, p.ownerFull);
+  p.ownerShortLen = displayText(C.ownerBankShortName, sizeof C.ownerBankShortName, p.ownerShort);
+  p.ownerNamesMade = true;
+}
 
 }  // namespace
 
@@ -93,19 +204,63 @@ long getBankName(long bankCode, char *fullBankName, char *abbrBankName, tlsType 
   }
 }
 
-void bankNameFields(long code, tlsType *S, char *fullField, size_t fullWidth, char *shortField, size_t shortWidth) {
-  char full[kUncrushMax], abbr[kUncrushMax];
-  const CrushRec &C = S->crushed;
-  if (code == C.ownerBankCode) {
-    uncrush(reinterpret_cast<const unsigned char *>(C.ownerBankFullName), full, sizeof C.ownerBankFullName);
-    uncrush(reinterpret_cast<const unsigned char *>(C.ownerBankShortName), abbr, sizeof C.ownerBankShortName);
-  } else {
-    getBankName(code, full, abbr, S);
+void bankNameFields(Presenting &p, long code, char *fullField, size_t fullWidth, char *shortField, size_t shortWidth) {
+  if (code == p.S->crushed.ownerBankCode) {
+    CarriedText full, abbr;
+    if (carriedText(p.carried, DisplayText::OwnerBankFullName, fullWidth, &full) &&
+        carriedText(p.carried, DisplayText::OwnerBankShortName, shortWidth, &abbr)) {
+      copyInto(fullField, fullWidth, full.text, full.len);
+      copyInto(shortField, shortWidth, abbr.text, abbr.len);
+      return;
+    }
+    makeOwnerNames(p);
+    copyInto(fullField, fullWidth, p.ownerFull, p.ownerFullLen);
+    copyInto(shortField, shortWidth, p.ownerShort, p.ownerShortLen);
+    return;
   }
-  capitalise(full, static_cast<long>(std::strlen(full)));
-  capitalise(abbr, static_cast<long>(std::strlen(abbr)));
-  putField(fullField, fullWidth, full);
-  putField(shortField, shortWidth, abbr);
+  CarriedText full, abbr;
+  if (carriedBankNames(p.texts, code, fullWidth, shortWidth, &full, &abbr)) {
+    copyInto(fullField, fullWidth, full.text, full.len);
+    copyInto(shortField, shortWidth, abbr.text, abbr.len);
+    return;
+  }
+  char fullText[kUncrushMax], abbrText[kUncrushMax];
+  getBankName(code, fullText, abbrText, p.S);
+  const size_t fullLen = std::strlen(fullText), abbrLen = std::strlen(abbrText);
+  capitaliseBuffer(fullText, static_cast<long>(fullLen));
+  capitaliseBuffer(abbrText, static_cast<long>(abbrLen));
+  copyInto(fullField, fullWidth, fullText, fullLen);
+  copyInto(shortField, shortWidth, abbrText, abbrLen);
+}
+
+long getBankRecord(tlsType *S, BankRec *b, const TextSection *texts) {
+  Presenting p(S, texts);
+  return presentBank(p, b);
+}
+long getBACSRecord(tlsType *S, BACSRec *r, const TextSection *texts) {
+  Presenting p(S, texts);
+  return presentBACS(p, r);
+}
+long getCHAPSRecord(tlsType *S, CHAPSRec *r, const TextSection *texts) {
+  Presenting p(S, texts);
+  return presentCHAPS(p, r);
+}
+long getCCCCRecord(tlsType *S, CCCCRec *r, const TextSection *texts) {
+  Presenting p(S, texts);
+  return presentCCCC(p, r);
+}
+long getFPSRecord(tlsType *S, FPSRec *r, const TextSection *texts) {
+  Presenting p(S, texts);
+  return presentFPS(p, r);
+}
+
+void presentBranch(tlsType *S, qev_branch_records *out, const TextSection *texts) {
+  Presenting p(S, texts);
+  presentBank(p, &out->bank);
+  presentBACS(p, &out->bacs);
+  presentCHAPS(p, &out->chaps);
+  presentCCCC(p, &out->cccc);
+  presentFPS(p, &out->fps);
 }
 
 }  // namespace qev
