@@ -1,11 +1,15 @@
 // The sections of the search index: each builder makes its section from the
 // pair's bytes, and the list says their order in the file.
+#include "branch_texts_builder.h"
 #include "search_index_builder.h"
 
 namespace qevbuild {
 
-std::vector<IndexSectionBytes> buildIndexSections(const uint8_t *, size_t, const uint8_t *, size_t) {
+std::vector<IndexSectionBytes> buildIndexSections(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
+                                                  size_t bacsiSize) {
   std::vector<IndexSectionBytes> sections;
+  std::vector<uint8_t> branchTexts = buildBranchTexts(bacs, bacsSize, bacsi, bacsiSize);
+  if (!branchTexts.empty()) sections.push_back({qev::IndexSectionId::BranchTexts, std::move(branchTexts)});
   return sections;
 }
 
