@@ -17,17 +17,22 @@ inline void emitGroup(uint32_t v, char *o) {
   o[3] = static_cast<char>(((v >> 18) & 63) + 32);
 }
 
-// Eight characters from two groups (six bytes) at once: the six-bit values
-// spread into the bytes of one word, then 32 added to each.
-inline void emitTwoGroups(const unsigned char *s, char *o) {
-  const uint64_t lo = static_cast<uint64_t>(s[0]) | static_cast<uint64_t>(s[1]) << 8 | static_cast<uint64_t>(s[2]) << 16;
-  const uint64_t hi = static_cast<uint64_t>(s[3]) | static_cast<uint64_t>(s[4]) << 8 | static_cast<uint64_t>(s[5]) << 16;
-  uint64_t x = lo | hi << 32;
-  x = (x & 0x00000FFF00000FFFull) | (x & 0x00FFF00000FFF000ull) << 4;
-  x = (x & 0x003F003F003F003Full) | (x & 0x0FC00FC00FC00FC0ull) << 2;
-  x += 0x2020202020202020ull;
-  for (int i = 0; i < 8; ++i) o[i] = static_cast<char>(x >> (8 * i));
+// The first n (at most 6) bytes at s as a number, the first byte lowest.
+inline uint64_t lowFirst(const unsigned char *s, long n) {
+  uint64_t v = 0;
+  switch (n) {
+    case 6: v |= static_cast<uint64_t>(s[5]) << 40; [[fallthrough]];
+    case 5: v |= static_cast<uint64_t>(s[4]) << 32; [[fallthrough]];
+    case 4: v |= static_cast<uint64_t>(s[3]) << 24; [[fallthrough]];
+    case 3: v |= static_cast<uint64_t>(s[2]) << 16; [[fallthrough]];
+    case 2: v |= static_cast<uint64_t>(s[1]) << 8; [[fallthrough]];
+    case 1: v |= static_cast<uint64_t>(s[0]); [[fallthrough]];
+    default: break;
+  }
+  return v;
 }
+
+inline void emitTwoGroups(const unsigned char *s, char *o) { uncrushWord(lowFirst(s, 6), o); }
 
 inline uint64_t eightBytes(const unsigned char *p) {
   uint64_t v;
@@ -77,15 +82,6 @@ size_t uncrushText(const unsigned char *src, long len, char *dest) {
 }
 
 void uncrush(const unsigned char *src, char *dest, long len) { uncrushText(src, len, dest); }
-
-void uncrushShort(const unsigned char *src, long len, char out[8]) {
-  if (len < 0) len = 0;
-  if (len > 6) len = 6;
-  while (len > 0 && src[len - 1] == 0x20) --len;
-  unsigned char bytes[6] = {0, 0, 0, 0, 0, 0};
-  for (long i = 0; i < len; ++i) bytes[i] = src[i];
-  emitTwoGroups(bytes, out);
-}
 
 namespace {
 
