@@ -71,13 +71,14 @@ long presentBank(Presenting &p, BankRec *b) {
       QEV_DISPLAY_TEXTS(QEV_WIDTH)
 #undef QEV_WIDTH
   };
-  CarriedText carried[kDisplayTexts];
-  const uint32_t have = carriedTexts(p.carried, kWidths, carried);
-#define QEV_DISPLAY(presented, stored)                                                                  \
-  if (have & (1u << static_cast<unsigned>(DisplayText::presented)))                                    \
-    std::memcpy(b->presented, carried[static_cast<size_t>(DisplayText::presented)].text,              \
-                carried[static_cast<size_t>(DisplayText::presented)].len);                            \
-  else                                                                                                 \
+  char *const fields[kDisplayTexts] = {
+#define QEV_FIELD(presented, stored) b->presented,
+      QEV_DISPLAY_TEXTS(QEV_FIELD)
+#undef QEV_FIELD
+  };
+  const uint32_t copied = copyCarriedTexts(p.carried, fields, kWidths);
+#define QEV_DISPLAY(presented, stored)                                             \
+  if (!(copied & (1u << static_cast<unsigned>(DisplayText::presented)))) \
     displayField(b->presented, sizeof b->presented, C.stored, sizeof C.stored);
   QEV_DISPLAY_TEXTS(QEV_DISPLAY)
 #undef QEV_DISPLAY

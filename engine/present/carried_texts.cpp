@@ -5,6 +5,7 @@
 
 #include "../format/format.h"
 #include "../format/reader.h"
+#include "copy_bytes.h"
 
 namespace qev {
 
@@ -82,15 +83,18 @@ bool carriedText(CarriedRow &r, DisplayText which, size_t width, CarriedText *ou
   return poolText(*r.texts, offset, width, out);
 }
 
-uint32_t carriedTexts(CarriedRow &r, const uint8_t (&widths)[kDisplayTexts], CarriedText (&out)[kDisplayTexts]) {
+uint32_t copyCarriedTexts(CarriedRow &r, char *const (&fields)[kDisplayTexts], const uint8_t (&widths)[kDisplayTexts]) {
   if (!lookUp(r)) return 0;
   if (r.allSame < 0) r.allSame = sameRuns(r.stored, r.S->crushed, kAllTexts);
   if (!r.allSame) return 0;
-  uint32_t carried = 0;
-  for (size_t i = 0; i < kDisplayTexts; ++i)
-    if (poolText(*r.texts, static_cast<uint32_t>(le24(r.row + i * kTextOffsetBytes)), widths[i], &out[i]))
-      carried |= 1u << i;
-  return carried;
+  uint32_t copied = 0;
+  for (size_t i = 0; i < kDisplayTexts; ++i) {
+    CarriedText t;
+    if (!poolText(*r.texts, static_cast<uint32_t>(le24(r.row + i * kTextOffsetBytes)), widths[i], &t)) continue;
+    copyBytes(fields[i], t.text, t.len);
+    copied |= 1u << i;
+  }
+  return copied;
 }
 
 bool carriedBankNames(const TextSection *t, long code, size_t fullWidth, size_t shortWidth, CarriedText *full,

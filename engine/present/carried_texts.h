@@ -51,9 +51,10 @@ struct CarriedRow {
 // row does not carry it.
 bool carriedText(CarriedRow &row, DisplayText which, size_t width, CarriedText *out);
 
-// Every display text of the row, text i at most widths[i] bytes, into
-// out[i]: a bit (1 << i) for each one the row carries.
-uint32_t carriedTexts(CarriedRow &row, const uint8_t (&widths)[kDisplayTexts], CarriedText (&out)[kDisplayTexts]);
+// Every display text the row carries copied into its field: text i, at
+// most widths[i] bytes, into fields[i] (space-filled); a bit (1 << i) for
+// each one copied.
+uint32_t copyCarriedTexts(CarriedRow &row, char *const (&fields)[kDisplayTexts], const uint8_t (&widths)[kDisplayTexts]);
 
 // The presented full and short names of bank `code` (as getBankName gives
 // them, in display capitals); false when the section carries none for it.

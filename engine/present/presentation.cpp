@@ -26,20 +26,6 @@ size_t displayText(const char *stored, long storedWidth, char *text) {
 }  // namespace
 
 void decodedField(char *field, size_t width, const char *stored, long storedWidth) {
-  if (storedWidth == 1 && width == 1) {  // a one-character field shows the text's first character
-    if (const char c = decodedChar(stored)) field[0] = c;
-    return;
-  }
-  if (storedWidth <= 6) {
-    // The text followed by spaces: as the field holds it, unless it begins
-    // with spaces, which the text leaves out.
-    char raw[8];
-    uncrushShort(reinterpret_cast<const unsigned char *>(stored), storedWidth, raw);
-    if (raw[0] != ' ') {
-      copyBytes(field, raw, width < 8 ? width : 8);
-      return;
-    }
-  }
   char text[kUncrushMax];
   const size_t len = uncrushText(reinterpret_cast<const unsigned char *>(stored), storedWidth, text);
   copyInto(field, width, text, len);
@@ -51,17 +37,6 @@ void displayField(char *field, size_t width, const char *stored, long storedWidt
 }
 
 namespace {
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The last n digits of u, zeros in front, into p.
-inline void lastDigits(unsigned long u, int n, char *p) {
-  for (; n >= 2; n -= 2, u /= 100) std::memcpy(p + n - 2, kDigitPairs + 2 * (u % 100), 2);
-  if (n) p[0] = static_cast<char>('0' + u % 10);
-}
 
 // The decimal digits of u, ending just before `end`; returns where they
 // begin.
@@ -111,28 +86,13 @@ void diallingCodeField(char *field, size_t width, long value) {
   copyInto(field, width, shown, n + 1);
 }
 
-void paddedField(char *field, size_t width, long value, int digits) {
-  if (value >= 0 && digits >= 0 && static_cast<size_t>(digits) <= width && digits <= 12) {
-    lastDigits(static_cast<unsigned long>(value), digits, field);
-    return;
-  }
+void paddedFieldSlow(char *field, size_t width, long value, int digits) {
   char text[kNumberTextSize];
   zeroPadded(value, digits, text);
   putField(field, width, text);
 }
 
-void dateField(char *field, size_t width, long value) {
-  if (value == 0) return;
-  if (value > 0 && width >= 10) {
-    // The last seven digits DDMMYYY, the year counted from 1800.
-    const unsigned long v = static_cast<unsigned long>(value) % 10000000;
-    lastDigits(v / 100000, 2, field);
-    field[2] = '/';
-    lastDigits(v / 1000, 2, field + 3);
-    field[5] = '/';
-    lastDigits(1800 + v % 1000, 4, field + 6);
-    return;
-  }
+void dateFieldSlow(char *field, size_t width, long value) {
   char text[kNumberTextSize];
   dateText(value, text);
   putField(field, width, text);
@@ -149,16 +109,6 @@ void diallingCode(long lSTD, char *out) {
   std::memcpy(out, digits, 4);
   out[4] = ' ';
   std::memcpy(out + 5, digits + 4, len - 4 + 1);
-}
-
-char decodedChar(const char *stored) {
-  // The byte decodes to its low six bits plus 32, then its top two bits plus
-  // 32, then spaces; the trim leaves the first of these that is not a space
-  // (a lone space byte is padding and decodes to nothing).
-  const unsigned b = static_cast<unsigned char>(stored[0]);
-  if (b == 0x20) return '\0';
-  if ((b & 63) != 0) return static_cast<char>((b & 63) + 32);
-  return (b >> 6) != 0 ? static_cast<char>((b >> 6) + 32) : '\0';
 }
 
 bool hasExtensionArea(const tlsType *S) { return S->set && S->set->crushRec2Pos != 0; }

@@ -11,36 +11,21 @@
 #include "qevbank_session.h"
 #include "../core/engine_state.h"
 #include "carried_texts.h"
+#include "copy_bytes.h"
 
 namespace qev {
 
 // Copies `text` left-aligned into a space-filled field of `width`, at most
 // `width` characters and without terminator.
 void putField(char *field, size_t width, const char *text);
-
-// Copies n bytes; the short copies a field takes without a library call.
-inline void copyBytes(char *dest, const char *src, size_t n) {
-  if (n > 16) {
-    std::memcpy(dest, src, n);
-  } else if (n >= 8) {  // two copies of eight that overlap
-    std::memcpy(dest, src, 8);
-    std::memcpy(dest + n - 8, src + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(dest, src, 4);
-    std::memcpy(dest + n - 4, src + n - 4, 4);
-  } else if (n > 0) {
-    dest[0] = src[0];
-    dest[n - 1] = src[n - 1];
-    if (n == 3) dest[1] = src[1];
-  }
-}
-// `len` bytes of a text into a field of `width`: as many as fit.
-inline void copyInto(char *field, size_t width, const char *text, size_t len) {
-  copyBytes(field, text, len < width ? len : width);
-}
 template <size_t N>
 void putField(char (&field)[N], const char *text) {
   putField(field, N, text);
+}
+
+// `len` bytes of a text into a field of `width`: as many as fit.
+inline void copyInto(char *field, size_t width, const char *text, size_t len) {
+  copyBytes(field, text, len < width ? len : width);
 }
 
 // The digits a number field is presented with (the field table's width).
@@ -95,26 +80,75 @@ long presentFPS(Presenting &p, FPSRec *r);
 //   displayField: decoded and put in display capitals;
 //   paddedField:  a number zero-padded to `digits`;
 //   dateField:    a date number as DD/MM/YYYY (a zero date leaves spaces);
+//   phoneField:   a telephone number's text;
+//   diallingCodeField: a dialling code's display form (STD), cut to the
+//                 field;
 //   bankNameFields: the names of a settlement or handling bank, in display
 //                 capitals: the owning bank's when the code is its code,
 //                 otherwise from the bank-code index.
+// The short fields' common cases are inline, the rest out of line.
 void decodedField(char *field, size_t width, const char *stored, long storedWidth);
-template <size_t N, size_t M>
-void decodedField(char (&field)[N], const char (&stored)[M]) {
-  decodedField(field, N, stored, static_cast<long>(M));
-}
 void displayField(char *field, size_t width, const char *stored, long storedWidth);
-void paddedField(char *field, size_t width, long value, int digits);
-void dateField(char *field, size_t width, long value);
-//   phoneField:   a telephone number's text;
-//   diallingCodeField: a dialling code's display form (STD), cut to the
-//                 field.
+void paddedFieldSlow(char *field, size_t width, long value, int digits);
+void dateFieldSlow(char *field, size_t width, long value);
 void phoneField(char *field, size_t width, long value);
 void diallingCodeField(char *field, size_t width, long value);
 void bankNameFields(Presenting &p, long code, char *fullField, size_t fullWidth, char *shortField, size_t shortWidth);
 
 // The first character of a crushed one-byte field.
-char decodedChar(const char *stored);
+inline char decodedChar(const char *stored) { return uncrushFirst(static_cast<unsigned char>(stored[0])); }
+
+template <size_t N, size_t M>
+inline void decodedField(char (&field)[N], const char (&stored)[M]) {
+  if constexpr (M == 1 && N == 1) {  // a one-character field shows the text's first character
+    if (const char c = decodedChar(stored)) field[0] = c;
+  } else if constexpr (M <= 6) {
+    // The text followed by spaces: as the field holds it, unless it begins
+    // with spaces, which the text leaves out.
+    char raw[8];
+    uncrushShort<M>(reinterpret_cast<const unsigned char *>(stored), raw);
+    if (raw[0] != ' ')
+      std::memcpy(field, raw, N < 8 ? N : 8);
+    else if (std::memcmp(raw, "        ", 8) != 0)  // all spaces: the empty text
+      decodedField(field, N, stored, static_cast<long>(M));
+  } else {
+    decodedField(field, N, stored, static_cast<long>(M));
+  }
+}
+
+// Two decimal digits each, "00" to "99".
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last n digits of u, zeros in front, into p.
+inline void lastDigits(unsigned long u, int n, char *p) {
+  for (; n >= 2; n -= 2, u /= 100) std::memcpy(p + n - 2, kDigitPairs + 2 * (u % 100), 2);
+  if (n) p[0] = static_cast<char>('0' + u % 10);
+}
+
+inline void paddedField(char *field, size_t width, long value, int digits) {
+  if (value >= 0 && digits >= 0 && static_cast<size_t>(digits) <= width && digits <= 12)
+    lastDigits(static_cast<unsigned long>(value), digits, field);
+  else
+    paddedFieldSlow(field, width, value, digits);
+}
+
+inline void dateField(char *field, size_t width, long value) {
+  if (value == 0) return;
+  if (value > 0 && width >= 10) {
+    // The last seven digits DDMMYYY, the year counted from 1800.
+    const unsigned long v = static_cast<unsigned long>(value) % 10000000;
+    lastDigits(v / 100000, 2, field);
+    field[2] = '/';
+    lastDigits(v / 1000, 2, field + 3);
+    field[5] = '/';
+    lastDigits(1800 + v % 1000, 4, field + 6);
+  } else {
+    dateFieldSlow(field, width, value);
+  }
+}
 
 // The test branch of the record key b->RecNo (testNumbers) presented over b.
 void putTestBranch(BankRec *b);

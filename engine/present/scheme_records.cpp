@@ -86,7 +86,12 @@ long presentBACS(Presenting &p, BACSRec *r) {
   r->AccountNumberedFlag[0] = decodedChar(C.bacsAccountNumberedFlag) == 'Y' ? '1' : '0';
   r->DDIVoucherFlag[0] = decodedChar(C.bacsDDIVoucherFlag) == 'Y' ? '1' : '0';
   char allowed[kNumberTextSize];
-  zeroPadded(C.bacsAllowed, shownDigits(BranchField::bacsAllowed), allowed);
+  constexpr int kAllowed = shownDigits(BranchField::bacsAllowed);
+  static_assert(kAllowed == 6, "six flags");
+  if (C.bacsAllowed >= 0)
+    lastDigits(static_cast<unsigned long>(C.bacsAllowed), kAllowed, allowed);
+  else
+    zeroPadded(C.bacsAllowed, kAllowed, allowed);
   char *const flags[6] = {r->AllowedDirectDebits,           r->AllowedBankGiroCredits,
                           r->AllowedBuildingSocietyCredits, r->AllowedDividendInterestPayments,
                           r->AllowedDirectDebitInstructions, r->AllowedUnpaidChequeClaims};
