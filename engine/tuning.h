@@ -28,6 +28,10 @@ struct Tuning {
   // (its kinds of branch, bank codes, building society and weight row),
   // rather than by walking the branch records.
   std::atomic<bool> validationRows{true};
+  // Presented texts copied from what the search index carries for a
+  // record, rather than decoded and put in display capitals (it needs
+  // searchIndex on too).
+  std::atomic<bool> presentFromIndex{true};
 };
 
 extern Tuning tuning;

@@ -35,6 +35,7 @@ enum class DerivedPart : int {
   DirectoryOrder,
   SearchIndex,
   ValidationRows,
+  BranchTexts,
   Count
 };
 constexpr int kDerivedParts = static_cast<int>(DerivedPart::Count);

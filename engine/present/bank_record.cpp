@@ -1,6 +1,5 @@
 // Presenting the current record as a BankRec, and the synthetic test
 // branches.
-#include <cstdio>
 #include <cstring>
 
 #include "../core/engine_state.h"
@@ -40,23 +39,8 @@ void putTestBranch(BankRec *b) {
   putField(b->Phone, "000000");
 }
 
-namespace {
-
-void putPhone(char *field, size_t width, long value) {
-  char text[kNumberTextSize];
-  phoneText(value, text);
-  putField(field, width, text);
-}
-
-void putDiallingCode(char *field, size_t width, long value) {
-  char text[kNumberTextSize];
-  diallingCode(value, text);
-  putField(field, width, text);  // a longer code is cut to the field
-}
-
-}  // namespace
-
-long getBankRecord(tlsType *S, BankRec *b) {
+long presentBank(Presenting &p, BankRec *b) {
+  tlsType *S = p.S;
   const CrushRec &C = S->crushed;
   std::memset(b, ' ', sizeof *b);
   b->RecNo = S->returnPos;
@@ -67,54 +51,62 @@ long getBankRecord(tlsType *S, BankRec *b) {
                 shownDigits(BranchField::subBranchSuffix));
   }
   // Presented text field <- stored crushed field: as decoded, or in display
-  // capitals.  Each presented field is as wide as the field table shows it.
+  // capitals (QEV_DISPLAY_TEXTS).  Each presented field is as wide as the
+  // field table shows it.
 #define QEV_PLAIN_TEXTS(X)                                                                          \
   X(BankBIC, bankBIC) X(BranchBIC, branchBIC) X(CentralBankCountryCode, centralBankCountryCode)     \
   X(SupervisoryBody, supervisoryBody) X(BranchTypeIndicator, branchTypeIndicator) X(Postcode, postcode)
-#define QEV_DISPLAY_TEXTS(X)                                                                        \
-  X(ShortBranchTitle, shortBranchTitle) X(MajorLocationName, majorLocationName)                     \
-  X(MinorLocationName, minorLocationName) X(BranchName, branchName) X(BranchName2, branchName2)     \
-  X(FullBranchTitle, fullBranchTitle) X(OwnerBankShortName, ownerBankShortName)                     \
-  X(OwnerBankFullName, ownerBankFullName) X(Property, property) X(Street, street)                   \
-  X(Locality, locality) X(Town, town) X(County, county)
 #define QEV_SHOWN_AS_TABLED(presented, stored)                                       \
   static_assert(sizeof(BankRec::presented) == fieldInfo(BranchField::stored).shown, #presented);
   QEV_PLAIN_TEXTS(QEV_SHOWN_AS_TABLED)
   QEV_DISPLAY_TEXTS(QEV_SHOWN_AS_TABLED)
 #undef QEV_SHOWN_AS_TABLED
 #define QEV_PLAIN(presented, stored) decodedField(b->presented, C.stored);
-#define QEV_DISPLAY(presented, stored) displayField(b->presented, C.stored);
   QEV_PLAIN_TEXTS(QEV_PLAIN)
-  QEV_DISPLAY_TEXTS(QEV_DISPLAY)
 #undef QEV_PLAIN
-#undef QEV_DISPLAY
 #undef QEV_PLAIN_TEXTS
-#undef QEV_DISPLAY_TEXTS
+  // The display texts the index carries copied, the others made.
+  static constexpr uint8_t kWidths[kDisplayTexts] = {
+#define QEV_WIDTH(presented, stored) sizeof(BankRec::presented),
+      QEV_DISPLAY_TEXTS(QEV_WIDTH)
+#undef QEV_WIDTH
+  };
+  char *const fields[kDisplayTexts] = {
+#define QEV_FIELD(presented, stored) b->presented,
+      QEV_DISPLAY_TEXTS(QEV_FIELD)
+#undef QEV_FIELD
+  };
+  const uint32_t copied = copyCarriedTexts(p.carried, fields, kWidths);
+#define QEV_DISPLAY(presented, stored)                                             \
+  if (!(copied & (1u << static_cast<unsigned>(DisplayText::presented)))) \
+    displayField(b->presented, sizeof b->presented, C.stored, sizeof C.stored);
+  QEV_DISPLAY_TEXTS(QEV_DISPLAY)
+#undef QEV_DISPLAY
 
   dateField(b->DeletedDate, sizeof b->DeletedDate, C.deletedDate);
   if (C.mainBranchSortCode != 0)
     paddedField(b->MainBranchSortCode, sizeof b->MainBranchSortCode, C.mainBranchSortCode,
                 shownDigits(BranchField::mainBranchSortCode));
   paddedField(b->OwnerBankCode, sizeof b->OwnerBankCode, C.ownerBankCode, shownDigits(BranchField::ownerBankCode));
-  if (C.stdCode != 0) putDiallingCode(b->STDCode, sizeof b->STDCode, C.stdCode);
-  if (C.phone != 0) putPhone(b->Phone, sizeof b->Phone, C.phone);
+  if (C.stdCode != 0) diallingCodeField(b->STDCode, sizeof b->STDCode, C.stdCode);
+  if (C.phone != 0) phoneField(b->Phone, sizeof b->Phone, C.phone);
 
   if (decodedChar(C.bacsStatus) == 'I') {
     // An Irish branch keeps its fax number in the BACS section fields.
-    putField(b->CountryIndicator, "I");
-    if (C.bacsSettlementSection != 0) putDiallingCode(b->FaxSTDCode, sizeof b->FaxSTDCode, C.bacsSettlementSection);
+    b->CountryIndicator[0] = 'I';
+    if (C.bacsSettlementSection != 0) diallingCodeField(b->FaxSTDCode, sizeof b->FaxSTDCode, C.bacsSettlementSection);
     if (C.bacsSettlementSubSection != 0) {
       char text[kNumberTextSize];
-      std::snprintf(text, sizeof text, "%ld", C.bacsSettlementSubSection);
+      decimalText(C.bacsSettlementSubSection, text);
       putField(b->Fax, text);
     }
   } else {
-    putField(b->CountryIndicator, "U");
+    b->CountryIndicator[0] = 'U';
   }
 
   if (hasExtensionArea(S)) {
-    if (S->crushed2.StdCode2 != 0) putDiallingCode(b->StdCode2, sizeof b->StdCode2, S->crushed2.StdCode2);
-    if (S->crushed2.Phone2 != 0) putPhone(b->Phone2, sizeof b->Phone2, S->crushed2.Phone2);
+    if (S->crushed2.StdCode2 != 0) diallingCodeField(b->StdCode2, sizeof b->StdCode2, S->crushed2.StdCode2);
+    if (S->crushed2.Phone2 != 0) phoneField(b->Phone2, sizeof b->Phone2, S->crushed2.Phone2);
   }
   return 0;
 }

@@ -1,6 +1,5 @@
 // Presenting the current record's BACS, CHAPS, Cheque and Credit Clearing
 // and Faster Payments details, and their test records.
-#include <cstdio>
 #include <cstring>
 
 #include "../core/engine_state.h"
@@ -18,12 +17,27 @@ bool isTestRecord(const tlsType *S) { return S->options.testNumbers && S->return
 
 // A settlement or handling bank: its code and both names, when the code is
 // non-zero.
-void putBank(long code, int digits, tlsType *S, char *codeField, size_t codeWidth, char *fullField, size_t fullWidth,
+void putBank(long code, int digits, Presenting &p, char *codeField, size_t codeWidth, char *fullField, size_t fullWidth,
              char *shortField, size_t shortWidth) {
   if (code == 0) return;
   paddedField(codeField, codeWidth, code, digits);
-  bankNameFields(code, S, fullField, fullWidth, shortField, shortWidth);
+  bankNameFields(p, code, fullField, fullWidth, shortField, shortWidth);
 }
+
+// Every bank's names are presented as wide as the owning bank's, so the
+// owning bank's presented names serve each of them as they are.
+#define QEV_AS_WIDE_AS_OWNER(rec, prefix)                                                               \
+  static_assert(sizeof(rec::prefix##FullName) == sizeof(BankRec::OwnerBankFullName) &&                 \
+                    sizeof(rec::prefix##ShortName) == sizeof(BankRec::OwnerBankShortName),             \
+                #rec " " #prefix);
+QEV_AS_WIDE_AS_OWNER(BACSRec, SettlementBank)
+QEV_AS_WIDE_AS_OWNER(BACSRec, HandlingBank)
+QEV_AS_WIDE_AS_OWNER(CHAPSRec, PSettlementBank)
+QEV_AS_WIDE_AS_OWNER(CHAPSRec, ESettlementBank)
+QEV_AS_WIDE_AS_OWNER(CCCCRec, SettlementBank)
+QEV_AS_WIDE_AS_OWNER(FPSRec, SettlementBank)
+QEV_AS_WIDE_AS_OWNER(FPSRec, HandlingBank)
+#undef QEV_AS_WIDE_AS_OWNER
 
 #define QEV_BANK_FIELDS(rec, prefix) \
   rec->prefix##Code, sizeof rec->prefix##Code, rec->prefix##FullName, sizeof rec->prefix##FullName, \
@@ -33,14 +47,21 @@ void putBank(long code, int digits, tlsType *S, char *codeField, size_t codeWidt
 // characters.
 void putConnection(char *field, char byte) {
   if (byte == 0) return;
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", static_cast<int>(static_cast<signed char>(byte)));
+  const long v = static_cast<signed char>(byte);
+  if (v > 0 && v < 10) {
+    field[0] = '0';
+    field[1] = static_cast<char>('0' + v);
+    return;
+  }
+  char text[kNumberTextSize];
+  decimalText(v, text);  // two characters at least: "-1" to "-128", "10" to "127"
   std::memcpy(field, text, 2);
 }
 
 }  // namespace
 
-long getBACSRecord(tlsType *S, BACSRec *r) {
+long presentBACS(Presenting &p, BACSRec *r) {
+  const tlsType *S = p.S;
   const CrushRec &C = S->crushed;
   std::memset(r, ' ', sizeof *r);
   decodedField(r->Status, C.bacsStatus);
@@ -50,7 +71,7 @@ long getBACSRecord(tlsType *S, BACSRec *r) {
   if (C.bacsRedirectToSortCode != 0)
     paddedField(r->RedirectedToSortCode, sizeof r->RedirectedToSortCode, C.bacsRedirectToSortCode,
                 shownDigits(BranchField::bacsRedirectToSortCode));
-  putBank(C.bacsSettlementBank, shownDigits(BranchField::bacsSettlementBank), S, QEV_BANK_FIELDS(r, SettlementBank));
+  putBank(C.bacsSettlementBank, shownDigits(BranchField::bacsSettlementBank), p, QEV_BANK_FIELDS(r, SettlementBank));
   // For an Irish branch (status "I") these two numbers are its fax number.
   if ((C.bacsSettlementSection != 0 || C.bacsSettlementSubSection != 0) && r->Status[0] != 'I') {
     paddedField(r->SettlementSection, sizeof r->SettlementSection, C.bacsSettlementSection,
@@ -58,14 +79,19 @@ long getBACSRecord(tlsType *S, BACSRec *r) {
     paddedField(r->SettlementSubSection, sizeof r->SettlementSubSection, C.bacsSettlementSubSection,
                 shownDigits(BranchField::bacsSettlementSubSection));
   }
-  putBank(C.bacsHandlingBank, shownDigits(BranchField::bacsHandlingBank), S, QEV_BANK_FIELDS(r, HandlingBank));
+  putBank(C.bacsHandlingBank, shownDigits(BranchField::bacsHandlingBank), p, QEV_BANK_FIELDS(r, HandlingBank));
   if (C.bacsHandlingBankStream != 0)
     paddedField(r->HandlingBankStream, sizeof r->HandlingBankStream, C.bacsHandlingBankStream,
                 shownDigits(BranchField::bacsHandlingBankStream));
   r->AccountNumberedFlag[0] = decodedChar(C.bacsAccountNumberedFlag) == 'Y' ? '1' : '0';
   r->DDIVoucherFlag[0] = decodedChar(C.bacsDDIVoucherFlag) == 'Y' ? '1' : '0';
   char allowed[kNumberTextSize];
-  zeroPadded(C.bacsAllowed, shownDigits(BranchField::bacsAllowed), allowed);
+  constexpr int kAllowed = shownDigits(BranchField::bacsAllowed);
+  static_assert(kAllowed == 6, "six flags");
+  if (C.bacsAllowed >= 0)
+    lastDigits(static_cast<unsigned long>(C.bacsAllowed), kAllowed, allowed);
+  else
+    zeroPadded(C.bacsAllowed, kAllowed, allowed);
   char *const flags[6] = {r->AllowedDirectDebits,           r->AllowedBankGiroCredits,
                           r->AllowedBuildingSocietyCredits, r->AllowedDividendInterestPayments,
                           r->AllowedDirectDebitInstructions, r->AllowedUnpaidChequeClaims};
@@ -91,19 +117,20 @@ long getBACSRecord(tlsType *S, BACSRec *r) {
   return 1;
 }
 
-long getCHAPSRecord(tlsType *S, CHAPSRec *r) {
+long presentCHAPS(Presenting &p, CHAPSRec *r) {
+  const tlsType *S = p.S;
   const CrushRec &C = S->crushed;
   std::memset(r, ' ', sizeof *r);
   decodedField(r->PStatus, C.chapsPStatus);
   dateField(r->PLastChange, sizeof r->PLastChange, C.chapsPLastChange);
   dateField(r->PClosedClearing, sizeof r->PClosedClearing, C.chapsPClosedClearing);
-  putBank(C.chapsPSettlementBank, shownDigits(BranchField::chapsPSettlementBank), S, QEV_BANK_FIELDS(r, PSettlementBank));
+  putBank(C.chapsPSettlementBank, shownDigits(BranchField::chapsPSettlementBank), p, QEV_BANK_FIELDS(r, PSettlementBank));
   decodedField(r->EStatus, C.chapsEStatus);
   dateField(r->ELastChange, sizeof r->ELastChange, C.chapsELastChange);
   dateField(r->EClosedClearing, sizeof r->EClosedClearing, C.chapsEClosedClearing);
   decodedField(r->EEuroRoutingBICBank, C.chapsEEuroRoutingBICBank);
   decodedField(r->EEuroRoutingBICBranch, C.chapsEEuroRoutingBICBranch);
-  putBank(C.chapsEEuroSettlementMember, shownDigits(BranchField::chapsEEuroSettlementMember), S, QEV_BANK_FIELDS(r, ESettlementBank));
+  putBank(C.chapsEEuroSettlementMember, shownDigits(BranchField::chapsEEuroSettlementMember), p, QEV_BANK_FIELDS(r, ESettlementBank));
   r->EReturnIndicator = C.chapsEReturnIndicator;
 
   if (isTestRecord(S)) {
@@ -119,13 +146,14 @@ long getCHAPSRecord(tlsType *S, CHAPSRec *r) {
   return 1;
 }
 
-long getCCCCRecord(tlsType *S, CCCCRec *r) {
+long presentCCCC(Presenting &p, CCCCRec *r) {
+  const tlsType *S = p.S;
   const CrushRec &C = S->crushed;
   std::memset(r, ' ', sizeof *r);
   decodedField(r->Status, C.CCCCStatus);
   dateField(r->LastChange, sizeof r->LastChange, C.CCCCLastChange);
   dateField(r->ClosedClearing, sizeof r->ClosedClearing, C.CCCCClosedClearing);
-  putBank(C.CCCCSettlementBank, shownDigits(BranchField::CCCCSettlementBank), S, QEV_BANK_FIELDS(r, SettlementBank));
+  putBank(C.CCCCSettlementBank, shownDigits(BranchField::CCCCSettlementBank), p, QEV_BANK_FIELDS(r, SettlementBank));
   if (C.CCCCDebitAgencySortCode != 0)
     paddedField(r->DebitAgencySortCode, sizeof r->DebitAgencySortCode, C.CCCCDebitAgencySortCode,
                 shownDigits(BranchField::CCCCDebitAgencySortCode));
@@ -143,7 +171,8 @@ long getCCCCRecord(tlsType *S, CCCCRec *r) {
   return 1;
 }
 
-long getFPSRecord(tlsType *S, FPSRec *r) {
+long presentFPS(Presenting &p, FPSRec *r) {
+  const tlsType *S = p.S;
   const CrushRec2 &E = S->crushed2;
   std::memset(r, ' ', sizeof *r);
   if (hasExtensionArea(S)) {
@@ -157,13 +186,13 @@ long getFPSRecord(tlsType *S, FPSRec *r) {
     putConnection(r->SettlementBankConnection, E.FPSSettlementBankConnection);
     if (E.FPSSettlementBank != 0) {
       paddedField(r->SettlementBank, sizeof r->SettlementBank, E.FPSSettlementBank, shownDigits(ExtensionField::FPSSettlementBank));
-      bankNameFields(E.FPSSettlementBank, S, r->SettlementBankFullName, sizeof r->SettlementBankFullName,
+      bankNameFields(p, E.FPSSettlementBank, r->SettlementBankFullName, sizeof r->SettlementBankFullName,
                      r->SettlementBankShortName, sizeof r->SettlementBankShortName);
     }
     putConnection(r->HandlingBankConnection, E.FPSHandlingBankConnection);
     if (E.FPSHandlingBank != 0) {
       paddedField(r->HandlingBank, sizeof r->HandlingBank, E.FPSHandlingBank, shownDigits(ExtensionField::FPSHandlingBank));
-      bankNameFields(E.FPSHandlingBank, S, r->HandlingBankFullName, sizeof r->HandlingBankFullName,
+      bankNameFields(p, E.FPSHandlingBank, r->HandlingBankFullName, sizeof r->HandlingBankFullName,
                      r->HandlingBankShortName, sizeof r->HandlingBankShortName);
     }
     const char numbered = E.FPSAccountNumberedFlag[0];

@@ -8,6 +8,7 @@
 #include "../cards/cards.h"
 #include "../lock.h"
 #include "folders.h"
+#include "../search/branch_texts_section.h"
 #include "../search/search.h"
 #include "../validation/account.h"
 #include "../validation/building_society.h"
@@ -110,26 +111,34 @@ QEV_API long GetBankRecord(BankRec *bankRecord) {
   qev::EngineLock lock;
   if (!bankRecord) return 0;
   tlsType *S = qev::processWideState();
-  const long r = qev::getBankRecord(S, bankRecord);
+  const long r = qev::getBankRecord(S, bankRecord, qev::branchTextsOf(S->set));
   bankRecord->RecNo = qev::recordKey(S);
   if (testNumbers && bankRecord->RecNo >= qev::kTestRecordKey) qev::putTestBranch(bankRecord);
   return r;
 }
 QEV_API long GetBACSRecord(BACSRec *BACSRecord) {
   qev::EngineLock lock;
-  return BACSRecord ? qev::getBACSRecord(qev::processWideState(), BACSRecord) : 1;
+  if (!BACSRecord) return 1;
+  tlsType *S = qev::processWideState();
+  return qev::getBACSRecord(S, BACSRecord, qev::branchTextsOf(S->set));
 }
 QEV_API long GetCHAPSRecord(CHAPSRec *CHAPSRecord) {
   qev::EngineLock lock;
-  return CHAPSRecord ? qev::getCHAPSRecord(qev::processWideState(), CHAPSRecord) : 1;
+  if (!CHAPSRecord) return 1;
+  tlsType *S = qev::processWideState();
+  return qev::getCHAPSRecord(S, CHAPSRecord, qev::branchTextsOf(S->set));
 }
 QEV_API long GetCCCCRecord(CCCCRec *CCCCRecord) {
   qev::EngineLock lock;
-  return CCCCRecord ? qev::getCCCCRecord(qev::processWideState(), CCCCRecord) : 1;
+  if (!CCCCRecord) return 1;
+  tlsType *S = qev::processWideState();
+  return qev::getCCCCRecord(S, CCCCRecord, qev::branchTextsOf(S->set));
 }
 QEV_API long GetFPSRecord(FPSRec *FPSRecord) {
   qev::EngineLock lock;
-  return FPSRecord ? qev::getFPSRecord(qev::processWideState(), FPSRecord) : 1;
+  if (!FPSRecord) return 1;
+  tlsType *S = qev::processWideState();
+  return qev::getFPSRecord(S, FPSRecord, qev::branchTextsOf(S->set));
 }
 QEV_API long GetBuildingSocietyRecord(BuildingSocietyRec *buildingSocietyRecord) {
   qev::EngineLock lock;

@@ -5,6 +5,7 @@
 
 #include "../core/engine_state.h"
 #include "../present/presentation.h"
+#include "../search/branch_texts_section.h"
 #include "../format/reader.h"
 #include "../install/release_record.h"
 #include "../validation/building_society.h"
@@ -41,11 +42,7 @@ QEV_API long qev_data_info(qev_session *s, qev_data_set_info *out) {
 QEV_API long qev_present_branch(qev_session *s, qev_branch_records *out) {
   return qev::inSession(s, false, [&](tlsType *S) {
     if (!out) return static_cast<long>(QEV_OK);
-    qev::getBankRecord(S, &out->bank);
-    qev::getBACSRecord(S, &out->bacs);
-    qev::getCHAPSRecord(S, &out->chaps);
-    qev::getCCCCRecord(S, &out->cccc);
-    qev::getFPSRecord(S, &out->fps);
+    qev::presentBranch(S, out, qev::branchTextsOf(S->set));
     return static_cast<long>(QEV_OK);
   });
 }

@@ -36,15 +36,21 @@ void fixAbbreviation(char *buf, const char *word, const char *upper) {
 // Whether the text at a space is one of the small words kept lower case
 // inside a name.
 bool atSmallWord(const char *p) {
-  return startsWith(p, " OF ") || startsWith(p, " AND ") || startsWith(p, " THE ");
+  return (p[1] == 'O' && p[2] == 'F' && p[3] == ' ') ||
+         (p[1] == 'A' && p[2] == 'N' && p[3] == 'D' && p[4] == ' ') ||
+         (p[1] == 'T' && p[2] == 'H' && p[3] == 'E' && p[4] == ' ');
 }
 
 constexpr unsigned letterBit(char c) { return 1u << (c - 'A'); }
 
-// `capitals` holds a bit for each capital letter in the buffer: every fix-up
-// text holds a capital, so one whose capital is absent cannot match.
-void applyFixUps(char *buf, unsigned capitals) {
+// `capitals` holds a bit for each capital letter in the buffer, and
+// `spaced` one for each capital that follows a space: every fix-up text
+// holds a capital, and those that begin with a space a capital after it, so
+// one whose capital is absent cannot match.  (No fix-up changes a letter
+// that follows a space, so `spaced` stays true as they run.)
+void applyFixUps(char *buf, unsigned capitals, unsigned spaced) {
   auto has = [capitals](char c) { return (capitals & letterBit(c)) != 0; };
+  auto hasSpaced = [spaced](char c) { return (spaced & letterBit(c)) != 0; };
   if (has('P') && startsWith(buf, "Po Box")) buf[1] = 'O';
   if (has('D') && startsWith(buf, "Diy ")) std::memcpy(buf, "DIY", 3);
   if (has('T') && startsWith(buf, "Tsb ")) std::memcpy(buf, "TSB", 3);
@@ -56,8 +62,8 @@ void applyFixUps(char *buf, unsigned capitals) {
       {" Xii ", " XII "}, {" Iii", " III"},   // the second " Iii" fixes a second occurrence
   };
   for (const auto &fix : kRoman)
-    if (has(fix[0][1])) replaceFirst(buf, fix[0], fix[1]);
-  if (has('I'))
+    if (hasSpaced(fix[0][1])) replaceFirst(buf, fix[0], fix[1]);
+  if (hasSpaced('I'))
     if (char *p = std::strstr(buf, " Ii")) p[2] = 'I';
   if (has('T') && std::strstr(buf, "Tv")) {
     if (char *p = std::strstr(buf, " Tv"))
@@ -69,16 +75,11 @@ void applyFixUps(char *buf, unsigned capitals) {
 
 }  // namespace
 
-char *capitalise(char *s, long size) {
-  if (!s) return s;
-  if (size < 0) size = 0;
-  if (size > kTextBuffer - 1) size = kTextBuffer - 1;
-  const size_t window = static_cast<size_t>(size);
-  char buf[kTextBuffer];
-  const size_t len = strnlen(s, window);
-  std::memcpy(buf, s, len);
-  std::memset(buf + len, 0, window + 1 - len);  // NUL-padded up to the window
-
+void capitaliseBuffer(char *buf, long size) {
+  // The last hyphen (found at the first): only the word after it gets its
+  // capital.
+  const char *lastHyphen = nullptr;
+  unsigned capitals = 0, spaced = 0;
   bool findFirst = true;
   for (long i = 0; i < size && buf[i]; ++i) {
     const char c = buf[i];
@@ -89,6 +90,10 @@ char *capitalise(char *s, long size) {
       } else if (!(i >= 2 && buf[i - 2] == 'M' && buf[i - 1] == 'c')) {
         buf[i] = toLowerChar(c);
       }
+      if (isUpperLetter(buf[i])) {
+        capitals |= letterBit(buf[i]);
+        if (i > 0 && buf[i - 1] == ' ') spaced |= letterBit(buf[i]);
+      }
     } else if (isDigit(c)) {
       findFirst = false;
     } else if (c == '\'') {
@@ -96,9 +101,8 @@ char *capitalise(char *s, long size) {
     } else if (c == '(' || c == '/' || c == '.' || c == ',') {
       findFirst = true;
     } else if (c == '-') {
-      // In a run of hyphenated words only the word after the last hyphen
-      // gets its capital.
-      findFirst = std::strchr(buf + i + 1, '-') == nullptr;
+      if (!lastHyphen) lastHyphen = std::strrchr(buf + i, '-');
+      findFirst = buf + i == lastHyphen;
     } else if (c == ' ') {
       if (i < size - 5 && atSmallWord(buf + i))
         findFirst = (i == 0 || isDigit(buf[i - 1]));
@@ -106,11 +110,19 @@ char *capitalise(char *s, long size) {
         findFirst = true;
     }
   }
+  applyFixUps(buf, capitals, spaced);
+}
 
-  unsigned capitals = 0;
-  for (const char *p = buf; *p; ++p)
-    if (isUpperLetter(*p)) capitals |= letterBit(*p);
-  applyFixUps(buf, capitals);
+char *capitalise(char *s, long size) {
+  if (!s) return s;
+  if (size < 0) size = 0;
+  if (size > kTextBuffer - 1) size = kTextBuffer - 1;
+  const size_t window = static_cast<size_t>(size);
+  char buf[kTextBuffer];
+  const size_t len = strnlen(s, window);
+  std::memcpy(buf, s, len);
+  std::memset(buf + len, 0, window + 1 - len);  // NUL-padded up to the window
+  capitaliseBuffer(buf, size);
   // Back over the window, NUL-padded; no terminator when the text fills it.
   const size_t out = strnlen(buf, window);
   std::memcpy(s, buf, out);

@@ -13,6 +13,10 @@ char *ltrim(char *s);
 char *trim(char *s);
 char *toUpper(char *s);
 char *capitalise(char *s, long size);
+// The display capitalisation of a NUL-terminated text in a working buffer,
+// with the window `size` (at least the text's length, below kTextBuffer):
+// what capitalise does to the buffer it copies the window into.
+void capitaliseBuffer(char *buf, long size);
 char *removeSpaces(char *s);
 char *removePunctuation(char *r);
 char *getFirstWord(char *first, char *rest, char *str);

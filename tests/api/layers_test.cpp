@@ -41,14 +41,16 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"bindings/postgres", {"engine/include"}},
     {"bindings/describe", {"engine/include"}},
     // The tools: the client and the service over the public headers; the
-    // packer and the compiler, which write the files, over the format.
+    // packer and the compiler, which write the files, over the format (the
+    // compiler also presents every record, for the texts the search index
+    // carries).
     {"tools/common", {}},
     {"tools/cli", {"tools/common", "engine/include"}},
     {"tools/server", {"tools/common", "engine/include"}},
     {"tools/qevpack", {"tools/common", "engine/install", "engine", "engine/include"}},
     {"tools/qevbuild",
      {"tools/common", "engine/state", "engine/install", "engine/cards", "engine/validation", "engine/search",
-      "engine/core", "engine/format", "engine/text", "engine", "engine/include"}},
+      "engine/present", "engine/core", "engine/format", "engine/text", "engine", "engine/include"}},
 };
 
 // The include roots a quoted include may be found under, besides its own

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +72,76 @@ TEST(BitUncrush, OddLengthsAndNulls) {
   EXPECT_STREQ(out, "");
   bitUncrush(src, out, -7);
   EXPECT_STREQ(out, "");
+}
+
+// The decoding read step by step as the format describes it: padding bytes
+// off the end, three zero bytes after, one group of four characters for
+// every three bytes and one more, the spaces trimmed.
+std::string groupByGroup(const std::vector<uint8_t> &stored) {
+  size_t len = stored.size();
+  while (len > 0 && stored[len - 1] == 0x20) --len;
+  std::vector<uint8_t> work(stored.begin(), stored.begin() + static_cast<long>(len));
+  work.insert(work.end(), 3, 0);
+  std::string text;
+  for (size_t g = 0; g < len / 3 + 1; ++g) {
+    const unsigned b0 = work[3 * g], b1 = work[3 * g + 1], b2 = work[3 * g + 2];
+    text += static_cast<char>((b0 & 63) + 32);
+    text += static_cast<char>((b0 >> 6) + 4 * (b1 & 15) + 32);
+    text += static_cast<char>((b1 >> 4) + 16 * (b2 & 3) + 32);
+    text += static_cast<char>((b2 >> 2) + 32);
+  }
+  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Bytes of every kind a field holds: zero and space bytes (padding, and
+// inside a text), and any other.
+std::vector<uint8_t> storedBytes(size_t n, unsigned *seed) {
+  std::vector<uint8_t> b(n);
+  for (uint8_t &v : b) {
+    *seed = *seed * 1103515245u + 12345u;
+    const unsigned r = (*seed >> 16) & 0xFF;
+    v = r < 40 ? 0x00 : r < 80 ? 0x20 : static_cast<uint8_t>(r * 37);
+  }
+  return b;
+}
+
+TEST(BitUncrush, EveryLengthReadsAsTheFormatDescribes) {
+  unsigned seed = 2024;
+  for (size_t n = 0; n <= 255; ++n)
+    for (int round = 0; round < 40; ++round) {
+      std::vector<uint8_t> b = storedBytes(n, &seed);
+      // Padding of either kind, or none, at the end.
+      const size_t pad = round % 4 == 0 ? 0 : (seed >> 8) % (n + 1);
+      for (size_t i = n - pad; i < n; ++i) b[i] = round % 2 ? 0x20 : 0x00;
+      const std::string want = groupByGroup(b);
+      char out[qev::kUncrushMax];
+      const uint8_t none = 0;
+      const size_t len = qev::uncrushText(b.empty() ? &none : b.data(), static_cast<long>(n), out);
+      EXPECT_EQ(std::string(out), want) << n << " bytes, round " << round;
+      EXPECT_EQ(len, want.size());
+      if (n >= 1 && n <= 6) {
+        // The short fields' eight characters: the text, in its spaces.
+        char raw[8];
+        switch (n) {
+          case 1: qev::uncrushShort<1>(b.data(), raw); break;
+          case 2: qev::uncrushShort<2>(b.data(), raw); break;
+          case 3: qev::uncrushShort<3>(b.data(), raw); break;
+          case 4: qev::uncrushShort<4>(b.data(), raw); break;
+          case 5: qev::uncrushShort<5>(b.data(), raw); break;
+          default: qev::uncrushShort<6>(b.data(), raw); break;
+        }
+        std::string eight(raw, 8);
+        eight.erase(0, eight.find_first_not_of(' ') == std::string::npos ? 8 : eight.find_first_not_of(' '));
+        eight.erase(eight.find_last_not_of(' ') + 1);
+        EXPECT_EQ(eight, want) << n << " bytes, round " << round;
+      }
+      if (n == 1) {
+        const char first = qev::uncrushFirst(b[0]);
+        EXPECT_EQ(first, want.empty() ? '\0' : want[0]) << "byte " << int(b[0]);
+      }
+    }
 }
 
 // A stored record with a distinct value at each field boundary, laid out by
@@ -339,5 +411,56 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"phone", -2147483647L - 1, "147483648"},
                       NumberCase{"std", 113, "0113"}, NumberCase{"std", 20, "020"},
                       NumberCase{"std", -353, "353"}));
+
+// The number encodings by hand against the formatted print they stand in
+// for, over values of every size and sign (the extremes of a long among
+// them): the last digits of "000000000000%ld", "%.2s/%.2s/%04d" of those
+// seven, "%ld" without the first digit of "%lu" for a negative telephone
+// number, "0%ld" or "%lu" for a dialling code.
+TEST(NumberText, AgreesWithFormattedPrint) {
+  std::vector<long> values = {0, 1, -1, 9, 10, 99, 100, 999999, 1000000, 9999999, 10000000, -9999999,
+                              2147483647L, -2147483647L - 1, LONG_MAX, LONG_MIN, LONG_MIN + 1};
+  unsigned seed = 99;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const long magnitude = static_cast<long>(seed >> 3) % (i % 3 == 0 ? 1000 : i % 3 == 1 ? 10000000 : 2000000000);
+    values.push_back(i % 4 == 0 ? -magnitude : magnitude);
+  }
+  auto mag = [](long v) { return v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v); };
+  for (long v : values) {
+    char out[qev::kNumberTextSize], want[64];
+    for (int digits : {0, 1, 2, 3, 4, 6, 7, 12}) {
+      std::snprintf(want, sizeof want, "000000000000%ld", v);
+      qev::zeroPadded(v, digits, out);
+      EXPECT_STREQ(out, want + std::strlen(want) - digits) << v << " in " << digits;
+    }
+    if (v != 0) {
+      char d[64];
+      std::snprintf(d, sizeof d, "000000000000%ld", v);
+      const char *seven = d + std::strlen(d) - 7;
+      std::snprintf(want, sizeof want, "%.2s/%.2s/%04d", seven, seven + 2,
+                    1800 + (seven[4] - '0') * 100 + (seven[5] - '0') * 10 + (seven[6] - '0'));
+      qev::dateText(v, out);
+      EXPECT_STREQ(out, want) << "date " << v;
+    }
+    if (v >= 0) {
+      std::snprintf(want, sizeof want, "%ld", v);
+    } else {
+      std::snprintf(want, sizeof want, "%lu", mag(v));
+      std::memmove(want, want + 1, std::strlen(want));
+    }
+    qev::phoneText(v, out);
+    EXPECT_STREQ(out, want) << "phone " << v;
+    if (v >= 0)
+      std::snprintf(want, sizeof want, "0%ld", v);
+    else
+      std::snprintf(want, sizeof want, "%lu", mag(v));
+    qev::diallingCodeText(v, out);
+    EXPECT_STREQ(out, want) << "dialling code " << v;
+    std::snprintf(want, sizeof want, "%ld", v);
+    EXPECT_EQ(qev::decimalText(v, out), std::strlen(want));
+    EXPECT_STREQ(out, want);
+  }
+}
 
 }  // namespace
