@@ -24,6 +24,9 @@ struct Tuning {
   // True sends every account validation through the search itself, the
   // path that the direct walk of a sort code's branches stands in for.
   std::atomic<bool> validateBySearch{false};
+  // A new request of the process-wide state whose frame would change
+  // nothing but the options skips the frame's other steps.
+  std::atomic<bool> frameShortcut{true};
 };
 
 extern Tuning tuning;
