@@ -27,6 +27,9 @@ struct Tuning {
   // A new request of the process-wide state whose frame would change
   // nothing but the options skips the frame's other steps.
   std::atomic<bool> frameShortcut{true};
+  // A card's range found by a binary search of the table's elementary
+  // intervals, rather than by a scan of its ranges in file order.
+  std::atomic<bool> cardIntervals{true};
 };
 
 extern Tuning tuning;

@@ -1,16 +1,20 @@
 // Reading the card number range table, bounded by the file at every step.
 //
-// The table is decoded once per snapshot (ranges in scan order and their
-// groups); a data set record without a snapshot, or a table too large to
-// keep, is scanned from the file.
+// The table is decoded once per snapshot, into its groups and the
+// elementary intervals of its ranges, each with the group that decides it,
+// so that a BIN is found by a binary search; a data set record without a
+// snapshot, or a table too large to keep, is scanned from the file.
 #include "card_table.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "../format/reader.h"
 #include "../format/snapshot.h"
+#include "../tuning.h"
 
 namespace qev {
 
@@ -108,55 +112,122 @@ std::atomic<unsigned long> decodes{0};
 
 int64_t tableOffset(const datasetType *set) { return static_cast<int64_t>(set->validationBINRanges) - 1; }
 
+bool firstWordIsFirstType(const qevDataFile *file, int64_t offset) {
+  const uint8_t *p = fileSpan(file, offset, 2);
+  return p && le16(p) == kFirstCardType;
+}
+
+constexpr int32_t kNoGroup = -1;
+
+// The ranges as elementary intervals: interval i runs from starts[i] up to
+// the next start, and every BIN in it is decided by group groupOf[i] (or by
+// none), the group of the first range in file order that holds it.  Built
+// by a sweep over the interval ends, with the ranges open at each end kept
+// in a heap by their place in the file.
+void buildIntervals(const std::vector<CardRange> &ranges, std::vector<int32_t> *starts, std::vector<int32_t> *groupOf) {
+  std::vector<int64_t> ends;
+  std::vector<uint32_t> byFrom;  // ranges that hold a BIN, by their first one
+  for (uint32_t i = 0; i < ranges.size(); ++i) {
+    if (ranges[i].from > ranges[i].to) continue;
+    byFrom.push_back(i);
+    ends.push_back(ranges[i].from);
+    ends.push_back(int64_t{ranges[i].to} + 1);
+  }
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  std::stable_sort(byFrom.begin(), byFrom.end(),
+                   [&](uint32_t a, uint32_t b) { return ranges[a].from < ranges[b].from; });
+  // A min-heap of file positions: the first range in file order on top.
+  std::vector<uint32_t> open;
+  auto later = [](uint32_t a, uint32_t b) { return a > b; };
+  size_t next = 0;
+  for (const int64_t at : ends) {
+    if (at > INT32_MAX) break;  // beyond every BIN
+    while (next < byFrom.size() && ranges[byFrom[next]].from <= at) {
+      open.push_back(byFrom[next++]);
+      std::push_heap(open.begin(), open.end(), later);
+    }
+    while (!open.empty() && ranges[open.front()].to < at) {
+      std::pop_heap(open.begin(), open.end(), later);
+      open.pop_back();
+    }
+    const int32_t group = open.empty() ? kNoGroup : static_cast<int32_t>(ranges[open.front()].group);
+    if (!groupOf->empty() && groupOf->back() == group) continue;  // the same answer goes on
+    starts->push_back(static_cast<int32_t>(at));
+    groupOf->push_back(group);
+  }
+}
+
 // The table decoded once in the snapshot, from the position its header
 // gives.  A table too large to keep (or one that changes between the
-// counting and the filling walk) is scanned from the file instead.
+// counting and the filling walk), and one whose first word says there is no
+// table, are read from the file instead.
 struct CardRows : Derived {
   int64_t offset;
+  bool present = false;  // its first word is the first card type
   bool scanFile = false;
-  std::vector<CardRange> ranges;
   std::vector<CardGroup> groups;
+  std::vector<int32_t> starts, groupOf;
 
   explicit CardRows(const datasetType &set) : offset(tableOffset(&set)) {
     decodes.fetch_add(1, std::memory_order_relaxed);
+    present = firstWordIsFirstType(set.bacsiHandle, offset);
+    if (!present) return;  // no table: nothing is looked up in it
     CountVisitor count;
     const size_t byteCount = walkCardTable(set.bacsiHandle, offset, count);
     if (byteCount > kCardTableCacheBytes) {
       scanFile = true;
       return;
     }
-    ranges.resize(count.ranges);
+    std::vector<CardRange> ranges(count.ranges);
     groups.resize(count.groups);
     FillVisitor fill{groups.data(), ranges.data(), count.groups, count.ranges};
     walkCardTable(set.bacsiHandle, offset, fill);
-    if (fill.rangeCount != count.ranges || fill.groupCount != count.groups) scanFile = true;
+    if (fill.rangeCount != count.ranges || fill.groupCount != count.groups) {
+      scanFile = true;
+      return;
+    }
+    buildIntervals(ranges, &starts, &groupOf);
+  }
+
+  // The group that decides `bin`, or null.
+  const CardGroup *groupOfBin(int32_t bin) const {
+    // The last start at or below bin, by a search without branches on the data.
+    const int32_t *base = starts.data();
+    size_t n = starts.size();
+    if (n == 0 || bin < base[0]) return nullptr;
+    while (n > 1) {
+      const size_t half = n / 2;
+      base = base[half] <= bin ? base + half : base;
+      n -= half;
+    }
+    const int32_t g = groupOf[static_cast<size_t>(base - starts.data())];
+    return g == kNoGroup ? nullptr : &groups[static_cast<size_t>(g)];
   }
 };
 
 const CardRows *decoded(const datasetType *set, int64_t offset) {
   const CardRows *t = derivedPart<CardRows>(set, DerivedPart::CardTable);
-  return t && !t->scanFile && t->offset == offset ? t : nullptr;
+  return t && t->present && !t->scanFile && t->offset == offset ? t : nullptr;
 }
 
 }  // namespace
 
 bool cardTablePresent(const datasetType *set) {
   if (!set || set->validationBINRanges < kNoCardTableBelow) return false;
-  const uint8_t *p = fileSpan(set->bacsiHandle, tableOffset(set), 2);
-  return p && le16(p) == kFirstCardType;
+  const int64_t offset = tableOffset(set);
+  if (decoded(set, offset)) return true;
+  return firstWordIsFirstType(set->bacsiHandle, offset);
 }
 
 bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group) {
   if (!set || set->validationBINRanges < kNoCardTableBelow) return false;
   const int64_t offset = tableOffset(set);
-  if (const CardRows *table = decoded(set, offset)) {
-    for (const CardRange &r : table->ranges) {
-      if (r.from <= bin && bin <= r.to) {
-        *group = table->groups[r.group];
-        return true;
-      }
-    }
-    return false;
+  const CardRows *table = switchedOn(tuning.cardIntervals) ? decoded(set, offset) : nullptr;
+  if (table) {
+    const CardGroup *g = table->groupOfBin(bin);
+    if (g) *group = *g;
+    return g != nullptr;
   }
   MatchVisitor match;
   match.bin = bin;

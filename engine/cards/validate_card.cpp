@@ -4,21 +4,12 @@
 
 #include "../core/engine_state.h"
 #include "../text/chars.h"
-#include "../text/primitives.h"
 #include "card_table.h"
 #include "cards.h"
 
 namespace qev {
 
 namespace {
-
-// Copies at most `n` characters of `src` (null reads as empty) into `dest`,
-// which holds n + 1.
-void copyCut(char *dest, const char *src, size_t n) {
-  const size_t len = src ? strnlen(src, n) : 0;
-  if (len) std::memcpy(dest, src, len);
-  dest[len] = '\0';
-}
 
 struct TestPrefix {
   char selector[3];
@@ -44,17 +35,22 @@ void replaceTestNumberPrefix(char *number) {
     }
 }
 
-int32_t cardBIN(const char *number) {
-  char six[kBINChars + 1];
-  copyCut(six, number, kBINChars);
-  const char *p = six;
-  while (isCSpace(*p)) ++p;
+namespace {
+
+// The BIN of the n characters at `number` (n at most six).
+int32_t binOf(const char *number, size_t n) {
+  size_t i = 0;
+  while (i < n && isCSpace(number[i])) ++i;
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (i < n && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
   int32_t value = 0;  // at most six digits
-  for (; isDigit(*p); ++p) value = value * 10 + (byteOf(*p) - '0');
+  for (; i < n && isDigit(number[i]); ++i) value = value * 10 + (byteOf(number[i]) - '0');
   return negative ? -value : value;
 }
+
+}  // namespace
+
+int32_t cardBIN(const char *number) { return number ? binOf(number, strnlen(number, kBINChars)) : 0; }
 
 long validateCard(tlsType *S, long revisionID, const char *cNumber, const char *eDate) {
   // While blocked the frame has tried one load; card validation tries once more.
@@ -63,26 +59,35 @@ long validateCard(tlsType *S, long revisionID, const char *cNumber, const char *
   const datasetType *set = currentDataset(S);
   if (!cardTablePresent(set)) return QEV_ERR_OPENING_FILES;
 
-  char number[kCardNumberChars + 1];
-  copyCut(number, cNumber, kCardNumberChars);
-  trim(number);
-  char expiry[kExpiryChars + 1];
-  copyCut(expiry, eDate, kExpiryChars);
-  trim(expiry);
-
-  // The expiry date is examined before the number.
-  if (expiry[0]) {
-    const long r = checkExpiry(expiry, cardToday());
-    if (r != QEV_OK) return r;
+  // The expiry date is examined before the number: its first five
+  // characters, trimmed.
+  if (eDate) {
+    const char *begin = eDate, *end = eDate + strnlen(eDate, kExpiryChars);
+    while (begin < end && *begin == ' ') ++begin;
+    while (end > begin && end[-1] == ' ') --end;
+    if (begin < end) {
+      ExpiryDate expiry;
+      if (!readExpiry(begin, static_cast<size_t>(end - begin), &expiry)) return QEV_ERR_EXPIRY;
+      const long r = expiryAgainst(expiry, cardToday());
+      if (r != QEV_OK) return r;
+    }
   }
 
-  removeSpaces(number);
+  // The first 30 characters of the number, trimmed and without their
+  // spaces: every space goes.
+  char number[kCardNumberChars + 1];
+  size_t length = 0;
+  const size_t cut = cNumber ? strnlen(cNumber, kCardNumberChars) : 0;
+  for (size_t i = 0; i < cut; ++i) {
+    number[length] = cNumber[i];
+    length += cNumber[i] != ' ';
+  }
+  number[length] = '\0';
   if (S->options.testNumbers) replaceTestNumberPrefix(number);
-  const size_t length = std::strlen(number);
-  const int32_t bin = cardBIN(number);
+  const int32_t bin = binOf(number, length < kBINChars ? length : kBINChars);
   const bool noChecks = revisionID == kRevisionNoChecks;
 
-  if (!noChecks && !luhnCheck(number) && bin != kCheckDigitExemptBIN) return QEV_ERR_CARD_NUMBER;
+  if (!noChecks && !luhnCheck(number, length) && bin != kCheckDigitExemptBIN) return QEV_ERR_CARD_NUMBER;
 
   CardGroup group;
   if (!findCardRange(set, bin, &group)) return QEV_ERR_CARD_TYPE;
