@@ -30,6 +30,10 @@ struct Tuning {
   // A card's range found by a binary search of the table's elementary
   // intervals, rather than by a scan of its ranges in file order.
   std::atomic<bool> cardIntervals{true};
+  // A supplied IBAN checked against the country rows kept laid out by
+  // position, its check number taken over its compact form, rather than
+  // against the row read from the file with the text's own check number.
+  std::atomic<bool> ibanRows{true};
 };
 
 extern Tuning tuning;

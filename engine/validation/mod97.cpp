@@ -101,6 +101,80 @@ long streamedChecksum(const char *iban, size_t len) {
 
 }  // namespace
 
+namespace {
+
+// For the check of a compact IBAN: each byte's value plus one (a digit 1 to
+// 10, a letter of either case 11 to 36), 0 for any other byte; and the
+// remainders of the powers of ten, for the place of each character's digits
+// counted from the right.
+struct CompactTables {
+  uint8_t valuePlusOne[256];
+  uint8_t powerOfTen[2 * kIbanTextMax + 2];
+  constexpr CompactTables() : valuePlusOne(), powerOfTen() {
+    for (int d = 0; d < 10; ++d) valuePlusOne['0' + d] = static_cast<uint8_t>(d + 1);
+    for (int l = 0; l < 26; ++l) {
+      valuePlusOne['A' + l] = static_cast<uint8_t>(11 + l);
+      valuePlusOne['a' + l] = static_cast<uint8_t>(11 + l);
+    }
+    int p = 1;
+    for (int k = 0; k < 2 * kIbanTextMax + 2; ++k, p = p * 10 % kModulus) powerOfTen[k] = static_cast<uint8_t>(p);
+  }
+};
+constexpr CompactTables kCompact;
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndian = true;
+#else
+constexpr bool kLittleEndian = false;
+#endif
+
+// Whether the eight bytes of w are all decimal digits.
+bool eightDigits(uint64_t w) {
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+  return (w & kHigh) == kThrees && ((w + 0x0606060606060606ull) & kHigh) == kThrees;
+}
+
+// The number the eight digits of w (its first byte first) write.
+uint64_t eightDigitsValue(uint64_t w) {
+  uint64_t v = w & 0x0F0F0F0F0F0F0F0Full;
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+}
+
+}  // namespace
+
+long compactIbanChecksum(const char *compact, size_t length, size_t front) {
+  if (length > static_cast<size_t>(kIbanTextMax)) return -1;
+  if (front > length) front = length;
+  // The rearranged text read from its right end: the front characters, then
+  // the rest, each adding its value at the place of its digits; eight digits
+  // at a time where they are all digits.  Only sums depend on each other
+  // from one step to the next.
+  uint64_t sum = 0;
+  uint32_t place = 0, leastValue = 0xFF;
+  auto add = [&](char c) {
+    const uint32_t e = kCompact.valuePlusOne[byteOf(c)];
+    leastValue = e < leastValue ? e : leastValue;
+    sum += (e - 1) * kCompact.powerOfTen[place];
+    place += 1 + (e > 10);
+  };
+  for (size_t i = front; i-- > 0;) add(compact[i]);
+  size_t end = length;
+  if (kLittleEndian) {
+    while (end >= front + 8) {
+      uint64_t w;
+      std::memcpy(&w, compact + end - 8, 8);
+      if (!eightDigits(w)) break;
+      sum += eightDigitsValue(w) * kCompact.powerOfTen[place];
+      place += 8;
+      end -= 8;
+    }
+  }
+  while (end > front) add(compact[--end]);
+  return leastValue == 0 ? -1 : static_cast<long>(sum % kModulus);
+}
+
 long builtIbanChecksum(const char country[2], const char *bankCode, const char sortCode[6], const char accountNo[8]) {
   // The rearranged IBAN: bank code, sort code, account, country, "00".
   uint64_t r = 0;
