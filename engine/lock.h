@@ -13,10 +13,13 @@ pthread_mutex_t *engineMutex();
 // Holds the engine lock for the lifetime of the object.
 class EngineLock {
  public:
-  EngineLock() { pthread_mutex_lock(engineMutex()); }
-  ~EngineLock() { pthread_mutex_unlock(engineMutex()); }
+  EngineLock() : mutex_(engineMutex()) { pthread_mutex_lock(mutex_); }
+  ~EngineLock() { pthread_mutex_unlock(mutex_); }
   EngineLock(const EngineLock &) = delete;
   EngineLock &operator=(const EngineLock &) = delete;
+
+ private:
+  pthread_mutex_t *mutex_;  // found once: the first use makes it
 };
 
 }  // namespace qev

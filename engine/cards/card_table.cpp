@@ -141,6 +141,10 @@ void buildIntervals(const std::vector<CardRange> &ranges, std::vector<int32_t> *
   std::vector<uint32_t> open;
   auto later = [](uint32_t a, uint32_t b) { return a > b; };
   size_t next = 0;
+  // Every BIN lies in an interval: the first, of no group, runs up to the
+  // first range.
+  starts->push_back(INT32_MIN);
+  groupOf->push_back(kNoGroup);
   for (const int64_t at : ends) {
     if (at > INT32_MAX) break;  // beyond every BIN
     while (next < byFrom.size() && ranges[byFrom[next]].from <= at) {
@@ -152,24 +156,36 @@ void buildIntervals(const std::vector<CardRange> &ranges, std::vector<int32_t> *
       open.pop_back();
     }
     const int32_t group = open.empty() ? kNoGroup : static_cast<int32_t>(ranges[open.front()].group);
-    if (!groupOf->empty() && groupOf->back() == group) continue;  // the same answer goes on
+    if (groupOf->back() == group) continue;  // the same answer goes on
+    if (starts->back() == at) {  // the first range begins at the least BIN
+      groupOf->back() = group;
+      continue;
+    }
     starts->push_back(static_cast<int32_t>(at));
     groupOf->push_back(group);
   }
 }
 
+// BINs from 0 to 999,999 (six digits) are first narrowed by their
+// thousands: the interval that holds the first BIN of each thousand.
+constexpr int32_t kBinsABucket = 1000;
+constexpr int32_t kBuckets = 1000;
+
+}  // namespace
+
 // The table decoded once in the snapshot, from the position its header
 // gives.  A table too large to keep (or one that changes between the
 // counting and the filling walk), and one whose first word says there is no
 // table, are read from the file instead.
-struct CardRows : Derived {
+struct CardTable : Derived {
   int64_t offset;
   bool present = false;  // its first word is the first card type
   bool scanFile = false;
   std::vector<CardGroup> groups;
   std::vector<int32_t> starts, groupOf;
+  uint32_t bucketFirst[kBuckets + 1];
 
-  explicit CardRows(const datasetType &set) : offset(tableOffset(&set)) {
+  explicit CardTable(const datasetType &set) : offset(tableOffset(&set)) {
     decodes.fetch_add(1, std::memory_order_relaxed);
     present = firstWordIsFirstType(set.bacsiHandle, offset);
     if (!present) return;  // no table: nothing is looked up in it
@@ -188,26 +204,40 @@ struct CardRows : Derived {
       return;
     }
     buildIntervals(ranges, &starts, &groupOf);
+    for (int32_t b = 0; b <= kBuckets; ++b) bucketFirst[b] = intervalOf(b * kBinsABucket, 0, starts.size());
   }
 
-  // The group that decides `bin`, or null.
-  const CardGroup *groupOfBin(int32_t bin) const {
-    // The last start at or below bin, by a search without branches on the data.
-    const int32_t *base = starts.data();
-    size_t n = starts.size();
-    if (n == 0 || bin < base[0]) return nullptr;
+  // The interval that holds `bin`, searched among [first, end) (which holds
+  // it), by a search without branches on the data.
+  uint32_t intervalOf(int32_t bin, size_t first, size_t end) const {
+    const int32_t *base = starts.data() + first;
+    size_t n = end - first;
     while (n > 1) {
       const size_t half = n / 2;
       base = base[half] <= bin ? base + half : base;
       n -= half;
     }
-    const int32_t g = groupOf[static_cast<size_t>(base - starts.data())];
+    return static_cast<uint32_t>(base - starts.data());
+  }
+
+  // The group that decides `bin`, or null.
+  const CardGroup *groupOfBin(int32_t bin) const {
+    uint32_t i;
+    if (bin >= 0 && bin < kBuckets * kBinsABucket) {
+      const int32_t b = bin / kBinsABucket;
+      i = intervalOf(bin, bucketFirst[b], bucketFirst[b + 1] + 1);
+    } else {
+      i = intervalOf(bin, 0, starts.size());
+    }
+    const int32_t g = groupOf[i];
     return g == kNoGroup ? nullptr : &groups[static_cast<size_t>(g)];
   }
 };
 
-const CardRows *decoded(const datasetType *set, int64_t offset) {
-  const CardRows *t = derivedPart<CardRows>(set, DerivedPart::CardTable);
+namespace {
+
+const CardTable *decoded(const datasetType *set, int64_t offset) {
+  const CardTable *t = derivedPart<CardTable>(set, DerivedPart::CardTable);
   return t && t->present && !t->scanFile && t->offset == offset ? t : nullptr;
 }
 
@@ -223,7 +253,7 @@ bool cardTablePresent(const datasetType *set) {
 bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group) {
   if (!set || set->validationBINRanges < kNoCardTableBelow) return false;
   const int64_t offset = tableOffset(set);
-  const CardRows *table = switchedOn(tuning.cardIntervals) ? decoded(set, offset) : nullptr;
+  const CardTable *table = switchedOn(tuning.cardIntervals) ? decoded(set, offset) : nullptr;
   if (table) {
     const CardGroup *g = table->groupOfBin(bin);
     if (g) *group = *g;
@@ -236,6 +266,13 @@ bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group) {
   if (match.found) *group = match.current;
   return match.found;
 }
+
+const CardTable *keptCardTable(const datasetType *set) {
+  if (!set || set->validationBINRanges < kNoCardTableBelow || !switchedOn(tuning.cardIntervals)) return nullptr;
+  return decoded(set, tableOffset(set));
+}
+
+const CardGroup *keptCardGroup(const CardTable *table, int32_t bin) { return table->groupOfBin(bin); }
 
 unsigned long cardTableDecodes() { return decodes.load(std::memory_order_relaxed); }
 

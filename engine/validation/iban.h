@@ -27,13 +27,18 @@ long findIbanRecord(const char *iban, ibanData *ibanRec, const tlsType *tls);
 
 // ---- The kept country table ------------------------------------------------------
 
-// The classes of the characters of an IBAN, as bits: a format position
-// allows the classes of its bits (letters or digits, capitals, digits, any).
-constexpr uint8_t kIbanDigitBit = 1;
-constexpr uint8_t kIbanCapitalBit = 2;
-constexpr uint8_t kIbanSmallBit = 4;
-constexpr uint8_t kIbanOtherBit = 8;
-constexpr int kMaxIbanLength = 128;  // ibanLen is a signed byte
+constexpr int kMaxIbanLength = 127;  // ibanLen is a signed byte
+constexpr int kIbanFormatWords = (kMaxIbanLength + 7) / 8;
+
+// The classes a row's format allows at the positions of one 8-byte word of
+// the compact form: in each of the three, the high bit of a byte is set
+// where its position allows only that class.  A position that allows any
+// character, and the first four, are in none.
+struct IbanFormatWord {
+  uint64_t onlyDigits;
+  uint64_t onlyCapitals;
+  uint64_t onlyLettersOrDigits;
+};
 
 // A country row with its format laid out by position.
 struct IbanCountryRow {
@@ -41,7 +46,8 @@ struct IbanCountryRow {
   uint8_t nameLength;  // characters of countryName a caller is given
   bool home;           // GB or IE, either case: the account's own validation follows
   bool formatFits;     // the elements fill ibanLen exactly; no IBAN matches a row without
-  uint8_t allowed[kMaxIbanLength];  // from position 4: the classes allowed there
+  uint8_t words;       // the words the row's length spans
+  IbanFormatWord format[kIbanFormatWords];
 };
 
 // The country table of a snapshot, decoded and kept (iban_table.cpp).

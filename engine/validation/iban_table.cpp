@@ -101,17 +101,6 @@ uint16_t codeKey(char a, char b) {
   return static_cast<uint16_t>(byteOf(toUpperChar(a)) << 8 | byteOf(toUpperChar(b)));
 }
 
-// The classes of a format element, as the bits of kIbanCharClass that may
-// stand in its place.
-uint8_t allowedBits(int formatType) {
-  switch (formatType) {
-    case 0: return kIbanDigitBit | kIbanCapitalBit | kIbanSmallBit;
-    case 1: return kIbanCapitalBit;
-    case 2: return kIbanDigitBit;
-    default: return kIbanDigitBit | kIbanCapitalBit | kIbanSmallBit | kIbanOtherBit;
-  }
-}
-
 // Lays the row's format out by position.  The elements fill the IBAN only
 // when none is negative and they end exactly at its length; no IBAN matches
 // any other.
@@ -122,6 +111,8 @@ IbanCountryRow compiledRow(const IbanRow &row) {
   c.nameLength = static_cast<uint8_t>(strnlen(row.data.countryName, row.nameLength));
   c.home = (toUpperChar(row.data.countryCode[0]) == 'G' && toUpperChar(row.data.countryCode[1]) == 'B') ||
            (toUpperChar(row.data.countryCode[0]) == 'I' && toUpperChar(row.data.countryCode[1]) == 'E');
+  // Byte by byte first, 0x80 where a position allows only the class.
+  uint8_t digits[kIbanFormatWords * 8] = {}, capitals[kIbanFormatWords * 8] = {}, lettersOrDigits[kIbanFormatWords * 8] = {};
   const int length = row.data.ibanLen;
   bool fits = length >= 4;
   int pos = 4;
@@ -131,10 +122,22 @@ IbanCountryRow compiledRow(const IbanRow &row) {
       fits = false;
       break;
     }
-    std::memset(c.allowed + pos, allowedBits(row.data.formatType[e]), static_cast<size_t>(n));
+    uint8_t *only = row.data.formatType[e] == 0   ? lettersOrDigits
+                    : row.data.formatType[e] == 1 ? capitals
+                    : row.data.formatType[e] == 2 ? digits
+                                                  : nullptr;  // any character
+    if (only) std::memset(only + pos, 0x80, static_cast<size_t>(n));
     pos += n;
   }
   c.formatFits = fits && pos == length;
+  if (c.formatFits) {
+    c.words = static_cast<uint8_t>((length + 7) / 8);
+    for (int w = 0; w < c.words; ++w) {
+      std::memcpy(&c.format[w].onlyDigits, digits + 8 * w, 8);
+      std::memcpy(&c.format[w].onlyCapitals, capitals + 8 * w, 8);
+      std::memcpy(&c.format[w].onlyLettersOrDigits, lettersOrDigits + 8 * w, 8);
+    }
+  }
   return c;
 }
 

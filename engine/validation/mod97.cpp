@@ -147,31 +147,44 @@ uint64_t eightDigitsValue(uint64_t w) {
 long compactIbanChecksum(const char *compact, size_t length, size_t front) {
   if (length > static_cast<size_t>(kIbanTextMax)) return -1;
   if (front > length) front = length;
-  // The rearranged text read from its right end: the front characters, then
-  // the rest, each adding its value at the place of its digits; eight digits
-  // at a time where they are all digits.  Only sums depend on each other
-  // from one step to the next.
+  // The rearranged text read from its right end, in pieces: each piece's
+  // number (its characters' values written one after the other) is added at
+  // the place of its last digit.  The front characters come last in the
+  // text; the rest goes eight digits at a time where they are all digits,
+  // otherwise seven characters at most (fourteen digits) at a time.  The
+  // pieces of 255 characters at most sum within 64 bits.
   uint64_t sum = 0;
   uint32_t place = 0, leastValue = 0xFF;
-  auto add = [&](char c) {
-    const uint32_t e = kCompact.valuePlusOne[byteOf(c)];
-    leastValue = e < leastValue ? e : leastValue;
-    sum += (e - 1) * kCompact.powerOfTen[place];
-    place += 1 + (e > 10);
+  auto addPiece = [&](const char *from, const char *to) {
+    uint64_t value = 0;
+    uint32_t digits = 0;
+    for (; from < to; ++from) {
+      const uint32_t e = kCompact.valuePlusOne[byteOf(*from)];
+      leastValue = e < leastValue ? e : leastValue;
+      const bool letter = e > 10;
+      value = value * (letter ? 100 : 10) + (e - 1);
+      digits += 1 + letter;
+    }
+    sum += value * kCompact.powerOfTen[place];  // below 10^16
+    place += digits;
   };
-  for (size_t i = front; i-- > 0;) add(compact[i]);
+  addPiece(compact, compact + front);
   size_t end = length;
-  if (kLittleEndian) {
-    while (end >= front + 8) {
+  while (end > front) {
+    if (kLittleEndian && end >= front + 8) {
       uint64_t w;
       std::memcpy(&w, compact + end - 8, 8);
-      if (!eightDigits(w)) break;
-      sum += eightDigitsValue(w) * kCompact.powerOfTen[place];
-      place += 8;
-      end -= 8;
+      if (eightDigits(w)) {
+        sum += eightDigitsValue(w) * kCompact.powerOfTen[place];  // below 10^10
+        place += 8;
+        end -= 8;
+        continue;
+      }
     }
+    const size_t piece = end - front < 7 ? end - front : 7;
+    addPiece(compact + end - piece, compact + end);
+    end -= piece;
   }
-  while (end > front) add(compact[--end]);
   return leastValue == 0 ? -1 : static_cast<long>(sum % kModulus);
 }
 

@@ -21,6 +21,12 @@ namespace qev {
 
 namespace {
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndian = true;
+#else
+constexpr bool kLittleEndian = false;
+#endif
+
 constexpr size_t kCallerText = 255;  // the callers' buffers hold 255 characters and a NUL
 constexpr size_t kIbanSortChars = 8;
 constexpr size_t kIbanAccountChars = 12;
@@ -31,18 +37,31 @@ constexpr int kLetterOrDigitClass = 0;
 constexpr int kCapitalLetterClass = 1;
 constexpr int kDigitClass = 2;
 
-// `len` characters of `compact` from `start`, at most `max` of them, into
-// `out`; empty when start is 0 or the part lies outside the text.  Returns
-// the part's length.
-size_t ibanPart(const char *compact, size_t compactLen, long start, long len, size_t max, char *out) {
-  out[0] = '\0';
-  if (start <= 0 || len <= 0 || static_cast<size_t>(start) >= compactLen) return 0;
-  size_t n = static_cast<size_t>(len);
-  if (n > compactLen - static_cast<size_t>(start)) n = compactLen - static_cast<size_t>(start);
-  if (n > max) n = max;
-  std::memcpy(out, compact + start, n);
-  out[n] = '\0';
-  return n;
+// A part of the compact form: `n` characters from `at`; n is 0 when it is
+// empty.
+struct Part {
+  size_t at = 0, n = 0;
+};
+
+// `len` characters of the compact form from `start`, at most `max` of
+// them; empty when start is 0 or the part lies outside the text.
+Part ibanPart(size_t compactLen, long start, long len, size_t max) {
+  Part p;
+  if (start <= 0 || len <= 0 || static_cast<size_t>(start) >= compactLen) return p;
+  p.at = static_cast<size_t>(start);
+  p.n = static_cast<size_t>(len);
+  if (p.n > compactLen - p.at) p.n = compactLen - p.at;
+  if (p.n > max) p.n = max;
+  return p;
+}
+
+// Whether the caller's text, as the comparison reads it, occurs within the
+// part.
+bool occursIn(const char *compact, Part part, const char *given) {
+  char text[kAccountTextSize];
+  std::memcpy(text, compact + part.at, part.n);
+  text[part.n] = '\0';
+  return std::strstr(text, given) != nullptr;
 }
 
 bool inClass(char c, int type) {
@@ -81,25 +100,29 @@ bool matchesFormat(const char *compact, size_t len, const ibanData &rec) {
   return pos == len;
 }
 
-// Each byte's class as the bits of a laid-out format.
-struct ClassBits {
-  uint8_t of[256];
-  constexpr ClassBits() : of() {
-    for (int c = 0; c < 256; ++c) of[c] = kIbanOtherBit;
-    for (int d = 0; d < 10; ++d) of['0' + d] = kIbanDigitBit;
-    for (int l = 0; l < 26; ++l) {
-      of['A' + l] = kIbanCapitalBit;
-      of['a' + l] = kIbanSmallBit;
-    }
-  }
-};
-constexpr ClassBits kClassBits;
+// The high bit of each byte of w that is below 128 and from lo to hi.
+uint64_t bytesWithin(uint64_t w, unsigned lo, unsigned hi) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t low = w & ~kHigh;  // no sum below carries out of its byte
+  return (low + (0x80 - lo) * kOnes) & ~(low + (0x7F - hi) * kOnes) & ~w & kHigh;
+}
 
-// matchesFormat over a laid-out row.
+// matchesFormat over a laid-out row, a word of the compact form at a time
+// (`compact` holds the row's words: its bytes after `len` are of no
+// matter).
 bool matchesRow(const char *compact, size_t len, const IbanCountryRow &row) {
   if (!row.formatFits || len != static_cast<size_t>(row.data.ibanLen) || !countryAndCheckDigits(compact)) return false;
-  unsigned refused = 0;
-  for (size_t p = 4; p < len; ++p) refused |= kClassBits.of[byteOf(compact[p])] & ~row.allowed[p];
+  uint64_t refused = 0;
+  for (int i = 0; i < row.words; ++i) {
+    uint64_t w;
+    std::memcpy(&w, compact + 8 * i, 8);
+    const IbanFormatWord &f = row.format[i];
+    const uint64_t digits = bytesWithin(w, '0', '9');
+    refused |= f.onlyDigits & ~digits;
+    // Most words hold digits only; the others ask for the letters too.
+    if (f.onlyCapitals) refused |= f.onlyCapitals & ~bytesWithin(w, 'A', 'Z');
+    if (f.onlyLettersOrDigits) refused |= f.onlyLettersOrDigits & ~(digits | bytesWithin(w | 0x2020202020202020ull, 'a', 'z'));
+  }
   return refused == 0;
 }
 
@@ -124,12 +147,31 @@ void callerSortCode(const char *sortCode, char *out) {
 }
 
 // `width` spaces over the start of dest, which is empty or begins with a
-// space, with the `n` characters of `part` (n at most width) over their
-// start; a shorter text is ended after them.
-void fillFromIban(char *dest, size_t width, const char *part, size_t n) {
+// space, with the part (at most width characters) over their start; a
+// shorter text is ended after them.
+// (`compact` holds at least `width` characters from the part's start.)
+void fillFromIban(char *dest, size_t width, const char *compact, Part part) {
   const size_t had = dest[0] ? strnlen(dest, width) : 0;
-  std::memset(dest, ' ', width);
-  std::memcpy(dest, part, n);
+  if (kLittleEndian && (width == 8 || width == 12)) {
+    // Eight (and four) bytes at a time, those after the part made spaces.
+    auto blend = [](uint64_t w, size_t keep) {
+      const uint64_t kept = keep >= 8 ? ~0ull : (uint64_t{1} << (8 * keep)) - 1;
+      return (w & kept) | (0x2020202020202020ull & ~kept);
+    };
+    uint64_t w;
+    std::memcpy(&w, compact + part.at, 8);
+    w = blend(w, part.n);
+    std::memcpy(dest, &w, 8);
+    if (width == 12) {
+      uint32_t tail;
+      std::memcpy(&tail, compact + part.at + 8, 4);
+      const uint32_t t = static_cast<uint32_t>(blend(tail, part.n > 8 ? part.n - 8 : 0));
+      std::memcpy(dest + 8, &t, 4);
+    }
+  } else {
+    std::memset(dest, ' ', width);
+    std::memcpy(dest, compact + part.at, part.n);
+  }
   if (had < width) dest[width] = '\0';
 }
 
@@ -169,8 +211,8 @@ void writeGrouped(const char *compact, size_t len, char *iban) {
     std::memcpy(iban + out, compact + i, 4);
     iban[out + 4] = ' ';
   }
-  std::memcpy(iban + out, compact + i, len - i);
-  iban[out + len - i] = '\0';
+  for (; i < len; ++i) iban[out++] = compact[i];
+  iban[out] = '\0';
 }
 
 // A space among the second to fourth characters ("GB 82 WEST ..."): the
@@ -178,10 +220,8 @@ void writeGrouped(const char *compact, size_t len, char *iban) {
 // read from the IBAN without its spaces, as they are everywhere after the
 // fourth character; a leading space is the caller's to trim.
 bool spaceInCountryAndCheck(const char *iban) {
-  if (iban[0] == ' ') return false;
-  for (size_t i = 1; i < 4 && iban[i]; ++i)
-    if (iban[i] == ' ') return true;
-  return false;
+  if (iban[0] == ' ' || !iban[0]) return false;
+  return iban[1] == ' ' || (iban[1] && (iban[2] == ' ' || (iban[2] && iban[3] == ' ')));
 }
 
 bool isHomeCountry(const char *code) {
@@ -204,9 +244,9 @@ long checkSuppliedIban(const tlsType *S, char *sortCode, char *accountNo, long *
                        long *needRollNumber, char *iban, char *countryName, bool *answered) {
   *answered = false;
   const size_t textLength = strnlen(iban, kCallerText);
-  char compact[kAccountTextSize];
+  char compact[kAccountTextSize + 8];  // and a word of zeros after it
   const size_t len = compactForm(iban, textLength, compact);
-  compact[len] = '\0';
+  std::memset(compact + len, 0, 8);
   const bool fromCompact = spaceInCountryAndCheck(iban);
   const char *checked = fromCompact ? compact : iban;
 
@@ -243,31 +283,31 @@ long checkSuppliedIban(const tlsType *S, char *sortCode, char *accountNo, long *
   }
   const ibanData &rec = *row.data;
 
-  char sortPart[kAccountTextSize], accountPart[kAccountTextSize];
-  const size_t sortLength = ibanPart(compact, len, rec.sortStart, rec.sortLen, kIbanSortChars, sortPart);
-  const size_t accountLength = ibanPart(compact, len, rec.accountStart, rec.accountLen, kIbanAccountChars, accountPart);
+  const Part sortPart = ibanPart(len, rec.sortStart, rec.sortLen, kIbanSortChars);
+  const Part accountPart = ibanPart(len, rec.accountStart, rec.accountLen, kIbanAccountChars);
 
   char given[kAccountTextSize];
-  if (sortCode && sortCode[0] != ' ' && sortCode[0] && sortPart[0]) {
+  if (sortCode && sortCode[0] != ' ' && sortCode[0] && sortPart.n) {
     callerSortCode(sortCode, given);
-    if (!std::strstr(sortPart, given)) return QEV_ERR_IBAN_MISMATCH;
+    if (!occursIn(compact, sortPart, given)) return QEV_ERR_IBAN_MISMATCH;
   }
-  if (accountNo && accountNo[0] != ' ' && accountNo[0] && accountPart[0]) {
+  if (accountNo && accountNo[0] != ' ' && accountNo[0] && accountPart.n) {
     callerText(accountNo, kIbanAccountChars, given);
-    if (!std::strstr(accountPart, given)) return QEV_ERR_IBAN_MISMATCH;
+    if (!occursIn(compact, accountPart, given)) return QEV_ERR_IBAN_MISMATCH;
   }
-  if (sortCode && (!sortCode[0] || sortCode[0] == ' ')) fillFromIban(sortCode, kIbanSortChars, sortPart, sortLength);
-  if (accountNo && (!accountNo[0] || accountNo[0] == ' '))
-    fillFromIban(accountNo, kIbanAccountChars, accountPart, accountLength);
+  if (sortCode && (!sortCode[0] || sortCode[0] == ' ')) fillFromIban(sortCode, kIbanSortChars, compact, sortPart);
+  if (accountNo && (!accountNo[0] || accountNo[0] == ' ')) fillFromIban(accountNo, kIbanAccountChars, compact, accountPart);
 
   // The pattern held, so the text is the row's length, at most 127
   // characters: with 31 spaces it fits the caller's buffer.
   writeGrouped(compact, len, iban);
 
-  if (rec.typeStart > 0) {
-    char typePart[kAccountTextSize];
-    ibanPart(compact, len, rec.typeStart, rec.typeLen, kAccountTextSize - 1, typePart);
-    *typeOfAccountCode = typePart[0] ? std::atol(typePart) : 0;
+  const Part typePart = ibanPart(len, rec.typeStart, rec.typeLen, kAccountTextSize - 1);
+  if (typePart.n) {
+    char type[kAccountTextSize];
+    std::memcpy(type, compact + typePart.at, typePart.n);
+    type[typePart.n] = '\0';
+    *typeOfAccountCode = std::atol(type);
   } else {
     *typeOfAccountCode = 0;
   }
