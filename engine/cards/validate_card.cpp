@@ -48,12 +48,6 @@ int32_t binOf(const char *number, size_t n) {
   return negative ? -value : value;
 }
 
-}  // namespace
-
-int32_t cardBIN(const char *number) { return number ? binOf(number, strnlen(number, kBINChars)) : 0; }
-
-namespace {
-
 // The expiry text's first five characters, trimmed: false (-15) unless it
 // reads as a date, which goes to *expiry; true with *given false when the
 // text is empty.
@@ -93,6 +87,8 @@ int32_t binOfNumber(const char *number, size_t length) {
 }
 
 }  // namespace
+
+int32_t cardBIN(const char *number) { return number ? binOfNumber(number, strnlen(number, kBINChars)) : 0; }
 
 long validateCard(tlsType *S, long revisionID, const char *cNumber, const char *eDate) {
   // While blocked the frame has tried one load; card validation tries once more.
