@@ -19,7 +19,7 @@ class EngineLock {
   EngineLock &operator=(const EngineLock &) = delete;
 
  private:
-  pthread_mutex_t *mutex_;
+  pthread_mutex_t *mutex_;  // found once: the first use makes it
 };
 
 }  // namespace qev

@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "local_date_cache.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -56,12 +58,22 @@ int64_t posixWallClockMicros() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-LocalDate posixToday() {
-  const time_t now = ::time(nullptr);
+// The local date at `now`, UTC's when the local one cannot be had.
+bool posixLocalDay(int64_t now, LocalDay *day) {
+  const time_t t = static_cast<time_t>(now);
+  if (static_cast<int64_t>(t) != now) return false;
   struct tm local;
-  if (!::localtime_r(&now, &local) && !::gmtime_r(&now, &local)) return LocalDate{1970, 1, 1};
-  return LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  if (!::localtime_r(&t, &local) && !::gmtime_r(&t, &local)) return false;
+  day->date = LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const int64_t intoDay = int64_t{local.tm_hour} * 3600 + local.tm_min * 60 + local.tm_sec;
+  day->secondsToMidnight = 86400 - intoDay;  // a leap second ends the day a second early
+  return true;
 }
+
+// The date changes at most once a day; the clock is read on every call.
+LocalDateCache posixDates;
+
+LocalDate posixToday() { return posixDates.at(static_cast<int64_t>(::time(nullptr)), posixLocalDay, LocalDate{1970, 1, 1}); }
 
 void posixReadPastEnd(const qevDataFile *, int64_t, size_t) {}
 

@@ -66,7 +66,9 @@ struct Platform {
   // ---- The clock ---------------------------------------------------------------
   // Microseconds since 1970 by the system's wall clock.
   int64_t (*wallClockMicros)();
-  // Today's date in the local time zone (card expiry reads it).
+  // Today's date in the local time zone (card expiry reads it on every
+  // call).  The POSIX table's reads the clock each time and converts it to
+  // a date at most once a minute (local_date_cache.h).
   LocalDate (*today)();
 
   // ---- Reads of the mapped data files ----------------------------------------

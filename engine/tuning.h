@@ -32,6 +32,16 @@ struct Tuning {
   // record, rather than decoded and put in display capitals (it needs
   // searchIndex on too).
   std::atomic<bool> presentFromIndex{true};
+  // A new request of the process-wide state whose frame would change
+  // nothing but the options skips the frame's other steps.
+  std::atomic<bool> frameShortcut{true};
+  // A card's range found by a binary search of the table's elementary
+  // intervals, rather than by a scan of its ranges in file order.
+  std::atomic<bool> cardIntervals{true};
+  // A supplied IBAN checked against the country rows kept laid out by
+  // position, its check number taken over its compact form, rather than
+  // against the row read from the file with the text's own check number.
+  std::atomic<bool> ibanRows{true};
 };
 
 extern Tuning tuning;

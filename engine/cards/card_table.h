@@ -37,6 +37,18 @@ bool cardTablePresent(const datasetType *set);
 // more than nine lengths.
 bool findCardRange(const datasetType *set, int32_t bin, CardGroup *group);
 
+// The table of `set` decoded and kept in its snapshot, when it has one that
+// begins as a table must; null otherwise (no table, a data set record
+// without a snapshot, a table too large to keep, the switch
+// tuning.cardIntervals off): cardTablePresent and findCardRange then read
+// the file.
+struct CardTable;
+const CardTable *keptCardTable(const datasetType *set);
+
+// findCardRange over a kept table: the group of the first range, in file
+// order, that holds `bin`; null when none does.
+const CardGroup *keptCardGroup(const CardTable *table, int32_t bin);
+
 // A statistic of the engine, not exported: how many times a table was
 // decoded into the cache.
 unsigned long cardTableDecodes();

@@ -4,6 +4,7 @@
 #ifndef QEV_CARDS_CARDS_H
 #define QEV_CARDS_CARDS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "qevbank.h"
@@ -33,8 +34,24 @@ struct CardDate {
 // place the expiry rules read it.
 CardDate cardToday();
 
-// Checks a cut and trimmed, non-empty expiry text of at most five characters
-// against `today`: 0, -15 (invalid, also for a longer text) or -16 (expired).
+// An expiry date as the text gives it: month 1 to 12, two-digit year.
+struct ExpiryDate {
+  int month;
+  int year;
+};
+
+// Reads a cut and trimmed, non-empty expiry text of `length` characters:
+// the month before the first "/" and the year after it, each trimmed of
+// spaces and all digits (an empty year reads as 0).  False when it is not
+// such a date (-15).
+bool readExpiry(const char *text, size_t length, ExpiryDate *date);
+
+// A read expiry date against `today`: 0, -15 (too far ahead) or -16 (expired).
+long expiryAgainst(ExpiryDate expiry, CardDate today);
+
+// Checks a cut and trimmed, non-empty expiry text against `today`: 0, -15
+// (invalid, also when the text before or after the "/" is longer than a
+// whole expiry text) or -16 (expired).
 long checkExpiry(const char *expiry, CardDate today);
 
 // The number formed by the first six characters of `number`, read as the C
@@ -49,6 +66,8 @@ void replaceTestNumberPrefix(char *number);
 // 1 when every character is a digit and the Luhn sum is a multiple of 10
 // (the empty text passes); 0 otherwise, and for null.
 long luhnCheck(const char *cardNumber);
+// The same over the n characters at `digits`.
+long luhnCheck(const char *digits, size_t n);
 
 long validateCard(tlsType *S, long revisionID, const char *cNumber, const char *eDate);
 long validCard(tlsType *S, const char *cNumber, const char *eDate, long issueNo);

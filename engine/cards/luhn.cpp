@@ -1,4 +1,5 @@
 // The Luhn check-digit test.
+#include <cstdint>
 #include <cstring>
 
 #include "../text/chars.h"
@@ -6,21 +7,56 @@
 
 namespace qev {
 
-long luhnCheck(const char *cardNumber) {
-  if (!cardNumber) return 0;
-  const size_t n = std::strlen(cardNumber);
-  unsigned long sum = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (!isDigit(cardNumber[i])) return 0;
-    unsigned digit = static_cast<unsigned>(byteOf(cardNumber[i]) - '0');
-    // Every second digit counted from the right is doubled; the rightmost is not.
-    if ((n - 1 - i) % 2 == 1) {
-      digit *= 2;
-      if (digit > 9) digit -= 9;
+namespace {
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndian = true;
+#else
+constexpr bool kLittleEndian = false;
+#endif
+
+// Whether the eight bytes of w are all decimal digits.
+bool eightDigits(uint64_t w) {
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+  return (w & kHigh) == kThrees && ((w + 0x0606060606060606ull) & kHigh) == kThrees;
+}
+
+// The sum of the bytes of x, when it is below 256.
+uint32_t byteSum(uint64_t x) { return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56); }
+
+constexpr unsigned char kDoubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+
+}  // namespace
+
+long luhnCheck(const char *digits, size_t n) {
+  // Every second digit counted from the right is doubled (the rightmost is
+  // not), and a doubled value above 9 loses 9.  Eight digits at a time from
+  // the right: in each word the digits at even bytes are the doubled ones.
+  uint32_t sum = 0;
+  size_t end = n;
+  if (kLittleEndian) {
+    for (; end >= 8; end -= 8) {
+      uint64_t w;
+      std::memcpy(&w, digits + end - 8, 8);
+      if (!eightDigits(w)) return 0;
+      const uint64_t values = w & 0x0F0F0F0F0F0F0F0Full;
+      const uint64_t doubled = values & 0x00FF00FF00FF00FFull;
+      const uint64_t aboveFour = ((doubled + 0x7B7B7B7B7B7B7B7Bull) >> 7) & 0x0101010101010101ull;
+      sum += byteSum(values + doubled) - 9 * byteSum(aboveFour);
     }
-    sum += digit;
+  }
+  for (size_t i = 0; i < end; ++i) {
+    const unsigned digit = static_cast<unsigned>(byteOf(digits[i])) - '0';
+    if (digit > 9) return 0;
+    // Counted from the right end of the whole number.
+    sum += (n - 1 - i) % 2 == 1 ? kDoubled[digit] : digit;
   }
   return sum % 10 == 0 ? 1 : 0;
+}
+
+long luhnCheck(const char *cardNumber) {
+  if (!cardNumber) return 0;
+  return luhnCheck(cardNumber, std::strlen(cardNumber));
 }
 
 }  // namespace qev

@@ -4,21 +4,12 @@
 
 #include "../core/engine_state.h"
 #include "../text/chars.h"
-#include "../text/primitives.h"
 #include "card_table.h"
 #include "cards.h"
 
 namespace qev {
 
 namespace {
-
-// Copies at most `n` characters of `src` (null reads as empty) into `dest`,
-// which holds n + 1.
-void copyCut(char *dest, const char *src, size_t n) {
-  const size_t len = src ? strnlen(src, n) : 0;
-  if (len) std::memcpy(dest, src, len);
-  dest[len] = '\0';
-}
 
 struct TestPrefix {
   char selector[3];
@@ -44,52 +35,106 @@ void replaceTestNumberPrefix(char *number) {
     }
 }
 
-int32_t cardBIN(const char *number) {
-  char six[kBINChars + 1];
-  copyCut(six, number, kBINChars);
-  const char *p = six;
-  while (isCSpace(*p)) ++p;
+namespace {
+
+// The BIN of the n characters at `number` (n at most six).
+int32_t binOf(const char *number, size_t n) {
+  size_t i = 0;
+  while (i < n && isCSpace(number[i])) ++i;
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (i < n && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
   int32_t value = 0;  // at most six digits
-  for (; isDigit(*p); ++p) value = value * 10 + (byteOf(*p) - '0');
+  for (; i < n && isDigit(number[i]); ++i) value = value * 10 + (byteOf(number[i]) - '0');
   return negative ? -value : value;
 }
+
+// The expiry text's first five characters, trimmed: false (-15) unless it
+// reads as a date, which goes to *expiry; true with *given false when the
+// text is empty.
+bool readCutExpiry(const char *eDate, bool *given, ExpiryDate *expiry) {
+  *given = false;
+  if (!eDate) return true;
+  const char *begin = eDate, *end = eDate + strnlen(eDate, kExpiryChars);
+  while (begin < end && *begin == ' ') ++begin;
+  while (end > begin && end[-1] == ' ') --end;
+  if (begin == end) return true;
+  *given = true;
+  // The usual form, MM/YY, read at once.
+  if (end - begin == 5 && begin[2] == '/' && isDigit(begin[0]) && isDigit(begin[1]) && isDigit(begin[3]) &&
+      isDigit(begin[4])) {
+    const int month = (begin[0] - '0') * 10 + (begin[1] - '0');
+    expiry->month = month;
+    expiry->year = (begin[3] - '0') * 10 + (begin[4] - '0');
+    return month >= 1 && month <= 12;
+  }
+  return readExpiry(begin, static_cast<size_t>(end - begin), expiry);
+}
+
+// The BIN of the first six characters of a number of `length`: six digits
+// read at once, any other form as the C library reads it.
+int32_t binOfNumber(const char *number, size_t length) {
+  if (length >= kBINChars) {
+    int32_t value = 0;
+    bool digits = true;
+    for (int i = 0; i < kBINChars; ++i) {
+      const unsigned d = static_cast<unsigned>(byteOf(number[i])) - '0';
+      digits &= d <= 9;
+      value = value * 10 + static_cast<int32_t>(d);
+    }
+    if (digits) return value;
+  }
+  return binOf(number, length < kBINChars ? length : kBINChars);
+}
+
+}  // namespace
+
+int32_t cardBIN(const char *number) { return number ? binOfNumber(number, strnlen(number, kBINChars)) : 0; }
 
 long validateCard(tlsType *S, long revisionID, const char *cNumber, const char *eDate) {
   // While blocked the frame has tried one load; card validation tries once more.
   if (operationFrame(S, Request::New) != QEV_OK && operationFrame(S, Request::New) != QEV_OK)
     return QEV_ERR_OPENING_FILES;
   const datasetType *set = currentDataset(S);
-  if (!cardTablePresent(set)) return QEV_ERR_OPENING_FILES;
-
-  char number[kCardNumberChars + 1];
-  copyCut(number, cNumber, kCardNumberChars);
-  trim(number);
-  char expiry[kExpiryChars + 1];
-  copyCut(expiry, eDate, kExpiryChars);
-  trim(expiry);
+  const CardTable *kept = keptCardTable(set);
+  if (!kept && !cardTablePresent(set)) return QEV_ERR_OPENING_FILES;
 
   // The expiry date is examined before the number.
-  if (expiry[0]) {
-    const long r = checkExpiry(expiry, cardToday());
+  bool expiryGiven;
+  ExpiryDate expiry;
+  if (!readCutExpiry(eDate, &expiryGiven, &expiry)) return QEV_ERR_EXPIRY;
+  if (expiryGiven) {
+    const long r = expiryAgainst(expiry, cardToday());
     if (r != QEV_OK) return r;
   }
 
-  removeSpaces(number);
-  if (S->options.testNumbers) replaceTestNumberPrefix(number);
-  const size_t length = std::strlen(number);
-  const int32_t bin = cardBIN(number);
+  // The first 30 characters of the number, trimmed and without their
+  // spaces: every space goes.  A number without spaces is read where it is.
+  char number[kCardNumberChars + 1];
+  const size_t cut = cNumber ? strnlen(cNumber, kCardNumberChars) : 0;
+  const char *digits = cNumber;
+  size_t length = cut;
+  if (S->options.testNumbers || (cut && std::memchr(cNumber, ' ', cut))) {
+    length = 0;
+    for (size_t i = 0; i < cut; ++i) {
+      number[length] = cNumber[i];
+      length += cNumber[i] != ' ';
+    }
+    number[length] = '\0';
+    if (S->options.testNumbers) replaceTestNumberPrefix(number);
+    digits = number;
+  }
+  const int32_t bin = binOfNumber(digits, length);
   const bool noChecks = revisionID == kRevisionNoChecks;
 
-  if (!noChecks && !luhnCheck(number) && bin != kCheckDigitExemptBIN) return QEV_ERR_CARD_NUMBER;
+  if (!noChecks && !luhnCheck(digits, length) && bin != kCheckDigitExemptBIN) return QEV_ERR_CARD_NUMBER;
 
-  CardGroup group;
-  if (!findCardRange(set, bin, &group)) return QEV_ERR_CARD_TYPE;
+  CardGroup found;
+  const CardGroup *group = kept ? keptCardGroup(kept, bin) : findCardRange(set, bin, &found) ? &found : nullptr;
+  if (!group) return QEV_ERR_CARD_TYPE;
   // The first range that holds the BIN decides, whether or not the length fits.
-  if (noChecks) return group.cardType;
-  for (int i = 0; i < group.lengthCount; ++i)
-    if (group.lengths[i] == 0 || static_cast<size_t>(group.lengths[i]) == length) return group.cardType;
+  if (noChecks) return group->cardType;
+  for (int i = 0; i < group->lengthCount; ++i)
+    if (group->lengths[i] == 0 || static_cast<size_t>(group->lengths[i]) == length) return group->cardType;
   return QEV_ERR_CARD_NUMBER;
 }
 

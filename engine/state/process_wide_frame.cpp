@@ -3,11 +3,13 @@
 
 #include "../core/engine_state.h"
 #include "registry.h"
+#include "../tuning.h"
 
 namespace qev {
 
 long processWideFrame(tlsType *S, int kindValue) {
   const Request kind = static_cast<Request>(kindValue);
+  if (kind == Request::New && switchedOn(tuning.frameShortcut) && newRequestChangesNothing(S)) return QEV_OK;
   // A new request or a jump starts from the newest data set of the default
   // folder, whoever installed it.
   if (kind != Request::Continuing && dataLoaded == 1 && !dataBlocked) refreshStaleSlot(defaultSet);

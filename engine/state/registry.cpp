@@ -205,6 +205,22 @@ void syncProcessWideState() {
   S->set = statePinned && slot->snapshot != statePinned.get() ? &statePinned.get()->set : slot;
 }
 
+bool newRequestChangesNothing(tlsType *S) {
+  if (S != &UNIXtls || dataLoaded != 1 || dataBlocked || transaction == 1) return false;
+  const long slot = defaultSet;
+  if (slot < 0 || slot >= datasets || S->curDataset != slot) return false;
+  datasetType &d = dataset[slot];
+  const SlotFolder &f = slotFolders[slot];
+  if (!d.bacsHandle || !f.folder || S->datasetId != d.uniqueId || statePinned.get() != d.snapshot) return false;
+  if (!(folderStampNow(f.folder) == f.stamp)) return false;
+  // What the frame's steps write, each the same as before but the options.
+  d.lastUsed = static_cast<uint32_t>(GetTickCount());
+  S->frame = processWideFrame;
+  S->options = {testNumbers, returnValid, noRollValidation};
+  S->set = &d;
+  return true;
+}
+
 void pinStateToSlot(const tlsType *S) {
   if (S->curDataset < 0 || S->curDataset >= kMaxDatasets || !dataset[S->curDataset].bacsHandle) {
     statePinned = SnapshotRef();

@@ -74,6 +74,13 @@ inline long operationFrame(tlsType **S, Request kind) {
   return operationFrame(*S, kind);
 }
 
+// The frame of a new request when it would change nothing but the options:
+// the default data set loaded, its folder's stamp unchanged since it was
+// opened, and the state on it, with its identity, pinned to its snapshot,
+// outside a transaction.  Then it brings the options up to date and
+// returns true; otherwise it changes nothing and the whole frame runs.
+bool newRequestChangesNothing(tlsType *S);
+
 // Makes the process-wide state's later steps read the data set of its slot
 // as it is now (the start of a new request, a jump).
 void pinStateToSlot(const tlsType *S);

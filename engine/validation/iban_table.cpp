@@ -101,16 +101,64 @@ uint16_t codeKey(char a, char b) {
   return static_cast<uint16_t>(byteOf(toUpperChar(a)) << 8 | byteOf(toUpperChar(b)));
 }
 
+// Lays the row's format out by position.  The elements fill the IBAN only
+// when none is negative and they end exactly at its length; no IBAN matches
+// any other.
+IbanCountryRow compiledRow(const IbanRow &row) {
+  IbanCountryRow c;
+  std::memset(&c, 0, sizeof c);
+  c.data = row.data;
+  c.nameLength = static_cast<uint8_t>(strnlen(row.data.countryName, row.nameLength));
+  c.home = (toUpperChar(row.data.countryCode[0]) == 'G' && toUpperChar(row.data.countryCode[1]) == 'B') ||
+           (toUpperChar(row.data.countryCode[0]) == 'I' && toUpperChar(row.data.countryCode[1]) == 'E');
+  // Byte by byte first, 0x80 where a position allows only the class.
+  uint8_t digits[kIbanFormatWords * 8] = {}, capitals[kIbanFormatWords * 8] = {}, lettersOrDigits[kIbanFormatWords * 8] = {};
+  const int length = row.data.ibanLen;
+  bool fits = length >= 4;
+  int pos = 4;
+  for (int e = 0; e < row.formats && fits; ++e) {
+    const int n = row.data.formatLen[e];
+    if (n < 0 || pos + n > length) {
+      fits = false;
+      break;
+    }
+    uint8_t *only = row.data.formatType[e] == 0   ? lettersOrDigits
+                    : row.data.formatType[e] == 1 ? capitals
+                    : row.data.formatType[e] == 2 ? digits
+                                                  : nullptr;  // any character
+    if (only) std::memset(only + pos, 0x80, static_cast<size_t>(n));
+    pos += n;
+  }
+  c.formatFits = fits && pos == length;
+  if (c.formatFits) {
+    c.words = static_cast<uint8_t>((length + 7) / 8);
+    for (int w = 0; w < c.words; ++w) {
+      std::memcpy(&c.format[w].onlyDigits, digits + 8 * w, 8);
+      std::memcpy(&c.format[w].onlyCapitals, capitals + 8 * w, 8);
+      std::memcpy(&c.format[w].onlyLettersOrDigits, lettersOrDigits + 8 * w, 8);
+    }
+  }
+  return c;
+}
+
+constexpr uint16_t kNoRow = 0xFFFF;
+
+}  // namespace
+
 // The table decoded once in the snapshot, from the position the header
 // gives.
-struct IbanRows : Derived {
+struct IbanCountries : Derived {
   int64_t start = 0;  // where it was read from
   bool scanFile = false;
   std::vector<IbanRow> rows;
   // (code, first row with it), sorted by code.
   std::vector<std::pair<uint16_t, uint16_t>> byCode;
+  // The rows laid out for the checks, and the first row of each code of two
+  // letters (either case), by (first - 'A') * 26 + second - 'A'.
+  std::vector<IbanCountryRow> compiled;
+  uint16_t rowOfLetters[26 * 26];
 
-  explicit IbanRows(const datasetType &set) : start(static_cast<int64_t>(set.ibanCountry) - 1) {
+  explicit IbanCountries(const datasetType &set) : start(static_cast<int64_t>(set.ibanCountry) - 1) {
     int64_t pos = start;
     IbanRow row;
     while (readRow(set.bacsiHandle, &pos, &row)) {
@@ -127,16 +175,49 @@ struct IbanRows : Derived {
                      [](const std::pair<uint16_t, uint16_t> &x, const std::pair<uint16_t, uint16_t> &y) {
                        return x.first < y.first;
                      });
+    compiled.reserve(rows.size());
+    for (const IbanRow &r : rows) compiled.push_back(compiledRow(r));
+    for (uint16_t &r : rowOfLetters) r = kNoRow;
+    for (size_t i = byCode.size(); i-- > 0;) {  // from the end: the first row of a code stays
+      const int a = (byCode[i].first >> 8) - 'A', b = (byCode[i].first & 0xFF) - 'A';
+      if (a >= 0 && a < 26 && b >= 0 && b < 26) rowOfLetters[a * 26 + b] = byCode[i].second;
+    }
+  }
+
+  // The first row whose code is a, b ignoring case, or null.
+  const IbanCountryRow *rowOf(char a, char b) const {
+    const unsigned x = static_cast<unsigned>(byteOf(toUpperChar(a))) - 'A';
+    const unsigned y = static_cast<unsigned>(byteOf(toUpperChar(b))) - 'A';
+    if (x < 26 && y < 26) {
+      const uint16_t r = rowOfLetters[x * 26 + y];
+      return r == kNoRow ? nullptr : &compiled[r];
+    }
+    const uint16_t key = codeKey(a, b);
+    auto it = std::lower_bound(byCode.begin(), byCode.end(), key,
+                               [](const std::pair<uint16_t, uint16_t> &e, uint16_t k) { return e.first < k; });
+    return it != byCode.end() && it->first == key ? &compiled[it->second] : nullptr;
   }
 };
 
+namespace {
+
 // The decoded table when it was read from `start`, or null: read the file.
-const IbanRows *decoded(const datasetType *set, int64_t start) {
-  const IbanRows *t = derivedPart<IbanRows>(set, DerivedPart::IbanTable);
+const IbanCountries *decoded(const datasetType *set, int64_t start) {
+  const IbanCountries *t = derivedPart<IbanCountries>(set, DerivedPart::IbanTable);
   return t && !t->scanFile && t->start == start ? t : nullptr;
 }
 
 }  // namespace
+
+const IbanCountries *keptIbanCountries(const tlsType *S) {
+  const datasetType *set = S ? currentDataset(S) : nullptr;
+  if (!set || set->ibanCountry == 0) return nullptr;
+  return decoded(set, static_cast<int64_t>(set->ibanCountry) - 1);
+}
+
+const IbanCountryRow *keptIbanCountry(const IbanCountries *table, char a, char b) {
+  return a == '\0' ? nullptr : table->rowOf(a, b);
+}
 
 long findIbanRecord(const char *iban, ibanData *ibanRec, const tlsType *tls) {
   const datasetType *set = tls ? currentDataset(tls) : nullptr;
@@ -146,7 +227,7 @@ long findIbanRecord(const char *iban, ibanData *ibanRec, const tlsType *tls) {
   if (!ibanRec) ibanRec = &scratch;
   const int64_t start = static_cast<int64_t>(set->ibanCountry) - 1;
 
-  if (const IbanRows *table = decoded(set, start)) {
+  if (const IbanCountries *table = decoded(set, start)) {
     if (iban[0] != '\0') {
       const uint16_t key = codeKey(iban[0], iban[1]);
       auto it = std::lower_bound(table->byCode.begin(), table->byCode.end(), key,

@@ -101,6 +101,93 @@ long streamedChecksum(const char *iban, size_t len) {
 
 }  // namespace
 
+namespace {
+
+// For the check of a compact IBAN: each byte's value plus one (a digit 1 to
+// 10, a letter of either case 11 to 36), 0 for any other byte; and the
+// remainders of the powers of ten, for the place of each character's digits
+// counted from the right.
+struct CompactTables {
+  uint8_t valuePlusOne[256];
+  uint8_t powerOfTen[2 * kIbanTextMax + 2];
+  constexpr CompactTables() : valuePlusOne(), powerOfTen() {
+    for (int d = 0; d < 10; ++d) valuePlusOne['0' + d] = static_cast<uint8_t>(d + 1);
+    for (int l = 0; l < 26; ++l) {
+      valuePlusOne['A' + l] = static_cast<uint8_t>(11 + l);
+      valuePlusOne['a' + l] = static_cast<uint8_t>(11 + l);
+    }
+    int p = 1;
+    for (int k = 0; k < 2 * kIbanTextMax + 2; ++k, p = p * 10 % kModulus) powerOfTen[k] = static_cast<uint8_t>(p);
+  }
+};
+constexpr CompactTables kCompact;
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndian = true;
+#else
+constexpr bool kLittleEndian = false;
+#endif
+
+// Whether the eight bytes of w are all decimal digits.
+bool eightDigits(uint64_t w) {
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+  return (w & kHigh) == kThrees && ((w + 0x0606060606060606ull) & kHigh) == kThrees;
+}
+
+// The number the eight digits of w (its first byte first) write.
+uint64_t eightDigitsValue(uint64_t w) {
+  uint64_t v = w & 0x0F0F0F0F0F0F0F0Full;
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+}
+
+}  // namespace
+
+long compactIbanChecksum(const char *compact, size_t length, size_t front) {
+  if (length > static_cast<size_t>(kIbanTextMax)) return -1;
+  if (front > length) front = length;
+  // The rearranged text read from its right end, in pieces: each piece's
+  // number (its characters' values written one after the other) is added at
+  // the place of its last digit.  The front characters come last in the
+  // text; the rest goes eight digits at a time where they are all digits,
+  // otherwise seven characters at most (fourteen digits) at a time.  The
+  // pieces of 255 characters at most sum within 64 bits.
+  uint64_t sum = 0;
+  uint32_t place = 0, leastValue = 0xFF;
+  auto addPiece = [&](const char *from, const char *to) {
+    uint64_t value = 0;
+    uint32_t digits = 0;
+    for (; from < to; ++from) {
+      const uint32_t e = kCompact.valuePlusOne[byteOf(*from)];
+      leastValue = e < leastValue ? e : leastValue;
+      const bool letter = e > 10;
+      value = value * (letter ? 100 : 10) + (e - 1);
+      digits += 1 + letter;
+    }
+    sum += value * kCompact.powerOfTen[place];  // below 10^16
+    place += digits;
+  };
+  addPiece(compact, compact + front);
+  size_t end = length;
+  while (end > front) {
+    if (kLittleEndian && end >= front + 8) {
+      uint64_t w;
+      std::memcpy(&w, compact + end - 8, 8);
+      if (eightDigits(w)) {
+        sum += eightDigitsValue(w) * kCompact.powerOfTen[place];  // below 10^10
+        place += 8;
+        end -= 8;
+        continue;
+      }
+    }
+    const size_t piece = end - front < 7 ? end - front : 7;
+    addPiece(compact + end - piece, compact + end);
+    end -= piece;
+  }
+  return leastValue == 0 ? -1 : static_cast<long>(sum % kModulus);
+}
+
 long builtIbanChecksum(const char country[2], const char *bankCode, const char sortCode[6], const char accountNo[8]) {
   // The rearranged IBAN: bank code, sort code, account, country, "00".
   uint64_t r = 0;
