@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "branch_csv.h"
+#include "branch_texts_builder.h"
 #include "compile.h"
 #include "dataset_writer.h"
 #include "format/reader.h"
+#include "present/branch_texts_format.h"
 #include "search_index_builder.h"
 #include "fuzz_support.h"
 #include "packer.h"
@@ -385,31 +387,53 @@ int main(int argc, char **argv) {
   writeSeed(corpus + "dataset/few", qevfuzz::joinDataset(few.bacs, few.bacsi));
   writeSeed(corpus + "dataset/format1000", qevfuzz::joinDataset(oldImage.bacs, oldImage.bacsi));
   writeSeed(corpus + "dataset/empty", {});
-  for (const int kind : {0, 1, 2}) {
-    // The index of the few branches as the search-index target reads it
-    // (its sections left out: the target adds the validation's, flag 8).
-    const bool terminated = kind != 1;
-    const std::vector<uint8_t> index =
-        qevbuild::buildSearchIndexWith(few.bacs.data(), few.bacs.size(), few.bacsi.data(), few.bacsi.size(), {});
+  {
+    // The index of the few branches as the search-index target reads it:
+    // its data without sections, then a branch texts section of one kind
+    // (flags: 1 a terminated pool, 6 none and searches' flags, 9 with the
+    // validation's section too).
+    const std::vector<uint8_t> index = qevbuild::buildSearchIndexWith(few.bacs.data(), few.bacs.size(),
+                                                                     few.bacsi.data(), few.bacsi.size(), {});
+    const std::vector<uint8_t> texts =
+        qevbuild::buildBranchTexts(few.bacs.data(), few.bacs.size(), few.bacsi.data(), few.bacsi.size());
     const size_t dataAt = qev::kIndexHeaderBytes + qev::kIndexCountsBytes +
                           4 * static_cast<size_t>(qev::le32(&index[qev::kIndexBlocksAt]));
-    std::vector<uint8_t> seed;
-    auto put = [&seed](uint32_t v, int bytes) {
-      for (int i = 0; i < bytes; ++i) seed.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    put(static_cast<uint32_t>(qev::le32(&index[96])), 2);
-    put(static_cast<uint32_t>(qev::le32(&index[100])), 2);
-    put(static_cast<uint32_t>(qev::le32(&index[108])), 1);
-    put(kind == 2 ? 9 : terminated ? 1 : 6, 1);
-    put(static_cast<uint32_t>(qev::le32(&index[112])), 1);
-    put(static_cast<uint32_t>(qev::le32(&index[116])), 2);
-    put(static_cast<uint32_t>(qev::le32(&index[120])), 1);
-    put(static_cast<uint32_t>(index.size() - dataAt), 2);
-    seed.insert(seed.end(), index.begin() + static_cast<long>(dataAt), index.end());
     const std::vector<uint8_t> pair = qevfuzz::joinDataset(few.bacs, few.bacsi);
-    seed.insert(seed.end(), pair.begin(), pair.end());
-    const char *const names[] = {"search_index/few", "search_index/few_unterminated", "search_index/few_validation"};
-    writeSeed(corpus + names[kind], seed);
+    auto searchSeed = [&](const char *name, uint8_t flags, uint8_t textsKind, uint8_t detail, uint16_t damage,
+                          const std::vector<uint8_t> &textsBytes) {
+      std::vector<uint8_t> seed;
+      auto put = [&seed](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) seed.push_back(static_cast<uint8_t>(v >> (8 * i)));
+      };
+      put(static_cast<uint32_t>(qev::le32(&index[96])), 2);
+      put(static_cast<uint32_t>(qev::le32(&index[100])), 2);
+      put(static_cast<uint32_t>(qev::le32(&index[108])), 1);
+      put(flags, 1);
+      put(static_cast<uint32_t>(qev::le32(&index[112])), 1);
+      put(static_cast<uint32_t>(qev::le32(&index[116])), 2);
+      put(static_cast<uint32_t>(qev::le32(&index[120])), 1);
+      put(static_cast<uint32_t>(index.size() - dataAt), 2);
+      seed.insert(seed.end(), index.begin() + static_cast<long>(dataAt), index.end());
+      put(textsKind, 1);
+      put(detail, 1);
+      put(damage, 2);
+      put(static_cast<uint32_t>(textsBytes.size()), 2);
+      seed.insert(seed.end(), textsBytes.begin(), textsBytes.end());
+      seed.insert(seed.end(), pair.begin(), pair.end());
+      writeSeed(corpus + "search_index/" + name, seed);
+    };
+    // Kinds of branch texts section (search_index_fuzz.cpp): none, raw
+    // bytes, a fitted header, the builder's own (4: damaged after packing).
+    const std::vector<uint8_t> afterHeader(texts.begin() + qev::kBranchTextsHeader, texts.end());
+    const uint8_t banks = texts[4];
+    searchSeed("few", 1, 3, 0, 0, {});
+    searchSeed("few_unterminated", 6, 0, 0, 0, {});
+    searchSeed("texts_raw", 1, 1, 0, 0, texts);
+    searchSeed("texts_fitted", 1, 2, banks, 0, afterHeader);
+    searchSeed("few_validation", 9, 3, 0, 0, {});
+    searchSeed("texts_damaged", 1, 3 | 4, 0, 200, {});
+    searchSeed("texts_tight", 1, 3, 12, 0, {});
+    searchSeed("texts_flipped", 1, 3, 0, 0, {0x10, 0x00, 0x07, 0x40, 0x01, 0xFF, 0x00, 0x02, 0x80});
   }
 
   writeSeed(corpus + "validate/uk_account",

@@ -1,33 +1,60 @@
-// Free-text and postcode searches through a search index of arbitrary
-// content, well formed around it (header, identity, block table and hash
-// made for the pair), so that the engine reads it as its own.  The input:
-// u16 texts, u16 postings, u8 stops, u8 flags, u8 postcode rows, u16 row
-// entries, u8 row stops, u16 data length, that many bytes of data
-// (zero-padded to what the counts need), then the pair (fuzz_support.h).
-// With flag 8 the index carries the validation's section of the pair, its
-// bytes changed by the data (u16 offset, u8 value pairs) or, with flag 16,
-// the data itself as that section.  Every search and validation must end
-// and read nothing outside the files.
+// Searches, validations and presentation through a search index of
+// arbitrary content, well formed around it (header, identity, section table,
+// block table and hash made for the pair), so that the engine reads it as its
+// own.  The input: u16 texts, u16 postings, u8 stops, u8 flags, u8 postcode
+// rows, u16 row entries, u8 row stops, u16 data length, that many bytes of
+// data (zero-padded to what the counts need); then the branch texts section:
+// u8 kind, u8 detail, u16 damage, u16 length, that many bytes; then the pair
+// (fuzz_support.h).  With flag 8 the index also carries the validation's
+// section of the pair, its bytes changed by the data (u16 offset, u8 value
+// triples) or, with flag 16, the data itself as that section.  Every search,
+// validation and presentation must end and read nothing outside the files;
+// where the branch texts section is the builder's own, damaged or not, every
+// record must present the same bytes with it as without it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "branch_texts_builder.h"
 #include "fuzz_support.h"
+#include "present/branch_texts_format.h"
 #include "qevbank.h"
 #include "search_index_builder.h"
+#include "tuning.h"
 #include "validation_rows_section.h"
 
 namespace {
 
 constexpr int kMaxSteps = 300;
+// The most records presented one by one after the searches.
+constexpr size_t kMaxPresented = 200;
+
+// Every presented record of the current one, each structure filled with the
+// same byte first so that two presentations compare byte for byte.
+struct Presented {
+  BankRec bank;
+  BACSRec bacs;
+  CHAPSRec chaps;
+  CCCCRec cccc;
+  FPSRec fps;
+};
+
+Presented present() {
+  Presented p;
+  std::memset(&p, 0xA5, sizeof p);
+  GetBankRecord(&p.bank);
+  GetBACSRecord(&p.bacs);
+  GetCHAPSRecord(&p.chaps);
+  GetCCCCRecord(&p.cccc);
+  GetFPSRecord(&p.fps);
+  return p;
+}
 
 void search(SearchRec *request, long flags) {
   long r = BankGetFirst(request, &flags);
   for (int step = 0; (r == QEV_OK || r == QEV_SEARCH_MORE) && step < kMaxSteps; ++step) {
-    if (r == QEV_OK) {
-      BankRec bank;
-      GetBankRecord(&bank);
-    }
+    if (r == QEV_OK) present();
     r = BankGetNext();
   }
 }
@@ -76,6 +103,52 @@ void validate(const qevfuzz::DatasetFiles &files) {
   }
 }
 
+void putLe(std::vector<uint8_t> &b, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The kinds of branch texts section an input asks for (its kind byte, low
+// two bits).
+enum TextsKind : uint8_t {
+  kNoTexts = 0,
+  kRawTexts = 1,      // the bytes as they stand, header and all
+  kFittedTexts = 2,   // a header made to fit the pair (detail: bank entries), the bytes after it
+  kBuilderTexts = 3,  // the builder's section (detail: its budget a record, 0 its own), each
+                      // (u16 offset, u8 mask) of the bytes flipping bits of it
+};
+// Of the kind byte: one byte of the section changed after its blocks'
+// checks were made (the u16 damage counting back from its end).
+constexpr uint8_t kDamageTexts = 4;
+
+std::vector<uint8_t> branchTexts(uint8_t kind, uint8_t detail, const std::vector<uint8_t> &bytes,
+                                 const qevfuzz::DatasetFiles &files) {
+  switch (kind & 3) {
+    case kRawTexts:
+      return bytes;
+    case kFittedTexts: {
+      const size_t rows = files.bacs.size() / QEV_RECORD_SIZE;
+      const size_t fixed = qev::kBranchTextsHeader + rows * qev::kBranchTextsRow + detail * qev::kBankNamesEntry;
+      std::vector<uint8_t> b(std::max(fixed + 1, qev::kBranchTextsHeader + bytes.size()), 0);
+      std::copy(bytes.begin(), bytes.end(), b.begin() + qev::kBranchTextsHeader);
+      putLe(b, 0, static_cast<uint32_t>(rows), 4);
+      putLe(b, 4, detail, 4);
+      putLe(b, 8, static_cast<uint32_t>(b.size() - fixed), 4);
+      putLe(b, 12, static_cast<uint32_t>(qev::kDisplayTexts), 4);
+      return b;
+    }
+    case kBuilderTexts: {
+      std::vector<uint8_t> b =
+          qevbuild::buildBranchTexts(files.bacs.data(), files.bacs.size(), files.bacsi.data(), files.bacsi.size(),
+                                     detail ? detail : qevbuild::kBranchTextsBudget);
+      for (size_t i = 0; i + 3 <= bytes.size() && !b.empty(); i += 3)
+        b[(bytes[i] | bytes[i + 1] << 8) % b.size()] ^= bytes[i + 2];
+      return b;
+    }
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -84,6 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t flags = in.u8();
   const uint32_t rows = in.u8(), rowEntries = in.u16() % 4096, rowStops = in.u8();
   std::vector<uint8_t> body = in.take(in.u16());
+  const uint8_t textsKind = in.u8(), textsDetail = in.u8();
+  const uint16_t damage = in.u16();
+  const std::vector<uint8_t> textsBytes = in.take(in.u16());
   const qevfuzz::DatasetFiles files = qevfuzz::splitDataset(in);
   const size_t fixed = (static_cast<size_t>(texts) + 1) * 8 + static_cast<size_t>(postings) * 4 + stops * 4 +
                        (static_cast<size_t>(rows) + 1) * 12 + static_cast<size_t>(rowEntries) * 20 + rowStops * 4;
@@ -91,11 +167,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (flags & 1) body.back() = 0;  // a terminated pool, which the engine requires
   const uint32_t counts[qev::kIndexCounts] = {texts, postings, static_cast<uint32_t>(body.size() - fixed), stops,
                                               rows,  rowEntries, rowStops};
+  std::vector<qevbuild::IndexSectionBytes> sections = validationSection(files, body, flags);
+  std::vector<uint8_t> section = branchTexts(textsKind, textsDetail, textsBytes, files);
+  const size_t sectionBytes = section.size();
+  if (sectionBytes) sections.push_back({qev::IndexSectionId::BranchTexts, std::move(section)});
+  std::vector<uint8_t> index = qevbuild::packSearchIndex(files.bacs.data(), files.bacs.size(), files.bacsi.data(),
+                                                         files.bacsi.size(), counts, body, sections);
+  // The section is the last thing in the file.
+  if ((textsKind & kDamageTexts) && sectionBytes && index.size() >= sectionBytes)
+    index[index.size() - 1 - damage % sectionBytes] ^= 0x5A;
   qevfuzz::installDataset(files);
-  qevfuzz::writeFile(qevfuzz::scratchDir() + "bacsx.qev",
-                     qevbuild::packSearchIndex(files.bacs.data(), files.bacs.size(), files.bacsi.data(),
-                                               files.bacsi.size(), counts, body,
-                                               validationSection(files, body, flags)));
+  qevfuzz::writeFile(qevfuzz::scratchDir() + "bacsx.qev", index);
   SetDataPath(qevfuzz::scratchDir().c_str());
   for (const char *text : kTexts) {
     SearchRec q;
@@ -111,6 +193,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     search(&q, 0);
   }
   if (flags & 8) validate(files);
+  // Every record (the first of them) presented through the section, and,
+  // where it is the builder's own, without it too.
+  const bool sameAsPlain = (textsKind & 3) == kBuilderTexts && textsBytes.size() < 3;
+  const size_t records = std::min(files.bacs.size() / QEV_RECORD_SIZE, kMaxPresented);
+  for (size_t rec = 1; rec <= records; ++rec) {
+    if (JumpToRecord(static_cast<long>(rec)) != QEV_OK) continue;
+    const Presented carried = present();
+    if (!sameAsPlain) continue;
+    qev::tuning.presentFromIndex = false;
+    const Presented plain = present();
+    qev::tuning.presentFromIndex = true;
+    if (std::memcmp(&carried, &plain, sizeof carried) != 0) __builtin_trap();
+  }
   closeData();
   return 0;
 }
