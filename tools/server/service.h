@@ -27,7 +27,8 @@ struct ServiceSettings {
 // and how many times another data set was found in the folder since start.
 class DataState {
  public:
-  // Records what the session answers from; counts a change of data set.
+  // Moves the session to the folder's newest data set and records it;
+  // counts a change of data set.
   void observe(qev_session *s);
   bool ready() const { return ready_.load(std::memory_order_relaxed); }
   qev_data_set_info info() const;
