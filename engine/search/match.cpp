@@ -201,7 +201,7 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls) {
       }
     }
     long next = 0;
-    if (indexedScan && nextIndexedCandidate(set, *freeText, tls->lastRecPos, &next)) {
+    if (indexedScan && nextIndexedCandidate(&tls->freeTextCursor, set, *freeText, tls->lastRecPos, &next)) {
       // The records before the next candidate fail the free text: they are
       // passed over as the scan would, up to the budget; the last record is
       // left to the scan, which ends there.
