@@ -5,10 +5,12 @@
 // filter reads a key in place, in the mapped file, and keeps nothing on the
 // heap.  A record without a kept row (a data set without an index, a record
 // given by value, a damaged block, a text the index does not keep) has its
-// keys built from its stored bytes as they are read.
+// keys built from its stored bytes as they are read, with a small memo of
+// the keys built last.
 #include "candidate.h"
 
 #include <cstring>
+#include <new>
 
 #include "../core/positioning.h"
 #include "../format/codec.h"
@@ -45,13 +47,73 @@ void decode(const uint8_t *stored, TextField f, bool key, char *buf) {
   if (key) makeCompare(text, buf, kCandidateText);
 }
 
+constexpr size_t widestField() {
+  size_t w = 0;
+  for (const FieldLayout &f : kFields) w = f.width > w ? f.width : w;
+  return w;
+}
+
+// Keys this thread built last, by field and stored bytes, for the records
+// whose keys the index does not keep: most texts of a directory (bank
+// names, towns, counties) recur across its records, and a key depends on
+// the stored bytes alone.  A fixed number of entries, each taken over by
+// the next key whose bytes hash to it.
+class KeyMemo {
+ public:
+  void keyOf(const uint8_t *stored, size_t f, char *buf) {
+    const FieldLayout at = kFields[f];
+    const uint8_t *bytes = stored + at.offset;
+    uint64_t hash = 0xCBF29CE484222325ULL ^ f;
+    for (size_t i = 0; i < at.width; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ULL;
+    Entry &e = entries_[static_cast<size_t>(hash ^ (hash >> 31)) % kKeyMemoEntries];
+    if (e.used && e.hash == hash && e.field == f && std::memcmp(e.stored, bytes, at.width) == 0) {
+      std::memcpy(buf, e.key, e.keyLength + 1);
+      return;
+    }
+    decode(stored, static_cast<TextField>(f), true, buf);
+    const size_t n = std::strlen(buf);
+    if (n >= sizeof e.key) return;
+    e.used = true;
+    e.hash = hash;
+    e.field = static_cast<uint8_t>(f);
+    std::memcpy(e.stored, bytes, at.width);
+    std::memcpy(e.key, buf, n + 1);
+    e.keyLength = static_cast<uint8_t>(n);
+  }
+
+ private:
+  struct Entry {
+    uint64_t hash;
+    bool used;
+    uint8_t field, keyLength;
+    uint8_t stored[widestField()];
+    char key[128];
+  };
+  Entry entries_[kKeyMemoEntries] = {};
+};
+
+thread_local KeyMemo *keyMemo = nullptr;
+// Frees the thread's memo when the thread ends.
+thread_local struct KeyMemoOwner {
+  ~KeyMemoOwner() { delete keyMemo; }
+} keyMemoOwner;
+
+void decodeKey(const uint8_t *stored, TextField f, char *buf) {
+  KeyMemo *memo = keyMemo;
+  if (!memo) {
+    (void)&keyMemoOwner;
+    memo = keyMemo = new (std::nothrow) KeyMemo;
+  }
+  if (memo)
+    memo->keyOf(stored, static_cast<size_t>(f), buf);
+  else
+    decode(stored, f, true, buf);
+}
+
 void joinedPhone(const uint8_t *stored, char *buf) {
   buf[0] = '0';
   putDecimal(putDecimal(buf + 1, le32(stored + kStdCodeAt)), le32(stored + kPhoneAt));
 }
-
-// A row of a section with no bytes a record (every slot of width 0).
-constexpr uint8_t kNoRowBytes[1] = {0};
 
 }  // namespace
 
@@ -96,10 +158,12 @@ CandidateRows::CandidateRows(const datasetType &set) {
   usable = true;
 }
 
-const uint8_t *CandidateRows::rowOf(long recNo) const {
-  if (recNo < 1 || recNo > static_cast<long>(records)) return nullptr;
-  if (rowBytes == 0) return kNoRowBytes;
-  return indexSectionBytes(section, rowsAt + static_cast<size_t>(recNo - 1) * rowBytes, rowBytes);
+const CandidateRows *candidateRowsOf(const datasetType *set) {
+  // The rows describe the records of the snapshot's own file.
+  if (!set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle || !switchedOn(tuning.searchIndex))
+    return nullptr;
+  const CandidateRows *rows = derivedPart<CandidateRows>(set, DerivedPart::CandidateTexts);
+  return rows && rows->usable ? rows : nullptr;
 }
 
 namespace {
@@ -108,16 +172,10 @@ namespace {
 const uint8_t *rowOf(const Candidate &r) {
   if (!r.looked) {
     r.looked = true;
-    const datasetType *set = r.set;
-    // The rows describe the records of the snapshot's own file, but for
-    // those left to the scan: the version record and the end markers.
-    if (set && set->snapshot && set->bacsHandle == set->snapshot->set.bacsHandle && switchedOn(tuning.searchIndex) &&
-        r.recNo >= kFirstBranchRecord && r.number(kSortCodeAt) != kEndMarkerSortCode) {
-      const CandidateRows *rows = derivedPart<CandidateRows>(set, DerivedPart::CandidateTexts);
-      if (rows && rows->usable) {
-        r.row = rows->rowOf(r.recNo);
-        if (r.row) r.rows = rows;
-      }
+    const CandidateRows *rows = rowKept(r) ? candidateRowsOf(r.set) : nullptr;
+    if (rows) {
+      r.row = rows->rowOf(r.recNo);
+      if (r.row) r.rows = rows;
     }
   }
   return r.row;
@@ -141,13 +199,6 @@ const char *keptText(const Candidate &r, size_t slot, bool *empty) {
 
 }  // namespace
 
-bool keptRow(const Candidate &r, const CandidateRows **rows, const uint8_t **row) {
-  if (!rowOf(r)) return false;
-  *rows = r.rows;
-  *row = r.row;
-  return true;
-}
-
 SlotText Candidate::slotId(size_t slot, uint32_t *id) const {
   const uint8_t *kept = rowOf(*this);
   if (!kept || slot >= kFreeTextSlots) return SlotText::Unknown;
@@ -167,7 +218,7 @@ const char *Candidate::key(TextField f, char *buf) const {
     buf[0] = '\0';
     return buf;
   }
-  decode(stored, f, true, buf);
+  decodeKey(stored, f, buf);
   return buf;
 }
 

@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../format/format.h"
 #include "../format/reader.h"
 #include "../format/snapshot.h"
 #include "candidate.h"
 #include "free_text_rows_format.h"
+#include "search.h"
 #include "search_index.h"
 
 namespace qev {
@@ -38,7 +40,12 @@ struct CandidateRows : Derived {
 
   // The row of record recNo, its blocks checked; null when there is none
   // or a block is damaged.
-  const uint8_t *rowOf(long recNo) const;
+  const uint8_t *rowOf(long recNo) const {
+    static constexpr uint8_t kNoBytes[1] = {0};  // the row of a section with none a record
+    if (recNo < 1 || recNo > static_cast<long>(records)) return nullptr;
+    if (rowBytes == 0) return kNoBytes;
+    return indexSectionBytes(section, rowsAt + static_cast<size_t>(recNo - 1) * rowBytes, rowBytes);
+  }
 
   // What the row says of a slot (below kFreeTextSlots).
   SlotText idOf(const uint8_t *row, size_t slot, uint32_t *id) const {
@@ -73,9 +80,15 @@ struct CandidateRows : Derived {
   }
 };
 
-// The kept row of a candidate and the rows it belongs to, looked up once
-// for the candidate; false when its texts are not kept.
-bool keptRow(const Candidate &r, const CandidateRows **rows, const uint8_t **row);
+// Whether the index keeps the texts of the candidate: not those of the
+// records it leaves to the scan (the version record, the end markers).
+inline bool rowKept(const Candidate &r) {
+  return r.recNo >= kFirstBranchRecord && r.number(kSortCodeAt) != kEndMarkerSortCode;
+}
+
+// The rows of the snapshot of `set` when its index keeps them and is in
+// use; null otherwise.
+const CandidateRows *candidateRowsOf(const datasetType *set);
 
 }  // namespace qev
 

@@ -15,6 +15,7 @@
 #include "free_text_rows_format.h"
 #include "search.h"
 #include "search_index.h"
+#include "../tuning.h"
 
 namespace qev {
 
@@ -160,7 +161,25 @@ void findSlots(const FreeText &t, const CandidateRows &rows, FreeTextSlots *out)
     // only in the slots that can.)
     if (f.matchFrom < f.matchTo) out->at[out->count++] = f;
   }
-  out->serial = rows.serial;
+  out->rows = &rows;
+}
+
+// The slots of the candidate's snapshot, found at the first candidate of
+// it; null when the snapshot's index does not keep its texts or the text
+// cannot use them.
+const FreeTextSlots *slotsFor(const FreeText &t, const Candidate &r) {
+  const datasetType *set = r.set;
+  const qevSnapshot *snapshot = set ? set->snapshot : nullptr;
+  if (!snapshot || set->bacsHandle != snapshot->set.bacsHandle || !switchedOn(tuning.searchIndex)) return nullptr;
+  if (t.slots.serial != snapshot->serial) {
+    t.slots.serial = snapshot->serial;
+    t.slots.rows = nullptr;
+    t.slots.count = 0;
+    const CandidateRows *rows = candidateRowsOf(set);
+    if (rows && rows->serial == snapshot->serial && freeTextRanges(set, t) && t.ranges.serial == rows->serial)
+      findSlots(t, *rows, &t.slots);
+  }
+  return t.slots.rows ? &t.slots : nullptr;
 }
 
 std::atomic<uint64_t> preparedTexts{0};
@@ -192,19 +211,17 @@ void prepareFreeText(char *searchText, FreeText *t) {
   t->generation = preparedTexts.fetch_add(1, std::memory_order_relaxed) + 1;
   t->ranges = FreeTextRanges{};
   t->slots.serial = 0;
+  t->slots.rows = nullptr;
 }
 
 long freeTextMatches(const FreeText &t, const Candidate &r) {
   // A plain text begins exactly the index's texts of its ranges: where the
   // index keeps a record's texts, the values of its row say whether they
   // match.
-  const CandidateRows *rows = nullptr;
-  const uint8_t *row = nullptr;
-  if (keptRow(r, &rows, &row) && (t.ranges.serial == rows->serial || freeTextRanges(r.set, t)) &&
-      t.ranges.serial == rows->serial && t.ranges.usable) {
-    if (t.slots.serial != rows->serial) findSlots(t, *rows, &t.slots);
-    for (uint32_t i = 0; i < t.slots.count; ++i) {
-      const FreeTextSlot &s = t.slots.at[i];
+  const FreeTextSlots *slots = rowKept(r) ? slotsFor(t, r) : nullptr;
+  if (const uint8_t *row = slots ? slots->rows->rowOf(r.recNo) : nullptr) {
+    for (uint32_t i = 0; i < slots->count; ++i) {
+      const FreeTextSlot &s = slots->at[i];
       const uint8_t *cell = row + s.column;
       uint32_t v = 0;
       for (uint8_t b = 0; b < s.width; ++b) v |= static_cast<uint32_t>(cell[b]) << (8 * b);

@@ -38,7 +38,8 @@ struct FreeTextSlot {
   uint32_t matchFrom, matchTo, unsaidFrom, unsaidTo, entries;
 };
 struct FreeTextSlots {
-  uint64_t serial = 0;  // of the snapshot; 0: not found
+  uint64_t serial = 0;                 // of the snapshot; 0: not looked up
+  const CandidateRows *rows = nullptr;  // its rows; null: not kept, or the text cannot use them
   uint32_t count = 0;
   FreeTextSlot at[kFreeTextSlots];
 };

@@ -298,13 +298,6 @@ bool findRanges(const SearchIndex *x, const FreeText &t, FreeTextRanges *r) {
   return true;
 }
 
-// The postings of one text (or the stops) being merged: the place of the
-// next and the end.
-struct MergedList {
-  size_t at;  // data offset of its first posting
-  uint32_t next, end;
-};
-
 // The first of the `n` postings from data offset `at` that is `from` or
 // more (n when none is).
 bool lowerBound(const SearchIndex *x, size_t at, uint32_t n, long from, uint32_t *out) {
@@ -321,6 +314,37 @@ bool lowerBound(const SearchIndex *x, size_t at, uint32_t n, long from, uint32_t
   return true;
 }
 
+// The postings of one text (or the stops) being merged, read in place a
+// checked stretch at a time.
+struct MergedList {
+  size_t at;           // data offset of its first posting
+  uint32_t next, end;  // the next to read, and the end
+  uint32_t readable;   // postings before this one lie in checked blocks
+  const uint8_t *postings;
+
+  // Its next posting as a record number; false when a block is damaged.
+  // UINT64_MAX when the list is spent.
+  bool head(const SearchIndex *x, uint64_t *out) {
+    if (next >= end) {
+      *out = UINT64_MAX;
+      return true;
+    }
+    if (next >= readable) {
+      constexpr uint32_t kStretch = 256;
+      const uint32_t n = std::min(kStretch, end - next);
+      if (!x->good(at + static_cast<size_t>(next) * 4, static_cast<size_t>(n) * 4)) return false;
+      readable = next + n;
+      postings = x->data + at;
+    }
+    *out = static_cast<uint32_t>(le32(postings + static_cast<size_t>(next) * 4));
+    return true;
+  }
+};
+
+// Lists up to this many are merged by looking at every head; more through
+// a heap.
+constexpr size_t kFewLists = 8;
+
 // Fills the cursor with the records from `from` on that the postings of
 // the ranges' texts and the stops name, in ascending order, each once, as
 // many as it holds; upTo is where the next of them would be (LONG_MAX: no
@@ -328,23 +352,14 @@ bool lowerBound(const SearchIndex *x, size_t at, uint32_t n, long from, uint32_t
 // taken, so the cursor only ever ascends.
 bool refill(const SearchIndex *x, const FreeTextRanges &r, long from, qevFreeTextCursor *c) {
   MergedList lists[kMaxMergedTexts + 1];
-  uint64_t heap[kMaxMergedTexts + 1];  // (record << 32) | list, smallest on top
-  size_t n = 0, inHeap = 0;
-  const auto greater = [](uint64_t a, uint64_t b) { return a > b; };
-  const auto push = [&](size_t list) -> bool {
-    MergedList &l = lists[list];
-    if (l.next >= l.end) return true;
-    uint32_t v = 0;
-    if (!x->word(l.at + static_cast<size_t>(l.next) * 4, &v)) return false;
-    heap[inHeap++] = static_cast<uint64_t>(v) << 32 | list;
-    std::push_heap(heap, heap + inHeap, greater);
-    return true;
-  };
+  uint64_t heads[kMaxMergedTexts + 1];  // (record << 32) | list; for the heap, smallest on top
+  size_t n = 0;
   const auto open = [&](size_t at, uint32_t count) -> bool {
     MergedList &l = lists[n];
-    l = {at, 0, count};
+    l = {at, 0, count, 0, nullptr};
     if (!lowerBound(x, at, count, from, &l.next)) return false;
-    return push(n++);
+    ++n;
+    return true;
   };
   for (int i = 0; i < kFreeTextPatterns; ++i)
     for (uint32_t id = r.from[i]; id < r.to[i]; ++id) {
@@ -357,26 +372,57 @@ bool refill(const SearchIndex *x, const FreeTextRanges &r, long from, qevFreeTex
     }
   if (!open(x->stopsAt, x->stops)) return false;
 
+  const bool few = n <= kFewLists;
+  size_t inHeap = 0;
+  const auto greater = [](uint64_t a, uint64_t b) { return a > b; };
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t v = 0;
+    if (!lists[i].head(x, &v)) return false;
+    if (few)
+      heads[i] = v;
+    else if (v != UINT64_MAX)
+      heads[inHeap++] = v << 32 | i;
+  }
+  if (!few) std::make_heap(heads, heads + inHeap, greater);
+
   c->count = 0;
   c->at = 0;
   c->from = from;
   c->upTo = LONG_MAX;
   long last = from - 1;
-  while (inHeap > 0) {
-    std::pop_heap(heap, heap + inHeap, greater);
-    const uint64_t top = heap[--inHeap];
-    const long record = static_cast<long>(top >> 32);
-    const size_t list = static_cast<size_t>(top & 0xFFFFFFFFu);
-    if (record > last) {
+  for (;;) {
+    // The smallest head, and its list.
+    size_t list = 0;
+    uint64_t record = UINT64_MAX;
+    if (few) {
+      for (size_t i = 0; i < n; ++i)
+        if (heads[i] < record) {
+          record = heads[i];
+          list = i;
+        }
+    } else if (inHeap > 0) {
+      std::pop_heap(heads, heads + inHeap, greater);
+      record = heads[--inHeap] >> 32;
+      list = static_cast<size_t>(heads[inHeap] & 0xFFFFFFFFu);
+    }
+    if (record == UINT64_MAX) break;
+    if (static_cast<long>(record) > last) {
       if (c->count == QEV_FREE_TEXT_WINDOW) {
-        c->upTo = record;
+        c->upTo = static_cast<long>(record);
         break;
       }
       c->records[c->count++] = static_cast<unsigned int>(record);
-      last = record;
+      last = static_cast<long>(record);
     }
     ++lists[list].next;
-    if (!push(list)) return false;
+    uint64_t v = 0;
+    if (!lists[list].head(x, &v)) return false;
+    if (few) {
+      heads[list] = v;
+    } else if (v != UINT64_MAX) {
+      heads[inHeap++] = v << 32 | list;
+      std::push_heap(heads, heads + inHeap, greater);
+    }
   }
   return true;
 }
@@ -428,13 +474,13 @@ bool findIndexSection(const datasetType *set, IndexSectionId id, IndexSection *o
   if (!x) return false;
   for (size_t i = 0; i < x->sectionCount; ++i)
     if (x->sections[i].id == static_cast<uint32_t>(id)) {
-      *out = {x, x->sections[i].at, x->sections[i].bytes};
+      *out = {x, x->sections[i].at, x->sections[i].bytes, x->data, x->blockState};
       return true;
     }
   return false;
 }
 
-const uint8_t *indexSectionBytes(const IndexSection &section, size_t at, size_t n) {
+const uint8_t *checkedSectionBytes(const IndexSection &section, size_t at, size_t n) {
   const SearchIndex *x = static_cast<const SearchIndex *>(section.index);
   if (!x || at > section.bytes || n > section.bytes - at || !x->good(section.at + at, n)) return nullptr;
   return x->data + section.at + at;
