@@ -160,7 +160,8 @@ CandidateRows::CandidateRows(const datasetType &set) {
 
 const CandidateRows *candidateRowsOf(const datasetType *set) {
   // The rows describe the records of the snapshot's own file.
-  if (!set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle || !switchedOn(tuning.searchIndex))
+  if (!set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle || !switchedOn(tuning.searchIndex) ||
+      !switchedOn(tuning.keptCandidateTexts))
     return nullptr;
   const CandidateRows *rows = derivedPart<CandidateRows>(set, DerivedPart::CandidateTexts);
   return rows && rows->usable ? rows : nullptr;

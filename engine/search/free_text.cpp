@@ -170,7 +170,9 @@ void findSlots(const FreeText &t, const CandidateRows &rows, FreeTextSlots *out)
 const FreeTextSlots *slotsFor(const FreeText &t, const Candidate &r) {
   const datasetType *set = r.set;
   const qevSnapshot *snapshot = set ? set->snapshot : nullptr;
-  if (!snapshot || set->bacsHandle != snapshot->set.bacsHandle || !switchedOn(tuning.searchIndex)) return nullptr;
+  if (!snapshot || set->bacsHandle != snapshot->set.bacsHandle || !switchedOn(tuning.searchIndex) ||
+      !switchedOn(tuning.keptCandidateTexts))
+    return nullptr;
   if (t.slots.serial != snapshot->serial) {
     t.slots.serial = snapshot->serial;
     t.slots.rows = nullptr;

@@ -448,7 +448,8 @@ bool nextIndexedCandidate(qevFreeTextCursor *c, const datasetType *set, const Fr
   const qevSnapshot *snapshot = set ? set->snapshot : nullptr;
   long start = from;
   if (snapshot && c->serial == snapshot->serial && c->serial != 0 && c->generation == t.generation &&
-      set->bacsHandle == snapshot->set.bacsHandle && from >= c->from && from < c->upTo) {
+      set->bacsHandle == snapshot->set.bacsHandle && from >= c->from && from < c->upTo &&
+      switchedOn(tuning.freeTextWindow)) {
     while (c->at < c->count && static_cast<long>(c->records[c->at]) < from) ++c->at;
     c->from = from;
     if (c->at < c->count || c->upTo == LONG_MAX) {
