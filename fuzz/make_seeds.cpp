@@ -17,6 +17,7 @@
 #include "compile.h"
 #include "dataset_writer.h"
 #include "format/reader.h"
+#include "search/free_text_rows_format.h"
 #include "search_index_builder.h"
 #include "fuzz_support.h"
 #include "packer.h"
@@ -405,8 +406,23 @@ int main(int argc, char **argv) {
     put(static_cast<uint32_t>(index.size() - dataAt), 2);
     seed.insert(seed.end(), index.begin() + static_cast<long>(dataAt), index.end());
     const std::vector<uint8_t> pair = qevfuzz::joinDataset(few.bacs, few.bacsi);
+    std::vector<uint8_t> withRows = seed;
     seed.insert(seed.end(), pair.begin(), pair.end());
     writeSeed(corpus + (terminated ? "search_index/few" : "search_index/few_unterminated"), seed);
+    if (!terminated) continue;
+    // The same with the pair's own candidate texts as the section's slots,
+    // dictionaries and rows.
+    const std::vector<uint8_t> rows = qevbuild::buildFreeTextRows(
+        few.bacs.data(), few.bacs.size(), qevbuild::indexPostingsOf(few.bacs.data(), few.bacs.size()));
+    if (rows.size() < qev::kFreeTextRowsHeader) continue;
+    withRows[5] = 1 | 8;  // the flags: a terminated pool, and a section of candidate texts
+    seed.swap(withRows);
+    put(static_cast<uint32_t>(qev::le32(&rows[12])), 1);
+    put(static_cast<uint32_t>(qev::le32(&rows[20])), 2);
+    put(static_cast<uint32_t>(rows.size() - qev::kFreeTextRowsHeader), 2);
+    seed.insert(seed.end(), rows.begin() + static_cast<long>(qev::kFreeTextRowsHeader), rows.end());
+    seed.insert(seed.end(), pair.begin(), pair.end());
+    writeSeed(corpus + "search_index/few_rows", seed);
   }
 
   writeSeed(corpus + "validate/uk_account",
