@@ -36,10 +36,10 @@ constexpr int kMaxDatasets = 10;
 // record of another data set, so record numbers stop at 99,999: a record
 // beyond would be presented under a key that names another record.
 constexpr long kMaxRecords = 99999;
-// Records of "bacs.qev" whose texts are decoded once and kept in memory
-// (about 140 bytes a record: 56 MB at the cap, 25 times the real directory);
-// a larger file is decoded candidate by candidate.
-constexpr long kMaxCachedRecords = 400000;
+// Comparison keys a thread keeps of the records whose keys no search index
+// keeps (about 220 bytes each: 0.45 MB a thread that scans without an
+// index), so that texts that recur are not built again at every record.
+constexpr size_t kKeyMemoEntries = 2048;
 // Weight and substitution rows decoded and kept (the published tables have
 // about 1,200 and 21); a larger table is read row by row, bounded by the file.
 constexpr int64_t kMaxCachedRows = 50000;

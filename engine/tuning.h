@@ -21,6 +21,13 @@ struct Tuning {
   // Postcode and dialling-code candidates that cannot match passed over in
   // jumps, rather than tested one by one.
   std::atomic<bool> postcodeJumps{true};
+  // The comparison keys of the records read where the search index keeps
+  // them, and a plain free text tested by their ids, rather than each key
+  // built from its record.
+  std::atomic<bool> keptCandidateTexts{true};
+  // A free-text scan's merged postings kept in its cursor from one step to
+  // the next, rather than merged again from the index at every step.
+  std::atomic<bool> freeTextWindow{true};
   // True sends every account validation through the search itself, the
   // path that the direct walk of a sort code's branches stands in for.
   std::atomic<bool> validateBySearch{false};

@@ -19,6 +19,7 @@
 #include "dataset_writer.h"
 #include "format/reader.h"
 #include "present/branch_texts_format.h"
+#include "search/free_text_rows_format.h"
 #include "search_index_builder.h"
 #include "fuzz_support.h"
 #include "packer.h"
@@ -391,7 +392,7 @@ int main(int argc, char **argv) {
     // The index of the few branches as the search-index target reads it:
     // its data without sections, then a branch texts section of one kind
     // (flags: 1 a terminated pool, 6 none and searches' flags, 9 with the
-    // validation's section too).
+    // validation's section too, 33 with the candidate texts' section).
     const std::vector<uint8_t> index = qevbuild::buildSearchIndexWith(few.bacs.data(), few.bacs.size(),
                                                                      few.bacsi.data(), few.bacsi.size(), {});
     const std::vector<uint8_t> texts =
@@ -400,7 +401,7 @@ int main(int argc, char **argv) {
                           4 * static_cast<size_t>(qev::le32(&index[qev::kIndexBlocksAt]));
     const std::vector<uint8_t> pair = qevfuzz::joinDataset(few.bacs, few.bacsi);
     auto searchSeed = [&](const char *name, uint8_t flags, uint8_t textsKind, uint8_t detail, uint16_t damage,
-                          const std::vector<uint8_t> &textsBytes) {
+                          const std::vector<uint8_t> &textsBytes, const std::vector<uint8_t> &rowsFields = {}) {
       std::vector<uint8_t> seed;
       auto put = [&seed](uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) seed.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -414,6 +415,7 @@ int main(int argc, char **argv) {
       put(static_cast<uint32_t>(qev::le32(&index[120])), 1);
       put(static_cast<uint32_t>(index.size() - dataAt), 2);
       seed.insert(seed.end(), index.begin() + static_cast<long>(dataAt), index.end());
+      seed.insert(seed.end(), rowsFields.begin(), rowsFields.end());
       put(textsKind, 1);
       put(detail, 1);
       put(damage, 2);
@@ -434,6 +436,22 @@ int main(int argc, char **argv) {
     searchSeed("texts_damaged", 1, 3 | 4, 0, 200, {});
     searchSeed("texts_tight", 1, 3, 12, 0, {});
     searchSeed("texts_flipped", 1, 3, 0, 0, {0x10, 0x00, 0x07, 0x40, 0x01, 0xFF, 0x00, 0x02, 0x80});
+    // The same with the pair's own candidate texts as the section's slots,
+    // dictionaries and rows: u8 bytes of a row, u16 where its rows begin, u16
+    // length and the bytes after the section's header.
+    const std::vector<uint8_t> rows = qevbuild::buildFreeTextRows(
+        few.bacs.data(), few.bacs.size(), qevbuild::indexPostingsOf(few.bacs.data(), few.bacs.size()));
+    if (rows.size() >= qev::kFreeTextRowsHeader) {
+      std::vector<uint8_t> fields;
+      auto put = [&fields](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) fields.push_back(static_cast<uint8_t>(v >> (8 * i)));
+      };
+      put(static_cast<uint32_t>(qev::le32(&rows[12])), 1);
+      put(static_cast<uint32_t>(qev::le32(&rows[20])), 2);
+      put(static_cast<uint32_t>(rows.size() - qev::kFreeTextRowsHeader), 2);
+      fields.insert(fields.end(), rows.begin() + static_cast<long>(qev::kFreeTextRowsHeader), rows.end());
+      searchSeed("few_rows", 1 | 32, 0, 0, 0, {}, fields);
+    }
   }
 
   writeSeed(corpus + "validate/uk_account",

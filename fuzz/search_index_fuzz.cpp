@@ -3,23 +3,30 @@
 // block table and hash made for the pair), so that the engine reads it as its
 // own.  The input: u16 texts, u16 postings, u8 stops, u8 flags, u8 postcode
 // rows, u16 row entries, u8 row stops, u16 data length, that many bytes of
-// data (zero-padded to what the counts need); then the branch texts section:
-// u8 kind, u8 detail, u16 damage, u16 length, that many bytes; then the pair
-// (fuzz_support.h).  With flag 8 the index also carries the validation's
-// section of the pair, its bytes changed by the data (u16 offset, u8 value
-// triples) or, with flag 16, the data itself as that section.  Every search,
-// validation and presentation must end and read nothing outside the files;
-// where the branch texts section is the builder's own, damaged or not, every
-// record must present the same bytes with it as without it.
+// data (zero-padded to what the counts need); when flags has 32, a section of
+// candidate texts: u8 bytes of a row, u16 where its rows begin, u16 length
+// and that many bytes after a header that names the pair's records and the
+// index's texts (so that the reader goes on to its slots, dictionaries and
+// rows); then the branch texts section: u8 kind, u8 detail, u16 damage, u16
+// length, that many bytes; then the pair (fuzz_support.h).  With flag 8 the
+// index also carries the validation's section of the pair, its bytes changed
+// by the data (u16 offset, u8 value triples) or, with flag 16, the data
+// itself as that section.  Every search, validation and presentation must
+// end and read nothing outside the files; where the branch texts section is
+// the builder's own, damaged or not, every record must present the same
+// bytes with it as without it.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "branch_texts_builder.h"
+#include "format/format.h"
 #include "fuzz_support.h"
 #include "present/branch_texts_format.h"
 #include "qevbank.h"
+#include "search/free_text_rows_format.h"
 #include "search_index_builder.h"
 #include "tuning.h"
 #include "validation_rows_section.h"
@@ -157,10 +164,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t flags = in.u8();
   const uint32_t rows = in.u8(), rowEntries = in.u16() % 4096, rowStops = in.u8();
   std::vector<uint8_t> body = in.take(in.u16());
+  std::vector<uint8_t> candidateTexts;
+  uint32_t rowBytes = 0, rowsAt = 0;
+  if (flags & 32) {
+    rowBytes = in.u8();
+    rowsAt = in.u16();
+    candidateTexts = in.take(in.u16());
+  }
   const uint8_t textsKind = in.u8(), textsDetail = in.u8();
   const uint16_t damage = in.u16();
   const std::vector<uint8_t> textsBytes = in.take(in.u16());
   const qevfuzz::DatasetFiles files = qevfuzz::splitDataset(in);
+  std::vector<uint8_t> freeTextRows;
+  if (flags & 32) {
+    std::vector<uint8_t> section(qev::kFreeTextRowsHeader, 0);
+    const uint32_t header[] = {qev::kFreeTextRowsFormat, static_cast<uint32_t>(files.bacs.size() / qev::kRecordSize),
+                               texts, rowBytes, static_cast<uint32_t>(qev::kFreeTextSlots), rowsAt};
+    for (size_t i = 0; i < 6; ++i)
+      for (size_t b = 0; b < 4; ++b) section[i * 4 + b] = static_cast<uint8_t>(header[i] >> (8 * b));
+    section.insert(section.end(), candidateTexts.begin(), candidateTexts.end());
+    freeTextRows = std::move(section);
+  }
   const size_t fixed = (static_cast<size_t>(texts) + 1) * 8 + static_cast<size_t>(postings) * 4 + stops * 4 +
                        (static_cast<size_t>(rows) + 1) * 12 + static_cast<size_t>(rowEntries) * 20 + rowStops * 4;
   if (body.size() < fixed + 1) body.resize(fixed + 1, 0);
@@ -168,6 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint32_t counts[qev::kIndexCounts] = {texts, postings, static_cast<uint32_t>(body.size() - fixed), stops,
                                               rows,  rowEntries, rowStops};
   std::vector<qevbuild::IndexSectionBytes> sections = validationSection(files, body, flags);
+  if (!freeTextRows.empty()) sections.push_back({qev::IndexSectionId::FreeTextRows, std::move(freeTextRows)});
+  // The branch texts section last.
   std::vector<uint8_t> section = branchTexts(textsKind, textsDetail, textsBytes, files);
   const size_t sectionBytes = section.size();
   if (sectionBytes) sections.push_back({qev::IndexSectionId::BranchTexts, std::move(section)});

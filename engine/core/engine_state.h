@@ -21,6 +21,19 @@ typedef struct qevEngineOptions {
   long noRollValidation;
 } qevEngineOptions;
 
+/* Where a free-text scan through the search index stands: the records from
+ * `from` (where it last asked) up to, not including, `upTo` that the index
+ * says the scan must test, ascending, from records[at] on
+ * (engine/search/search_index.cpp keeps it). */
+enum { QEV_FREE_TEXT_WINDOW = 128 };
+typedef struct qevFreeTextCursor {
+  unsigned long long serial;     /* of the snapshot whose index named them; 0: none */
+  unsigned long long generation; /* of the prepared free text they are for */
+  long from, upTo;
+  unsigned int count, at;
+  unsigned int records[QEV_FREE_TEXT_WINDOW];
+} qevFreeTextCursor;
+
 /* The engine state: the current search, its cursors and the current record
  * in stored form.  The specified functions share one, process-wide, which
  * works on the registry; each session has its own, which works on the
@@ -69,6 +82,7 @@ typedef struct tlsType {
    * crushed2 receive it before anything else reads them (pending_record.h). */
   long pendingRecord;
   const datasetType *pendingSet;
+  qevFreeTextCursor freeTextCursor;
   /* The data set the state works on now (null: none is open), kept by the
    * state's owner: a session's snapshot, or the registry slot (or the data
    * set a search began on) of the process-wide state. */

@@ -1,23 +1,26 @@
-// Candidate texts, decoded once per snapshot.
+// Candidate texts: read where the search index keeps them, or decoded.
 //
-// The first time the filter reads a comparison key of a record of a
-// snapshot, the keys of all the record's text fields are built into its row,
-// so that every later search compares them without decoding.  The rows
-// belong to the snapshot and are freed with it; a record given by value, or
-// one of a data set record without a snapshot, is decoded as it is read.
+// The index of a snapshot names every comparison key of every record by
+// its id among the index's sorted texts (free_text_rows_format.h), so the
+// filter reads a key in place, in the mapped file, and keeps nothing on the
+// heap.  A record without a kept row (a data set without an index, a record
+// given by value, a damaged block, a text the index does not keep) has its
+// keys built from its stored bytes as they are read, with a small memo of
+// the keys built last.
 #include "candidate.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
-#include <vector>
 
-#include "../format/codec.h"
 #include "../core/positioning.h"
+#include "../format/codec.h"
 #include "../format/snapshot.h"
 #include "../text/names.h"
+#include "../tuning.h"
+#include "candidate_rows.h"
+#include "free_text_rows_format.h"
+#include "search.h"
+#include "search_index.h"
 
 namespace qev {
 
@@ -35,22 +38,7 @@ constexpr FieldLayout layoutOf(TextField f) {
 constexpr FieldLayout kFields[kTextFieldCount] = {QEV_FILTER_TEXTS(QEV_FILTER_TEXT_LAYOUT)};
 #undef QEV_FILTER_TEXT_LAYOUT
 
-// A row: the keys of every text field, then the joined dialling code and
-// number the free text is tried on.
-constexpr size_t kPhoneSlot = kTextFieldCount;
-constexpr size_t kSlots = kPhoneSlot + 1;
-
-// Keys already built, by field and stored bytes: most texts of a directory
-// (bank names, towns, counties) recur across its records, and a key depends
-// on the stored bytes alone.
-constexpr size_t kMemoSlots = size_t{1} << 14;
-constexpr int kMemoProbes = 16;
-
-struct MemoEntry {
-  uint64_t hash;
-  uint32_t at;     // of its stored bytes and then its key in the memo text, + 1; 0 = free
-  uint8_t field;
-};
+uint32_t u32(const uint8_t *p) { return static_cast<uint32_t>(le32(p)); }
 
 void decode(const uint8_t *stored, TextField f, bool key, char *buf) {
   const FieldLayout at = kFields[static_cast<size_t>(f)];
@@ -59,134 +47,164 @@ void decode(const uint8_t *stored, TextField f, bool key, char *buf) {
   if (key) makeCompare(text, buf, kCandidateText);
 }
 
-void joinedPhone(const uint8_t *stored, char *buf) {
-  buf[0] = '0';
-  putDecimal(putDecimal(buf + 1, le32(stored + kStdCodeAt)), le32(stored + kPhoneAt));
+constexpr size_t widestField() {
+  size_t w = 0;
+  for (const FieldLayout &f : kFields) w = f.width > w ? f.width : w;
+  return w;
 }
 
-// Keys already built by this thread.  A key depends on the field's stored
-// bytes alone, so the memo answers for any data set.
+// Keys this thread built last, by field and stored bytes, for the records
+// whose keys the index does not keep: most texts of a directory (bank
+// names, towns, counties) recur across its records, and a key depends on
+// the stored bytes alone.  A fixed number of entries, each taken over by
+// the next key whose bytes hash to it.
 class KeyMemo {
  public:
-  KeyMemo() : slots_(kMemoSlots) {}
-  // The key of a field, from the memo when the same stored bytes had one.
   void keyOf(const uint8_t *stored, size_t f, char *buf) {
     const FieldLayout at = kFields[f];
     const uint8_t *bytes = stored + at.offset;
     uint64_t hash = 0xCBF29CE484222325ULL ^ f;
     for (size_t i = 0; i < at.width; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ULL;
-    size_t slot = static_cast<size_t>(hash ^ (hash >> 29)) & (kMemoSlots - 1);
-    size_t freeSlot = kMemoSlots;
-    for (int probe = 0; probe < kMemoProbes; ++probe, slot = (slot + 1) & (kMemoSlots - 1)) {
-      const MemoEntry &e = slots_[slot];
-      if (e.at == 0) {
-        freeSlot = slot;
-        break;
-      }
-      const char *kept = text_.data() + e.at - 1;
-      if (e.hash == hash && e.field == f && std::memcmp(kept, bytes, at.width) == 0) {
-        std::strcpy(buf, kept + at.width);
-        return;
-      }
+    Entry &e = entries_[static_cast<size_t>(hash ^ (hash >> 31)) % kKeyMemoEntries];
+    if (e.used && e.hash == hash && e.field == f && std::memcmp(e.stored, bytes, at.width) == 0) {
+      std::memcpy(buf, e.key, e.keyLength + 1);
+      return;
     }
     decode(stored, static_cast<TextField>(f), true, buf);
-    if (freeSlot != kMemoSlots && count_ < kMemoSlots / 2 && text_.size() < 0xFFFFFFF0u / 2) {
-      slots_[freeSlot] = {hash, static_cast<uint32_t>(text_.size() + 1), static_cast<uint8_t>(f)};
-      text_.insert(text_.end(), bytes, bytes + at.width);
-      text_.insert(text_.end(), buf, buf + std::strlen(buf) + 1);
-      ++count_;
-    }
+    const size_t n = std::strlen(buf);
+    if (n >= sizeof e.key) return;
+    e.used = true;
+    e.hash = hash;
+    e.field = static_cast<uint8_t>(f);
+    std::memcpy(e.stored, bytes, at.width);
+    std::memcpy(e.key, buf, n + 1);
+    e.keyLength = static_cast<uint8_t>(n);
   }
 
  private:
-  std::vector<MemoEntry> slots_;
-  std::vector<char> text_;
-  size_t count_ = 0;
+  struct Entry {
+    uint64_t hash;
+    bool used;
+    uint8_t field, keyLength;
+    uint8_t stored[widestField()];
+    char key[128];
+  };
+  Entry entries_[kKeyMemoEntries] = {};
 };
 
-thread_local std::unique_ptr<KeyMemo> keyMemo;
+thread_local KeyMemo *keyMemo = nullptr;
+// Frees the thread's memo when the thread ends.
+thread_local struct KeyMemoOwner {
+  ~KeyMemoOwner() { delete keyMemo; }
+} keyMemoOwner;
 
-// The rows of a snapshot's records, each built the first time a search
-// reads a key of its record.  Any number of threads may ask at once: each
-// builds the row it lacks and publishes it with one compare-and-swap, and a
-// thread that loses the race frees its copy and takes the winner's.
-struct CandidateTexts : Derived {
-  long records = 0;
-  std::unique_ptr<std::atomic<char *>[]> rows;  // by record number; null = not built
-
-  explicit CandidateTexts(const datasetType &set) : records(recordCount(&set)) {
-    if (records > kMaxCachedRecords) return;
-    rows.reset(new (std::nothrow) std::atomic<char *>[static_cast<size_t>(records) + 1]);
-    if (!rows) return;
-    for (long rec = 0; rec <= records; ++rec) rows[static_cast<size_t>(rec)].store(nullptr, std::memory_order_relaxed);
+void decodeKey(const uint8_t *stored, TextField f, char *buf) {
+  KeyMemo *memo = keyMemo;
+  if (!memo) {
+    (void)&keyMemoOwner;
+    memo = keyMemo = new (std::nothrow) KeyMemo;
   }
-  ~CandidateTexts() override {
-    if (rows)
-      for (long rec = 0; rec <= records; ++rec) std::free(rows[static_cast<size_t>(rec)].load(std::memory_order_relaxed));
-  }
+  if (memo)
+    memo->keyOf(stored, static_cast<size_t>(f), buf);
+  else
+    decode(stored, f, true, buf);
+}
 
-  // The row of record recNo (stored: its bytes in the snapshot's file), or
-  // null without memory.
-  const char *rowFor(long recNo, const uint8_t *stored) const {
-    std::atomic<char *> &slot = rows[static_cast<size_t>(recNo)];
-    if (char *row = slot.load(std::memory_order_acquire)) return row;
-    char *built = buildRow(stored);
-    if (!built) return nullptr;
-    char *expected = nullptr;
-    if (slot.compare_exchange_strong(expected, built, std::memory_order_acq_rel, std::memory_order_acquire))
-      return built;
-    std::free(built);
-    return expected;
-  }
+void joinedPhone(const uint8_t *stored, char *buf) {
+  buf[0] = '0';
+  putDecimal(putDecimal(buf + 1, le32(stored + kStdCodeAt)), le32(stored + kPhoneAt));
+}
 
- private:
-  // A row: the offset of each slot's text, then the texts.
-  static char *buildRow(const uint8_t *stored) {
-    if (!keyMemo) keyMemo.reset(new (std::nothrow) KeyMemo);
-    char texts[kSlots][kCandidateText];
-    size_t lens[kSlots], total = 0;
-    for (size_t s = 0; s < kSlots; ++s) {
-      if (s >= kTextFieldCount)
-        joinedPhone(stored, texts[s]);
-      else if (keyMemo)
-        keyMemo->keyOf(stored, s, texts[s]);
-      else
-        decode(stored, static_cast<TextField>(s), true, texts[s]);
-      lens[s] = std::strlen(texts[s]) + 1;
-      total += lens[s];
+}  // namespace
+
+CandidateRows::CandidateRows(const datasetType &set) {
+  if (!set.snapshot || !findIndexSection(&set, IndexSectionId::FreeTextRows, &section)) return;
+  const size_t head = kFreeTextRowsHeader + kFreeTextSlots * kFreeTextSlotBytes;
+  const uint8_t *h = indexSectionBytes(section, 0, head);
+  if (!h || u32(h) != kFreeTextRowsFormat || u32(h + 16) != kFreeTextSlots) return;
+  records = u32(h + 4);
+  texts = u32(h + 8);
+  rowBytes = u32(h + 12);
+  rowsAt = u32(h + 20);
+  if (static_cast<long>(records) != recordCount(&set) || texts != indexTextCount(section) ||
+      rowBytes > kFreeTextSlots * kMaxSlotWidth || rowsAt < head || rowsAt > section.bytes ||
+      static_cast<uint64_t>(records) * rowBytes > section.bytes - rowsAt)
+    return;
+  for (size_t i = 0; i < kFreeTextSlots; ++i) {
+    const uint8_t *d = h + kFreeTextRowsHeader + i * kFreeTextSlotBytes;
+    Slot &s = slots[i];
+    s.width = d[0];
+    s.kind = d[1];
+    s.column = static_cast<uint16_t>(d[2] | d[3] << 8);
+    const uint32_t at = u32(d + 4);
+    s.entries = u32(d + 8);
+    if (s.width > kMaxSlotWidth || static_cast<uint32_t>(s.column) + s.width > rowBytes) return;
+    if (s.kind == kSlotById) {
+      if (s.width != kMaxSlotWidth) return;
+      continue;
     }
-    char *row = static_cast<char *>(std::malloc(kSlots * sizeof(uint16_t) + total));
-    if (!row) return nullptr;
-    uint16_t at = static_cast<uint16_t>(kSlots * sizeof(uint16_t));
-    for (size_t s = 0; s < kSlots; ++s) {
-      std::memcpy(row + s * sizeof(uint16_t), &at, sizeof at);
-      std::memcpy(row + at, texts[s], lens[s]);
-      at = static_cast<uint16_t>(at + lens[s]);
-    }
-    return row;
+    // Every value a row can hold names an entry.
+    if (s.kind != kSlotByDictionary || s.entries == 0 || s.entries > rowsAt / 4 ||
+        (s.width < 3 && s.entries > (uint32_t{1} << (8 * s.width))))
+      return;
+    if (at < head || static_cast<uint64_t>(at) + s.entries * uint64_t{4} > rowsAt) return;
+    s.dictionary = indexSectionBytes(section, at, static_cast<size_t>(s.entries) * 4);
+    if (!s.dictionary) return;
+    // Ascending, so that the entries of a range of ids are consecutive.
+    for (uint32_t e = 1; e < s.entries; ++e)
+      if (u32(s.dictionary + (e - 1) * size_t{4}) >= u32(s.dictionary + e * size_t{4})) return;
   }
-};
+  serial = set.snapshot->serial;
+  usable = true;
+}
 
-const char *rowOf(const Candidate &r) {
+const CandidateRows *candidateRowsOf(const datasetType *set) {
+  // The rows describe the records of the snapshot's own file.
+  if (!set || !set->snapshot || set->bacsHandle != set->snapshot->set.bacsHandle || !switchedOn(tuning.searchIndex) ||
+      !switchedOn(tuning.keptCandidateTexts))
+    return nullptr;
+  const CandidateRows *rows = derivedPart<CandidateRows>(set, DerivedPart::CandidateTexts);
+  return rows && rows->usable ? rows : nullptr;
+}
+
+namespace {
+
+// The row of a candidate, looked up once.
+const uint8_t *rowOf(const Candidate &r) {
   if (!r.looked) {
     r.looked = true;
-    r.row = nullptr;
-    const CandidateTexts *texts = derivedPart<CandidateTexts>(r.set, DerivedPart::CandidateTexts);
-    // The rows describe the records of the snapshot's own file.
-    if (texts && texts->rows && r.set->bacsHandle == r.set->snapshot->set.bacsHandle && r.recNo >= 1 &&
-        r.recNo <= texts->records)
-      r.row = texts->rowFor(r.recNo, r.stored);
+    const CandidateRows *rows = rowKept(r) ? candidateRowsOf(r.set) : nullptr;
+    if (rows) {
+      r.row = rows->rowOf(r.recNo);
+      if (r.row) r.rows = rows;
+    }
   }
   return r.row;
 }
 
-const char *slotText(const char *row, size_t slot) {
-  uint16_t at;
-  std::memcpy(&at, row + slot * sizeof(uint16_t), sizeof at);
-  return row + at;
+// The kept text of a slot, or null: the caller decodes it.
+const char *keptText(const Candidate &r, size_t slot, bool *empty) {
+  uint32_t id = 0;
+  *empty = false;
+  switch (r.slotId(slot, &id)) {
+    case SlotText::Empty:
+      *empty = true;
+      return nullptr;
+    case SlotText::Id:
+      return indexTextById(r.rows->section, id);
+    case SlotText::Unknown:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace
+
+SlotText Candidate::slotId(size_t slot, uint32_t *id) const {
+  const uint8_t *kept = rowOf(*this);
+  if (!kept || slot >= kFreeTextSlots) return SlotText::Unknown;
+  return rows->idOf(kept, slot, id);
+}
 
 // A plain text decodes faster than its row is found: it is never kept.
 const char *Candidate::plain(TextField f, char *buf) const {
@@ -195,13 +213,20 @@ const char *Candidate::plain(TextField f, char *buf) const {
 }
 
 const char *Candidate::key(TextField f, char *buf) const {
-  if (const char *row = rowOf(*this)) return slotText(row, static_cast<size_t>(f));
-  decode(stored, f, true, buf);
+  bool empty = false;
+  if (const char *kept = keptText(*this, static_cast<size_t>(f), &empty)) return kept;
+  if (empty) {
+    buf[0] = '\0';
+    return buf;
+  }
+  decodeKey(stored, f, buf);
   return buf;
 }
 
 const char *Candidate::phoneText(char *buf) const {
-  if (const char *row = rowOf(*this)) return slotText(row, kPhoneSlot);
+  bool empty = false;
+  if (const char *kept = keptText(*this, kPhoneSlot, &empty)) return kept;
+  // The joined number is never empty: an empty slot is not the record's.
   joinedPhone(stored, buf);
   return buf;
 }

@@ -1,7 +1,7 @@
 // A candidate record of the match filter, read in its stored form: numbers
 // straight from their stored bytes, texts decoded as they are needed, and
-// comparison keys built once per opened data set and kept for the next
-// search.
+// comparison keys read where the search index keeps them (or built from
+// the record when there is none).
 #ifndef QEV_SEARCH_CANDIDATE_H
 #define QEV_SEARCH_CANDIDATE_H
 
@@ -58,13 +58,23 @@ constexpr size_t kBacsStatusAt = offsetOf(BranchField::bacsStatus);
 // is that of the 105-character full branch title).
 constexpr size_t kCandidateText = 256;
 
-// kMaxCachedRecords (engine_limits.h): records whose texts are kept in memory.
+// The keys of a snapshot's records as its index keeps them (candidate.cpp).
+struct CandidateRows;
+
+// What the index says of a text of a record (a slot: a TextField, or
+// kPhoneSlot of free_text_rows_format.h for the joined telephone number).
+enum class SlotText {
+  Id,       // it is the index's text of that id
+  Empty,    // it is empty
+  Unknown,  // the index does not say: decode it from the record
+};
 
 struct Candidate {
-  const datasetType *set;  // null: no cache (a record given by value)
+  const datasetType *set;  // null: a record given by value, decoded as it is read
   long recNo;
   const uint8_t *stored;   // the record's kRecordSize bytes
-  mutable const char *row = nullptr;  // its cached texts, once looked up
+  mutable const CandidateRows *rows = nullptr;  // once looked up: where its keys are kept
+  mutable const uint8_t *row = nullptr;          // its row there, or null
   mutable bool looked = false;
 
   Candidate(const datasetType *s, long n, const uint8_t *bytes) : set(s), recNo(n), stored(bytes) {}
@@ -76,6 +86,9 @@ struct Candidate {
   const char *key(TextField f, char *buf) const;
   // "0", the dialling code and the number, joined (the free text's form).
   const char *phoneText(char *buf) const;
+  // The id of one of its texts among the sorted texts of its snapshot's
+  // index; Unknown whenever the index cannot say.
+  SlotText slotId(size_t slot, uint32_t *id) const;
 };
 
 // Decimal text of a number, as "%ld" writes it; `out` holds 24 characters.

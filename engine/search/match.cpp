@@ -142,7 +142,9 @@ struct PreparedSearch {
 };
 thread_local PreparedSearch prepared;
 
-const PreparedSearch &prepare(const SearchRec &q) {
+// Not inlined: the caller holds the thread's search by its address, found
+// once a call, rather than looking the thread-local up at every use.
+__attribute__((noinline)) const PreparedSearch &prepare(const SearchRec &q) {
   if (!prepared.valid || std::memcmp(&prepared.request, &q, sizeof q) != 0) {
     prepared.request = q;
     takeValues(q, &prepared.values);
@@ -201,7 +203,7 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls) {
       }
     }
     long next = 0;
-    if (indexedScan && nextIndexedCandidate(set, *freeText, tls->lastRecPos, &next)) {
+    if (indexedScan && nextIndexedCandidate(&tls->freeTextCursor, set, *freeText, tls->lastRecPos, &next)) {
       // The records before the next candidate fail the free text: they are
       // passed over as the scan would, up to the budget; the last record is
       // left to the scan, which ends there.
@@ -235,7 +237,10 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls) {
       std::memcpy(tls->lastSortCode, rendered, n);
       tls->lastSortCode[n] = '\0';
     }
-    if (!passedOver && (hopeless || !fieldsMatch(v, freeText, candidate))) passedOver = true;
+    // A record short of the index's next candidate (where the budget
+    // stopped the pass) fails the free text: it is not tested.
+    const bool failsFreeText = tls->lastRecPos < next;
+    if (!passedOver && (hopeless || failsFreeText || !fieldsMatch(v, freeText, candidate))) passedOver = true;
 
     if (!passedOver) {
       decodeCrushRec(stored, &tls->crushed);

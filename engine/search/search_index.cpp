@@ -26,9 +26,9 @@ namespace qev {
 
 namespace {
 
-// A text matching more index texts than this is scanned record by record:
-// each step would look through all of them.
-constexpr uint32_t kMaxTextsPerQuery = 256;
+// A text that begins more index texts than this is scanned record by
+// record: a merge would hold a list for each of them.
+constexpr uint32_t kMaxMergedTexts = 256;
 
 uint32_t u32(const uint8_t *p) { return static_cast<uint32_t>(le32(p)); }
 
@@ -276,28 +276,197 @@ bool indexableFreeText(const FreeText &t) {
   return true;
 }
 
-bool nextIndexedCandidate(const datasetType *set, const FreeText &t, long from, long *next) {
-  const LikePattern *patterns[] = {&t.byKey, &t.byText, &t.byNumber};
-  if (!indexableFreeText(t)) return false;
+namespace {
+
+// The ranges of the free text's patterns in the index, and how many texts
+// their union holds (nested or apart, as ranges of prefixes are).
+bool findRanges(const SearchIndex *x, const FreeText &t, FreeTextRanges *r) {
+  const LikePattern *patterns[kFreeTextPatterns] = {&t.byKey, &t.byText, &t.byNumber};
+  for (int i = 0; i < kFreeTextPatterns; ++i)
+    if (!x->prefix(patterns[i]->text, patterns[i]->len, &r->from[i], &r->to[i])) return false;
+  uint32_t texts = 0;
+  for (int i = 0; i < kFreeTextPatterns; ++i) {
+    // Counted once: the first of the ranges that holds it counts it.
+    uint32_t own = r->to[i] - r->from[i];
+    for (int j = 0; j < i && own; ++j) {
+      const uint32_t lo = std::max(r->from[i], r->from[j]), hi = std::min(r->to[i], r->to[j]);
+      if (lo < hi) own -= hi - lo;
+    }
+    texts += own;
+  }
+  r->texts = texts;
+  return true;
+}
+
+// The first of the `n` postings from data offset `at` that is `from` or
+// more (n when none is).
+bool lowerBound(const SearchIndex *x, size_t at, uint32_t n, long from, uint32_t *out) {
+  uint32_t lo = 0, hi = n, v = 0;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (!x->word(at + static_cast<size_t>(mid) * 4, &v)) return false;
+    if (static_cast<long>(v) < from)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  *out = lo;
+  return true;
+}
+
+// The postings of one text (or the stops) being merged, read in place a
+// checked stretch at a time.
+struct MergedList {
+  size_t at;           // data offset of its first posting
+  uint32_t next, end;  // the next to read, and the end
+  uint32_t readable;   // postings before this one lie in checked blocks
+  const uint8_t *postings;
+
+  // Its next posting as a record number; false when a block is damaged.
+  // UINT64_MAX when the list is spent.
+  bool head(const SearchIndex *x, uint64_t *out) {
+    if (next >= end) {
+      *out = UINT64_MAX;
+      return true;
+    }
+    if (next >= readable) {
+      constexpr uint32_t kStretch = 256;
+      const uint32_t n = std::min(kStretch, end - next);
+      if (!x->good(at + static_cast<size_t>(next) * 4, static_cast<size_t>(n) * 4)) return false;
+      readable = next + n;
+      postings = x->data + at;
+    }
+    *out = static_cast<uint32_t>(le32(postings + static_cast<size_t>(next) * 4));
+    return true;
+  }
+};
+
+// Lists up to this many are merged by looking at every head; more through
+// a heap.
+constexpr size_t kFewLists = 8;
+
+// Fills the cursor with the records from `from` on that the postings of
+// the ranges' texts and the stops name, in ascending order, each once, as
+// many as it holds; upTo is where the next of them would be (LONG_MAX: no
+// more).  A list read out of order gives nothing below what was already
+// taken, so the cursor only ever ascends.
+bool refill(const SearchIndex *x, const FreeTextRanges &r, long from, qevFreeTextCursor *c) {
+  MergedList lists[kMaxMergedTexts + 1];
+  uint64_t heads[kMaxMergedTexts + 1];  // (record << 32) | list; for the heap, smallest on top
+  size_t n = 0;
+  const auto open = [&](size_t at, uint32_t count) -> bool {
+    MergedList &l = lists[n];
+    l = {at, 0, count, 0, nullptr};
+    if (!lowerBound(x, at, count, from, &l.next)) return false;
+    ++n;
+    return true;
+  };
+  for (int i = 0; i < kFreeTextPatterns; ++i)
+    for (uint32_t id = r.from[i]; id < r.to[i]; ++id) {
+      bool counted = false;
+      for (int j = 0; j < i; ++j) counted = counted || (id >= r.from[j] && id < r.to[j]);
+      if (counted) continue;
+      uint32_t a = 0, b = 0;
+      if (n >= kMaxMergedTexts || !x->range(id, &a, &b) || !open(x->postingsAt + static_cast<size_t>(a) * 4, b - a))
+        return false;
+    }
+  if (!open(x->stopsAt, x->stops)) return false;
+
+  const bool few = n <= kFewLists;
+  size_t inHeap = 0;
+  const auto greater = [](uint64_t a, uint64_t b) { return a > b; };
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t v = 0;
+    if (!lists[i].head(x, &v)) return false;
+    if (few)
+      heads[i] = v;
+    else if (v != UINT64_MAX)
+      heads[inHeap++] = v << 32 | i;
+  }
+  if (!few) std::make_heap(heads, heads + inHeap, greater);
+
+  c->count = 0;
+  c->at = 0;
+  c->from = from;
+  c->upTo = LONG_MAX;
+  long last = from - 1;
+  for (;;) {
+    // The smallest head, and its list.
+    size_t list = 0;
+    uint64_t record = UINT64_MAX;
+    if (few) {
+      for (size_t i = 0; i < n; ++i)
+        if (heads[i] < record) {
+          record = heads[i];
+          list = i;
+        }
+    } else if (inHeap > 0) {
+      std::pop_heap(heads, heads + inHeap, greater);
+      record = heads[--inHeap] >> 32;
+      list = static_cast<size_t>(heads[inHeap] & 0xFFFFFFFFu);
+    }
+    if (record == UINT64_MAX) break;
+    if (static_cast<long>(record) > last) {
+      if (c->count == QEV_FREE_TEXT_WINDOW) {
+        c->upTo = static_cast<long>(record);
+        break;
+      }
+      c->records[c->count++] = static_cast<unsigned int>(record);
+      last = static_cast<long>(record);
+    }
+    ++lists[list].next;
+    uint64_t v = 0;
+    if (!lists[list].head(x, &v)) return false;
+    if (few) {
+      heads[list] = v;
+    } else if (v != UINT64_MAX) {
+      heads[inHeap++] = v << 32 | list;
+      std::push_heap(heads, heads + inHeap, greater);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool freeTextRanges(const datasetType *set, const FreeText &t) {
   const SearchIndex *x = indexOf(set);
   if (!x) return false;
-  uint32_t ranges[3][2];
-  uint32_t spread = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (!x->prefix(patterns[i]->text, patterns[i]->len, &ranges[i][0], &ranges[i][1])) return false;
-    spread += ranges[i][1] - ranges[i][0];
-    if (spread > kMaxTextsPerQuery) return false;
+  FreeTextRanges &r = t.ranges;
+  const uint64_t serial = set->snapshot->serial;
+  if (r.serial != serial) {
+    r = FreeTextRanges{};
+    r.serial = serial;
+    r.usable = indexableFreeText(t) && findRanges(x, t, &r);
   }
-  uint32_t best = 0;
-  if (!x->firstFrom(x->stopsAt, x->stops, from, &best)) return false;
-  for (const auto &r : ranges)
-    for (uint32_t i = r[0]; i < r[1]; ++i) {
-      uint32_t a = 0, b = 0, first = 0;
-      if (!x->range(i, &a, &b) || !x->firstFrom(x->postingsAt + static_cast<size_t>(a) * 4, b - a, from, &first))
-        return false;
-      best = std::min(best, first);
+  return r.usable;
+}
+
+bool nextIndexedCandidate(qevFreeTextCursor *c, const datasetType *set, const FreeText &t, long from, long *next) {
+  // The cursor answers while the scan asks within its window: it holds what
+  // the index said, from blocks already checked.
+  const qevSnapshot *snapshot = set ? set->snapshot : nullptr;
+  long start = from;
+  if (snapshot && c->serial == snapshot->serial && c->serial != 0 && c->generation == t.generation &&
+      set->bacsHandle == snapshot->set.bacsHandle && from >= c->from && from < c->upTo &&
+      switchedOn(tuning.freeTextWindow)) {
+    while (c->at < c->count && static_cast<long>(c->records[c->at]) < from) ++c->at;
+    c->from = from;
+    if (c->at < c->count || c->upTo == LONG_MAX) {
+      *next = c->at < c->count ? static_cast<long>(c->records[c->at]) : LONG_MAX;
+      return true;
     }
-  *next = best == UINT32_MAX ? LONG_MAX : static_cast<long>(best);
+    start = c->upTo;  // nothing is left below it: the next window begins there
+  }
+  if (!freeTextRanges(set, t) || t.ranges.texts > kMaxMergedTexts) return false;
+  const SearchIndex *x = indexOf(set);
+  const uint64_t serial = snapshot->serial;
+  c->serial = 0;
+  if (!refill(x, t.ranges, start, c)) return false;
+  c->from = from;
+  c->serial = serial;
+  c->generation = t.generation;
+  *next = c->count > 0 ? static_cast<long>(c->records[0]) : LONG_MAX;
   return true;
 }
 
@@ -306,16 +475,32 @@ bool findIndexSection(const datasetType *set, IndexSectionId id, IndexSection *o
   if (!x) return false;
   for (size_t i = 0; i < x->sectionCount; ++i)
     if (x->sections[i].id == static_cast<uint32_t>(id)) {
-      *out = {x, x->sections[i].at, x->sections[i].bytes};
+      *out = {x, x->sections[i].at, x->sections[i].bytes, x->data, x->blockState};
       return true;
     }
   return false;
 }
 
-const uint8_t *indexSectionBytes(const IndexSection &section, size_t at, size_t n) {
+const uint8_t *checkedSectionBytes(const IndexSection &section, size_t at, size_t n) {
   const SearchIndex *x = static_cast<const SearchIndex *>(section.index);
   if (!x || at > section.bytes || n > section.bytes - at || !x->good(section.at + at, n)) return nullptr;
   return x->data + section.at + at;
+}
+
+uint32_t indexTextCount(const IndexSection &section) {
+  const SearchIndex *x = static_cast<const SearchIndex *>(section.index);
+  return x ? x->texts : 0;
+}
+
+const char *indexTextById(const IndexSection &section, uint32_t id) {
+  const SearchIndex *x = static_cast<const SearchIndex *>(section.index);
+  uint32_t at = 0;
+  if (!x || id >= x->texts || !x->word(static_cast<size_t>(id) * 8, &at) || at >= x->pool) return nullptr;
+  // The pool ends with a terminator, so the length is found within it; then
+  // the blocks the text lies in are checked.
+  const char *text = reinterpret_cast<const char *>(x->data + x->poolAt + at);
+  const size_t len = strnlen(text, x->pool - at);
+  return x->good(x->poolAt + at, len + 1) ? text : nullptr;
 }
 
 bool searchIndexWhole(const datasetType *set) {

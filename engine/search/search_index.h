@@ -44,9 +44,11 @@
 #ifndef QEV_SEARCH_SEARCH_INDEX_H
 #define QEV_SEARCH_SEARCH_INDEX_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "../core/engine_state.h"
 #include "../format/records.h"
 #include "search_index_format.h"
 
@@ -71,8 +73,16 @@ struct FreeText;
 // record: the first that has a text beginning with one of its plain
 // patterns, or that ends the scan.  False when the snapshot of `set` has no
 // usable index or the text cannot use it (wildcards, an empty pattern, too
-// many candidates); *next is then untouched.
-bool nextIndexedCandidate(const datasetType *set, const FreeText &text, long from, long *next);
+// many texts to merge); *next is then untouched.  The postings are merged
+// a window at a time into the search's cursor (`cursor`), so that a scan
+// that asks again from further on reads on where it stopped.
+bool nextIndexedCandidate(qevFreeTextCursor *cursor, const datasetType *set, const FreeText &text, long from,
+                          long *next);
+
+// The ranges of the free text's patterns among the texts of the index of
+// the snapshot of `set` (text.ranges, found once for a snapshot); false
+// when there are none to use.
+bool freeTextRanges(const datasetType *set, const FreeText &text);
 
 // Whether the snapshot of `set` has a usable index (its header checked on
 // first ask).
@@ -87,14 +97,32 @@ struct IndexSection {
   const void *index = nullptr;
   size_t at = 0;     // where it begins in the index's data
   size_t bytes = 0;  // its length
+  const uint8_t *data = nullptr;                    // the index's data
+  const std::atomic<uint8_t> *blocks = nullptr;     // the state of each of its blocks (1: checked good)
 };
 // The section `id` of the snapshot's index; false when the snapshot has no
 // usable index or its index has no such section.
 bool findIndexSection(const datasetType *set, IndexSectionId id, IndexSection *out);
 // Bytes [at, at + n) of the section, each block they lie in checked;
 // nullptr when they are not all in the section (or n is 0), or a block is
-// damaged (which turns the whole index off).
-const uint8_t *indexSectionBytes(const IndexSection &section, size_t at, size_t n);
+// damaged (which turns the whole index off).  Bytes within one or two
+// blocks already checked good are found without a call.
+const uint8_t *checkedSectionBytes(const IndexSection &section, size_t at, size_t n);
+inline const uint8_t *indexSectionBytes(const IndexSection &section, size_t at, size_t n) {
+  if (section.blocks && n != 0 && at <= section.bytes && n <= section.bytes - at) {
+    const size_t first = (section.at + at) / kIndexBlockBytes, last = (section.at + at + n - 1) / kIndexBlockBytes;
+    if (last - first <= 1 && section.blocks[first].load(std::memory_order_acquire) == 1 &&
+        section.blocks[last].load(std::memory_order_acquire) == 1)
+      return section.data + section.at + at;
+  }
+  return checkedSectionBytes(section, at, n);
+}
+
+// The number of sorted texts of the section's index, and text `id` of
+// them, every block it lies in checked (null when there is no such text
+// or a block is damaged).
+uint32_t indexTextCount(const IndexSection &section);
+const char *indexTextById(const IndexSection &section, uint32_t id);
 
 // Whether the index of the snapshot of `set` is in use and every block of
 // it is whole, as a search that read them all would find: a statistic of

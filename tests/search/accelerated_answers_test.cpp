@@ -37,6 +37,8 @@ void accelerate(bool on) {
   qev::tuning.postcodeJumps = on;
   qev::tuning.directoryBisection = on;
   qev::tuning.searchIndex = on;
+  qev::tuning.keptCandidateTexts = on;
+  qev::tuning.freeTextWindow = on;
 }
 
 // One step of a search, as text: what a caller sees and where the cursors stand.
@@ -137,6 +139,9 @@ const FieldCase kFieldCases[] = {
     {"00", "", "", ""},            {"M", "", "", ""},             {"LEE*", "", "", ""},
     {"LEEDS", "LE", "", ""},       {"YORK", "", "SO", ""},        {"BRIDGE", "", "", "L"},
     {"NOWHERE AT ALL", "", "", ""}, {"OXFORD", "", "", ""},        {"ABBEY LANE", "", "", ""},
+    {"HIGH STREET 1", "", "", ""},  {"HIGH", "", "", ""},          {"1", "", "", ""},
+    {"PARK ROAD", "YO", "", ""},    {"0113", "", "IS", ""},        {"HIGH STREET 1", "", "", "Y"},
+    {"NORTHERN EXAMPLE BANK PLC LEEDS AND A TEXT LONGER THAN ANY FIELD OF THE RECORD HOLDS", "", "", ""},
 };
 
 // The sample data set, compiled from the source tree.
@@ -178,7 +183,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "S=040043", "Dumf*", "*ries", "Qu?en", "zzqqxxnothing", "NOWHERE IN PARTICULAR AT ALL",
                       "DUMFRIES,X=A", "QUEEN,X=A", "ZQXJ,X=A", "01387,X=A", "040043,X=A", "DG2,X=A", "MXSB,X=A",
                       "DUMF*,X=A", "Dumfries,T=Du",
-                      "QUEEN STREET", "STREET", "Dumfries,Queen", "B=Meridian,Dumfries"));
+                      "QUEEN STREET", "STREET", "Dumfries,Queen", "B=Meridian,Dumfries",
+                      // Free text of every kind, alone (X=A names no field) and beside directives.
+                      "RIVERSIDE,X=A", "UNIT 4,X=A", "QUEEN STREET,X=A", "112 QUEEN,X=A", "STATION ROAD,X=A",
+                      "PRIVATE BANKING,X=A", "WESTERN SAMPLE,X=A", "ISLE OF LEWIS,X=A", "DUMFRIESSHIRE,X=A",
+                      "MERIDIAN SAMPLE BANK LTD,X=A", "THE MERIDIAN,X=A", "SAINT,X=A", "HS1 1PH,X=A", "HS11,X=A",
+                      "01851,X=A", "01851 862975,X=A", "0185186,X=A", "2610,X=A", "0210,X=A", "107907,X=A",
+                      "04,X=A", "1,X=A", "0,X=A", "DUM,X=A", "GB,X=A", "A,X=A", "M,X=A", "MXSBGB20,X=A", "MXSB,X=A",
+                      "*QUEEN*,X=A", "QU?EN,X=A", "0#,X=A", "ZZZZ QQQQ,X=A", "QUEEN,T=Dumfries", "STATION,B=Meridian",
+                      "RIVERSIDE,N=Dumfries", "UNIT 4,P=DG2", "QUEEN,S=04*", "DUMFRIES,#=01387", "STATION,C=MXSBGB20",
+                      "RIVERSIDE,Dumfries", "01387,Meridian Sample"));
 
 const char *const kTowns[] = {"LEEDS",     "YORK",      "HULL",     "BRADFORD", "HARROGATE", "WAKEFIELD",
                               "SHEFFIELD", "DONCASTER", "LONDON",   "BATH",     "DERBY",     "OXFORD"};
@@ -277,7 +291,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "SOUTHERN TRUST LEEDS", "LEEDS,X=A", "HIGH STREET 12,X=A", "ISLAND BANK YORK,X=A",
                       "LS1 6HD,X=A", "LS1,X=A", "01904,X=A", "0113,X=A", "NEXBGB2L,X=A", "100011,X=A",
                       "4003,X=A", "00,X=A", "M,X=A", "LEE*,X=A", "*FIELD,X=A", "H?LL,X=A", "NOWHERE AT ALL,X=A",
-                      "LEEDS,T=Le", "YORK,B=So", "BRIDGE,P=L", "OXFORD,R=XYZ"));
+                      "LEEDS,T=Le", "YORK,B=So", "BRIDGE,P=L", "OXFORD,R=XYZ",
+                      // Free text of every kind: words that begin many texts (merged through the
+                      // heap) or one, found in many records (several windows) or few, numbers,
+                      // telephone numbers, codes, wildcards, and beside directives and the cascade.
+                      "HIGH STREET 1,X=A", "HIGH,X=A", "STREET,X=A", "ROAD 4,X=A", "PARK ROAD 5,X=A",
+                      "MARKET PLACE,X=A", "NORTHERN EXAMPLE BANK,X=A", "COASTAL BUILDING SOCIETY YORK,X=A",
+                      "EASTERN,X=A", "0190,X=A", "01904 2,X=A", "019042,X=A", "4001,X=A", "1000,X=A", "10001,X=A",
+                      "1,X=A", "0,X=A", "LS16HD,X=A", "LS,X=A", "YO1,X=A", "HIBKGB2E,X=A", "HIBK,X=A", "GB,X=A",
+                      "A,X=A", "ST JOHNS,X=A", "THE HIGH STREET,X=A", "HIGH ST,X=A", "HIGH-STREET,X=A", "H?GH,X=A",
+                      "HIGH*12,X=A", "*STREET 1,X=A", "#,X=A", "HIGH STREET 1,T=York", "HIGH,B=Island",
+                      "MARKET,P=LS1", "STATION,S=1000*", "PARK,#=0113", "LEEDS,N=High*", "YORK,C=HIBKGB2E",
+                      "HIGH STREET 1,Leeds", "01904,York", "ZZZZ QQQQ,Leeds"));
 
 // Directories whose rows are out of key order (their first and last keys
 // swapped): a binary search would stop elsewhere than the walk, so the

@@ -80,24 +80,33 @@ std::vector<std::string> indexTextsOf(const uint8_t *stored) {
   return texts;
 }
 
+bool leftToTheScan(const uint8_t *stored, size_t rec) {
+  return rec < static_cast<size_t>(kFirstBranchRecord) || le32(stored) == kEndMarkerSortCode;
+}
+
+IndexPostings indexPostingsOf(const uint8_t *bacs, size_t bacsSize) {
+  IndexPostings out;
+  const size_t records = bacsSize / kRecordSize;
+  for (size_t rec = 1; rec <= records; ++rec) {
+    const uint8_t *stored = bacs + (rec - 1) * kRecordSize;
+    if (leftToTheScan(stored, rec)) {
+      out.stops.push_back(static_cast<uint32_t>(rec));
+      continue;
+    }
+    for (const std::string &t : indexTextsOf(stored)) out.byText[t].push_back(static_cast<uint32_t>(rec));
+  }
+  return out;
+}
+
 std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize) {
   return buildSearchIndexWith(bacs, bacsSize, bacsi, bacsiSize, buildIndexSections(bacs, bacsSize, bacsi, bacsiSize));
 }
 
 std::vector<uint8_t> buildSearchIndexWith(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
                                           size_t bacsiSize, const std::vector<IndexSectionBytes> &sections) {
-  const size_t records = bacsSize / kRecordSize;
-  std::map<std::string, std::vector<uint32_t>> postings;
-  std::vector<uint32_t> stops;
-  for (size_t rec = 1; rec <= records; ++rec) {
-    const uint8_t *stored = bacs + (rec - 1) * kRecordSize;
-    // The version record and the end markers are left to the scan.
-    if (rec < static_cast<size_t>(kFirstBranchRecord) || le32(stored) == kEndMarkerSortCode) {
-      stops.push_back(static_cast<uint32_t>(rec));
-      continue;
-    }
-    for (const std::string &t : indexTextsOf(stored)) postings[t].push_back(static_cast<uint32_t>(rec));
-  }
+  const IndexPostings texts = indexPostingsOf(bacs, bacsSize);
+  const std::map<std::string, std::vector<uint32_t>> &postings = texts.byText;
+  const std::vector<uint32_t> &stops = texts.stops;
   const std::vector<PostcodeRowKeys> rows = postcodeRowsOfBytes(bacs, bacsSize, bacsi, bacsiSize);
   size_t pool = 0, count = 0, rowEntries = 0, rowStops = 0;
   for (const auto &p : postings) {

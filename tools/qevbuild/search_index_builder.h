@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,24 @@ void identityOf(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size
 // The texts of a stored record the free-text test compares with a plain
 // pattern, each once, empty ones left out.
 std::vector<std::string> indexTextsOf(const uint8_t *stored);
+
+// The version record and the end markers: the records a scan tests itself,
+// which the index gives no texts.
+bool leftToTheScan(const uint8_t *stored, size_t recNo);
+
+// The texts of the pair's other records, sorted (a text's place among them
+// is its id), each with the ascending numbers of the records that have it;
+// and the records left to the scan.
+struct IndexPostings {
+  std::map<std::string, std::vector<uint32_t>> byText;
+  std::vector<uint32_t> stops;
+};
+IndexPostings indexPostingsOf(const uint8_t *bacs, size_t bacsSize);
+
+// The section of the candidate texts (engine/search/free_text_rows_format.h)
+// of the records of `bacs`, whose texts are `texts`; empty when its ids
+// would not fit.
+std::vector<uint8_t> buildFreeTextRows(const uint8_t *bacs, size_t bacsSize, const IndexPostings &texts);
 
 // A section of the index (search_index_format.h) as its builder made it.
 struct IndexSectionBytes {
