@@ -6,11 +6,13 @@
 // bytes through the process-wide functions and through a session, with the
 // index's texts and without them; texts the state holds that are not the
 // stored ones, a tight budget and hostile sections change nothing either.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -361,7 +363,10 @@ TEST_F(CarriedTexts, SampleEveryRecordBothWays) {
   std::vector<std::string> errors;
   ASSERT_TRUE(qevbuild::compileDataSet(in, &image_, &errors)) << (errors.empty() ? "" : errors[0]);
   writeWithIndex();
-  EXPECT_GT(recordsCarriedWhole(dir_.path()), records() / 2) << "most records' texts come from the index";
+  // The sample's index is near half its pair without the texts: the texts
+  // of many records, not all, fit the rest of that budget.
+  EXPECT_GT(recordsCarriedWhole(dir_.path()), records() / 4) << "the texts that fit the budget come from the index";
+  EXPECT_TRUE(qevbuild::checkSearchIndex(image_.bacs, image_.bacsi, dir_.path()).empty()) << "the compiler's index";
   expectSameBothWays(dir_.path(), "the sample");
   writeWithRoomyIndex();
   EXPECT_EQ(recordsCarriedWhole(dir_.path()), records()) << "every record's texts come from the index";
@@ -550,21 +555,40 @@ TEST_F(CarriedTexts, DamagedRowsArePresentedThePlainWay) {
 }
 
 // The section the compiler writes is the one the pair's records give, byte
-// for byte, and what it costs per record on the generated directory.
+// for byte, at the budget the index leaves it (the whole index within half
+// the pair, where the other parts leave room), and what it costs per record.
 TEST_F(CarriedTexts, CompilerWritesTheSectionTheRecordsGive) {
   build(oddBranches(1000));
   writeWithIndex();
   const std::vector<std::string> faults = qevbuild::checkSearchIndex(image_.bacs, image_.bacsi, dir_.path());
   EXPECT_TRUE(faults.empty()) << faults[0];
+  // These branches' texts are all unlike each other: the index without
+  // the section already passes half the pair, so the section is left out.
+  const size_t indexBytes = static_cast<size_t>(std::filesystem::file_size(dir_.file("bacsx.qev")));
   const std::vector<uint8_t> s = section();
   EXPECT_EQ(s, section()) << "the same bytes every time";
   qev::resetEngineState();
   SetDataPath(dir_.path().c_str());
   ASSERT_EQ(JumpToRecord(2), QEV_OK);
   qev::IndexSection found;
-  ASSERT_TRUE(qev::findIndexSection(qev::UNIXtls.set, qev::IndexSectionId::BranchTexts, &found));
-  EXPECT_EQ(found.bytes, s.size());
-  std::printf("branch texts: %zu bytes, %.1f a record\n", s.size(), static_cast<double>(s.size()) / records());
+  if (!qev::findIndexSection(qev::UNIXtls.set, qev::IndexSectionId::BranchTexts, &found)) {
+    // Left out only when even the rows alone would take the index over.
+    const size_t rows = qev::kBranchTextsHeader + static_cast<size_t>(records()) * qev::kBranchTextsRow;
+    EXPECT_GT(indexBytes + rows, (image_.bacs.size() + image_.bacsi.size()) / 2)
+        << "an index of " << indexBytes << " bytes without the texts, rows of " << rows << ", a pair of "
+        << image_.bacs.size() + image_.bacsi.size();
+    return;
+  }
+  // The section in the index is the builder's at some budget: the one the
+  // default gives when that fits, a smaller one of the same rows otherwise.
+  EXPECT_LE(found.bytes, s.size());
+  if (found.bytes == s.size()) {
+    const uint8_t *bytes = qev::indexSectionBytes(found, 0, found.bytes);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_TRUE(std::equal(s.begin(), s.end(), bytes)) << "the default budget's section, byte for byte";
+  }
+  std::printf("branch texts: %zu bytes, %.1f a record (%zu at the default budget)\n", static_cast<size_t>(found.bytes),
+              static_cast<double>(found.bytes) / records(), s.size());
 }
 
 }  // namespace

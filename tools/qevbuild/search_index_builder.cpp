@@ -1,6 +1,8 @@
 // Building the search index from a pair's bytes, as the engine will read it.
 #include "search_index_builder.h"
 
+#include "branch_texts_builder.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -98,8 +100,31 @@ IndexPostings indexPostingsOf(const uint8_t *bacs, size_t bacsSize) {
   return out;
 }
 
+// The whole index stays within half the size of its pair.  The branch texts
+// are the one section that is only a shortcut (a record without them is
+// presented the plain way, with the same bytes): when the sections take the
+// index over that size, the texts get the budget that is left, or go.
 std::vector<uint8_t> buildSearchIndex(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize) {
-  return buildSearchIndexWith(bacs, bacsSize, bacsi, bacsiSize, buildIndexSections(bacs, bacsSize, bacsi, bacsiSize));
+  std::vector<IndexSectionBytes> sections = buildIndexSections(bacs, bacsSize, bacsi, bacsiSize);
+  std::vector<uint8_t> index = buildSearchIndexWith(bacs, bacsSize, bacsi, bacsiSize, sections);
+  const size_t allowed = (bacsSize + bacsiSize) / 2;
+  const size_t records = std::max<size_t>(bacsSize / qev::kRecordSize, 1);
+  for (int round = 0; round < 4 && index.size() > allowed; ++round) {
+    auto texts = std::find_if(sections.begin(), sections.end(), [](const IndexSectionBytes &s) {
+      return s.id == qev::IndexSectionId::BranchTexts;
+    });
+    if (texts == sections.end()) break;
+    const size_t over = index.size() - allowed;
+    // The last round leaves the texts out whatever they would take.
+    if (round == 3 || texts->bytes.size() <= over + records) {
+      sections.erase(texts);
+    } else {
+      texts->bytes = buildBranchTexts(bacs, bacsSize, bacsi, bacsiSize, (texts->bytes.size() - over) / records);
+      if (texts->bytes.empty()) sections.erase(texts);
+    }
+    index = buildSearchIndexWith(bacs, bacsSize, bacsi, bacsiSize, sections);
+  }
+  return index;
 }
 
 std::vector<uint8_t> buildSearchIndexWith(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
