@@ -9,8 +9,11 @@
 #include "../text/names.h"
 #include "../text/postcode.h"
 #include "../text/primitives.h"
+#include "lookup_plan.h"
+#include "match_values.h"
 #include "route.h"
 #include "search.h"
+#include "search_scratch.h"
 
 namespace qev {
 
@@ -54,6 +57,17 @@ void normaliseSortCode(SearchRec &q, char *sortCode) {
   putField(q.sortCode, sizeof q.sortCode, sortCode);
 }
 
+// A match filter's status as the search's: Found with returnPos set,
+// CallAgain when the budget is spent, nothing when the candidates ran out.
+std::optional<SearchStatus> matchedStatus(MatchStatus found, tlsType *tls) {
+  if (found == MatchStatus::Matched) {
+    tls->returnPos = tls->lastRecPos;
+    return SearchStatus::Found;
+  }
+  if (found == MatchStatus::BudgetSpent) return SearchStatus::CallAgain;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void searchPostcode(const char *in, char *out) {
@@ -72,13 +86,9 @@ void searchPostcode(const char *in, char *out) {
   fieldText(text, kPostcodeMax, out);
 }
 
-SearchStatus lookup(long noSkip, tlsType *tls) {
-  SearchRec &q = tls->lookupData;
-
-  // The request as the search runs it: the postcode in written form, the
-  // names as wildcard keys, the phone without spaces, the sort code without
-  // separators.
-  char postcode[kPostcodeMax + 1];
+void normaliseRequest(SearchRec &q, char *postcode, char *sortCode) {
+  // The postcode in written form, the names as wildcard keys, the phone
+  // without spaces, the sort code without separators.
   searchPostcode(q.postcode, postcode);
   putField(q.postcode, sizeof q.postcode, postcode);
 
@@ -91,8 +101,15 @@ SearchStatus lookup(long noSkip, tlsType *tls) {
   noSpace(phone, phone, sizeof phone);
   putField(q.phone, sizeof q.phone, phone);
 
-  char sortCode[kTextBuffer];
   normaliseSortCode(q, sortCode);
+}
+
+SearchStatus lookup(long noSkip, tlsType *tls, SearchScratch &scratch) {
+  SearchRec &q = tls->lookupData;
+
+  char postcode[kPostcodeMax + 1];
+  char sortCode[kTextBuffer];
+  normaliseRequest(q, postcode, sortCode);
 
   tls->lastRecPos = getIndexPoint(sortCode, tls);
   tls->fileIndex = 0;
@@ -111,34 +128,87 @@ SearchStatus lookup(long noSkip, tlsType *tls) {
     tls->lastRecPos = firstCandidate(route, q, tls);
   }
 
-  if (const auto status = matchAtCursor(noSkip, tls)) return *status;
+  if (const auto status = matchAtCursor(noSkip, tls, scratch)) return *status;
   // Nothing on this route: a postcode may have been replaced.
-  if (const auto status = retryUnderReplacement(postcode, noSkip, tls)) return *status;
+  if (const auto status = retryUnderReplacement(postcode, noSkip, tls, scratch)) return *status;
   tls->pCodeLookup = kPostcodeRetryNone;
   return SearchStatus::NoMatch;
 }
 
-std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls) {
-  if (tls->lastRecPos == 0) return std::nullopt;
-  const MatchStatus found = getNextMatching(noSkip, tls);
-  if (found == MatchStatus::Matched) {
-    tls->returnPos = tls->lastRecPos;
-    return SearchStatus::Found;
+SearchStatus lookup(long noSkip, tlsType *tls) { return lookup(noSkip, tls, searchScratch()); }
+
+SearchStatus lookupPlanned(long noSkip, tlsType *tls, const PlannedStep &step, const FreeText *freeText,
+                           const SearchRec &details, SearchScratch &scratch, bool *requestWritten) {
+  *requestWritten = false;
+  // The block's start matters only on the block's route: the index or the
+  // whole file gives every other route's.
+  if (step.route == SearchRoute::SortCodeBlock) tls->lastRecPos = getIndexPoint(step.sortCode, tls);
+  tls->fileIndex = 0;
+  if (tls->pCodeLookup == kPostcodeRetryOpen) tls->pCodeLookup = kPostcodeRetryNone;
+
+  if (step.route == SearchRoute::SortCodeBlock) {
+    if (tls->lastRecPos == 0) {
+      tls->pCodeLookup = kPostcodeRetryNone;
+      return SearchStatus::NoMatch;
+    }
+  } else {
+    if (step.route == SearchRoute::Postcode && tls->pCodeLookup != kPostcodeRetryRunning)
+      tls->pCodeLookup = kPostcodeRetryOpen;
+    tls->lastRecPos = firstCandidateByKey(step.route, step.values.indexKey, tls);
   }
-  if (found == MatchStatus::BudgetSpent) return SearchStatus::CallAgain;
-  return std::nullopt;
+
+  if (const auto status = matchAtCursor(noSkip, tls, step.values, freeText)) return *status;
+  if (tls->pCodeLookup == kPostcodeRetryOpen) {
+    // The replacement, looked up on a copy; only a postcode that has one
+    // runs the retry, on the request as the search would hold it.
+    char postcode[kAliasPostcodeSize], replacement[kAliasPostcodeSize];
+    std::memcpy(postcode, step.postcode, sizeof postcode);
+    getAliasPostcode(postcode, replacement, tls);
+    if (replacement[0]) {
+      writePlannedRequest(step, details, tls);
+      *requestWritten = true;
+      std::memcpy(postcode, step.postcode, sizeof postcode);
+      if (const auto status = retryUnderReplacement(postcode, noSkip, tls, scratch)) return *status;
+    }
+  }
+  tls->pCodeLookup = kPostcodeRetryNone;
+  return SearchStatus::NoMatch;
 }
 
-std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls) {
+void writePlannedRequest(const PlannedStep &step, const SearchRec &details, tlsType *tls) {
+  tls->lookupData = step.request;
+  std::memcpy(tls->lookupData.lookup, details.lookup, sizeof details.lookup);
+}
+
+std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls, SearchScratch &scratch) {
+  if (tls->lastRecPos == 0) return std::nullopt;
+  return matchedStatus(getNextMatching(noSkip, tls, scratch), tls);
+}
+
+std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls, const SearchValues &values,
+                                          const FreeText *freeText) {
+  if (tls->lastRecPos == 0) return std::nullopt;
+  return matchedStatus(getNextMatchingWith(noSkip, tls, values, freeText), tls);
+}
+
+std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls) {
+  return matchAtCursor(noSkip, tls, searchScratch());
+}
+
+std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls, SearchScratch &scratch) {
   if (tls->pCodeLookup != kPostcodeRetryOpen) return std::nullopt;
   char replacement[kAliasPostcodeSize];
   getAliasPostcode(postcode, replacement, tls);
   if (!replacement[0]) return std::nullopt;
   putField(tls->lookupData.postcode, sizeof tls->lookupData.postcode, replacement);
   tls->pCodeLookup = kPostcodeRetryRunning;
-  const SearchStatus result = lookup(noSkip, tls);
+  const SearchStatus result = lookup(noSkip, tls, scratch);
   tls->pCodeLookup = kPostcodeRetryNone;
   return result;
+}
+
+std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls) {
+  return retryUnderReplacement(postcode, noSkip, tls, searchScratch());
 }
 
 }  // namespace qev

@@ -37,6 +37,7 @@ void accelerate(bool on) {
   qev::tuning.postcodeJumps = on;
   qev::tuning.directoryBisection = on;
   qev::tuning.searchIndex = on;
+  qev::tuning.lookupPlan = on;
 }
 
 // One step of a search, as text: what a caller sees and where the cursors stand.
