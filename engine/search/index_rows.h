@@ -75,8 +75,18 @@ struct DiallingCodeValues {
   bool usable = false;
   long first = 0, last = 0, lastRead = 0;
   std::vector<int16_t> sorted;
+  uint64_t present[32768 / 64] = {};  // a bit for each code from 0 to 32767 among them
+
+  bool has(long code) const {
+    return code >= 0 && code < 32768 && (present[code >> 6] >> (code & 63) & 1u) != 0;
+  }
 };
 const DiallingCodeValues *diallingCodeValues(const datasetType *set);
+
+// Whether the row of code `code` matches key K (its digits), compared on the
+// numbers or on the rendered texts; whether any of `codes` can match K.
+bool diallingRowMatches(const char *K, int code, bool onNumbers);
+bool diallingKeyCanMatch(const char *K, const DiallingCodeValues &codes);
 
 }  // namespace qev
 

@@ -2,6 +2,7 @@
 // bank BIC.  A directory row holds a short key and the first run slot of the
 // records under it; its runs end where the next row's begin.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -79,12 +80,9 @@ constexpr int kIndexKinds = static_cast<int>(IndexKind::BIC) + 1;
 // character).
 uint64_t packedKey(const char *key) {
   uint64_t v = 0;
-  bool ended = false;
-  for (int i = 0; i < 8; ++i) {
-    if (!key[i]) ended = true;
-    v = (v << 8) | (ended ? 0u : static_cast<unsigned char>(key[i]));
-  }
-  return v;
+  int i = 0;
+  for (; i < 8 && key[i]; ++i) v = (v << 8) | static_cast<unsigned char>(key[i]);
+  return i == 0 ? 0 : v << (8 * (8 - i));
 }
 uint64_t firstBytesMask(size_t n) { return n == 0 ? 0 : ~0ull << (8 * (8 - n)); }
 // A directory this long keeps no packed keys (its bisection reads rows).
@@ -98,6 +96,7 @@ constexpr long kMaxPackedRows = 1L << 16;
 struct DirectoryOrder : Derived {
   struct Order {
     std::once_flag once;
+    std::atomic<bool> ready{false};  // built: read without call_once, far dearer
     Directory dir{0, 0, 0};
     long lastRead = 0;  // last row both bounded by the directory and inside the file
     bool sorted = false;
@@ -107,12 +106,22 @@ struct DirectoryOrder : Derived {
   const datasetType &set;
   mutable Order kinds[kIndexKinds];
   mutable std::once_flag diallingOnce;
+  mutable std::atomic<bool> diallingReady{false};
   mutable DiallingCodeValues dialling;
 
   explicit DirectoryOrder(const datasetType &s) : set(s) {}
 
   const DiallingCodeValues &diallingValues() const {
+    if (diallingReady.load(std::memory_order_acquire)) return dialling;
     std::call_once(diallingOnce, [&] {
+      buildDialling();
+      diallingReady.store(true, std::memory_order_release);
+    });
+    return dialling;
+  }
+
+  void buildDialling() const {
+    {
       DiallingCodeValues &d = dialling;
       d.first = static_cast<long>(set.STDIndex) + 1;
       d.last = set.STDIndexEnd;
@@ -122,18 +131,28 @@ struct DirectoryOrder : Derived {
       for (long s = d.first; s <= d.lastRead; ++s) {
         const uint8_t *row = fileSpan(set.bacsiHandle, slotOffset(s, kDirectoryRowSize), kDirectoryRowSize);
         if (!row) return;
-        d.sorted.push_back(le16(row));
+        const int16_t code = le16(row);
+        d.sorted.push_back(code);
+        if (code >= 0) d.present[code >> 6] |= uint64_t{1} << (code & 63);
       }
       std::sort(d.sorted.begin(), d.sorted.end());
       d.sorted.erase(std::unique(d.sorted.begin(), d.sorted.end()), d.sorted.end());
       d.usable = true;
-    });
-    return dialling;
+    }
   }
 
   const Order &of(IndexKind kind) const {
     Order &o = kinds[static_cast<int>(kind)];
+    if (o.ready.load(std::memory_order_acquire)) return o;
     std::call_once(o.once, [&] {
+      build(kind, o);
+      o.ready.store(true, std::memory_order_release);
+    });
+    return o;
+  }
+
+  void build(IndexKind kind, Order &o) const {
+    {
       o.dir = directoryOf(&set, kind);
       const int64_t inFile = static_cast<int64_t>(fileSize(set.bacsiHandle)) / o.dir.rowSize;
       o.lastRead = static_cast<long>(std::min<int64_t>(o.dir.last, inFile));
@@ -150,8 +169,7 @@ struct DirectoryOrder : Derived {
       }
       o.sorted = true;
       o.packed = std::move(packed);
-    });
-    return o;
+    }
   }
 };
 
@@ -168,17 +186,25 @@ const DiallingCodeValues *diallingCodeValues(const datasetType *set) {
 
 namespace {
 
+// Where the walk of a directory for K stops: its row, the last row it can
+// read, and whether the row's key begins with K (-1: not known).
+struct Stop {
+  long row = 0, lastRead = 0;
+  int matches = -1;
+};
+
 // The row at which the walk of the directory from row `s` for K would stop,
 // found by binary search; false when the directory is not known to be in
 // order or `s` lies outside its readable rows, and the walk is needed.
 bool bisect(const datasetType *set, IndexKind kind, const Directory &dir, long s, const char *K, size_t klen,
-            long *stop) {
+            Stop *stop) {
   if (!switchedOn(tuning.directoryBisection) || !set->snapshot) return false;
   const DirectoryOrder *order = derivedPart<DirectoryOrder>(set, DerivedPart::DirectoryOrder);
   if (!order || order->set.bacsiHandle != set->bacsiHandle) return false;
   const DirectoryOrder::Order &o = order->of(kind);
   if (!o.sorted || o.dir.first != dir.first || o.dir.last != dir.last || s < dir.first || s > o.lastRead)
     return false;
+  stop->lastRead = o.lastRead;
   long lo = s, hi = o.lastRead + 1;
   if (klen <= 8 && static_cast<long>(o.packed.size()) == o.lastRead - dir.first + 1) {
     const uint64_t mask = firstBytesMask(klen), want = packedKey(K) & mask;
@@ -190,7 +216,8 @@ bool bisect(const datasetType *set, IndexKind kind, const Directory &dir, long s
       else
         lo = mid + 1;
     }
-    *stop = lo;
+    stop->row = lo;
+    if (lo <= o.lastRead) stop->matches = (keys[lo - dir.first] & mask) == want;
     return true;
   }
   while (lo < hi) {
@@ -203,7 +230,7 @@ bool bisect(const datasetType *set, IndexKind kind, const Directory &dir, long s
     else
       lo = mid + 1;
   }
-  *stop = lo;
+  stop->row = lo;
   return true;
 }
 
@@ -216,15 +243,20 @@ long openPrefix(IndexKind kind, const char *K, tlsType *tls) {
   long s = tls->fileIndex == 0 ? dir.first : tls->fileIndex + 1;
   tls->fileIndex = s;
   if (s > dir.last) return 0;
-  long stop = 0;
+  Stop stop;
   if (bisect(set, kind, dir, s, K, klen, &stop)) {
     // Past the last readable row, the walk ends with the cursor after it.
-    if (stop > dir.last || stop > static_cast<long>(fileSize(set->bacsiHandle) / dir.rowSize)) {
-      tls->fileIndex = stop;
+    if (stop.row > stop.lastRead) {
+      tls->fileIndex = stop.row;
       return 0;
     }
-    s = stop;
+    s = stop.row;
     tls->fileIndex = s;
+    // A row whose key sorts after K ends the walk, the cursor past it.
+    if (stop.matches == 0) {
+      tls->fileIndex = s + 1;
+      return 0;
+    }
   }
   for (;;) {
     char key[16];

@@ -66,20 +66,20 @@ struct CodeKey {
   // Whether any of the sorted codes matches: for each count of digits, the
   // one code that K's first digits spell, or the range of codes that begin
   // with all of K's.
-  bool anyOf(const std::vector<int16_t> &sorted) const {
+  bool anyOf(const DiallingCodeValues &codes) const {
+    const std::vector<int16_t> &sorted = codes.sorted;
     if (none) return false;
     if (all) return !sorted.empty();
     for (int d = 1; d <= kMaxCodeDigits; ++d) {
-      long lo, hi;
+      const long fewest = d == 1 ? 0L : kPow10[d - 1];  // the least code of d digits
       if (d <= digits) {
-        lo = head[d];
-        hi = lo + 1;
-      } else {
-        lo = head[digits] * kPow10[d - digits];
-        hi = (head[digits] + 1) * kPow10[d - digits];
+        // The one code of d digits that K's first d spell, if it has d.
+        if (head[d] >= fewest && codes.has(head[d])) return true;
+        continue;
       }
-      // Only the codes of d digits have this many.
-      lo = std::max(lo, d == 1 ? 0L : kPow10[d - 1]);
+      long lo = head[digits] * kPow10[d - digits];
+      long hi = (head[digits] + 1) * kPow10[d - digits];
+      lo = std::max(lo, fewest);
       hi = std::min(hi, d == kMaxCodeDigits ? 32768L : kPow10[d]);
       if (lo >= hi) continue;
       const auto at = std::lower_bound(sorted.begin(), sorted.end(), lo, [](int16_t c, long v) { return c < v; });
@@ -100,6 +100,12 @@ bool renderedRowMatches(const char *K, size_t klen, int code) {
 }
 
 }  // namespace
+
+bool diallingRowMatches(const char *K, int code, bool onNumbers) {
+  return onNumbers ? CodeKey(K).matches(code) : renderedRowMatches(K, std::strlen(K), code);
+}
+
+bool diallingKeyCanMatch(const char *K, const DiallingCodeValues &codes) { return CodeKey(K).anyOf(codes); }
 
 void diallingIndexKey(const char *STDCode, char *K) {
   const size_t n = STDCode ? strnlen(STDCode, kKeySize - 1) : 0;
@@ -126,7 +132,7 @@ long openDiallingCode(const char *K, tlsType *tls) {
     // unread, as the walk would pass them.
     const DiallingCodeValues *d = diallingCodeValues(set);
     if (d && s >= d->first && s <= d->lastRead && set->bacsiHandle->spanLimit == fileSize(set->bacsiHandle) &&
-        !key.anyOf(d->sorted)) {
+        !key.anyOf(*d)) {
       tls->fileIndex = d->lastRead + 1;
       if (tls->fileIndex > last) return 0;
       s = tls->fileIndex;
