@@ -77,7 +77,7 @@ SearchStatus plannedCascade(const SearchRec *d, const char *P, const char *E, tl
       {kNoContinuation, 0}};
   SearchStatus r = SearchStatus::NoMatch;
   for (int k = 0; k < kCascadeSteps; ++k) {
-    const PlannedStep &step = plannedStep(plan, k);
+    PlannedStep &step = plannedStep(plan, k);
     if (kSteps[k].indexType) S->indexType = kSteps[k].indexType;
     S->noIndex = kSteps[k].noIndex;
     bool written = false;

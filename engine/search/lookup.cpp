@@ -2,10 +2,15 @@
 // where the scan starts (the direct sort-code index, a secondary index or
 // the whole file) and run the match filter to the first match.  A postcode
 // that finds nothing is tried once more under its replacement.
+#include <climits>
 #include <cstring>
 
 #include "../core/engine_state.h"
 #include "../core/positioning.h"
+#include "../format/reader.h"
+#include "../format/snapshot.h"
+#include "../tuning.h"
+#include "index_rows.h"
 #include "../text/names.h"
 #include "../text/postcode.h"
 #include "../text/primitives.h"
@@ -137,9 +142,11 @@ SearchStatus lookup(long noSkip, tlsType *tls, SearchScratch &scratch) {
 
 SearchStatus lookup(long noSkip, tlsType *tls) { return lookup(noSkip, tls, searchScratch()); }
 
-SearchStatus lookupPlanned(long noSkip, tlsType *tls, const PlannedStep &step, const FreeText *freeText,
-                           const SearchRec &details, SearchScratch &scratch, bool *requestWritten) {
-  *requestWritten = false;
+namespace {
+
+// lookup on a planned step, the filter's trace kept.
+SearchStatus runPlanned(long noSkip, tlsType *tls, const PlannedStep &step, const FreeText *freeText,
+                        const SearchRec &details, SearchScratch &scratch, bool *requestWritten, FilterTrace *trace) {
   // The block's start matters only on the block's route: the index or the
   // whole file gives every other route's.
   if (step.route == SearchRoute::SortCodeBlock) tls->lastRecPos = getIndexPoint(step.sortCode, tls);
@@ -157,7 +164,9 @@ SearchStatus lookupPlanned(long noSkip, tlsType *tls, const PlannedStep &step, c
     tls->lastRecPos = firstCandidateByKey(step.route, step.values.indexKey, tls);
   }
 
-  if (const auto status = matchAtCursor(noSkip, tls, step.values, freeText)) return *status;
+  if (tls->lastRecPos != 0)
+    if (const auto status = matchedStatus(getNextMatchingWith(noSkip, tls, step.values, freeText, trace), tls))
+      return *status;
   if (tls->pCodeLookup == kPostcodeRetryOpen) {
     // The replacement, looked up on a copy; only a postcode that has one
     // runs the retry, on the request as the search would hold it.
@@ -173,6 +182,76 @@ SearchStatus lookupPlanned(long noSkip, tlsType *tls, const PlannedStep &step, c
   }
   tls->pCodeLookup = kPostcodeRetryNone;
   return SearchStatus::NoMatch;
+}
+
+// Whether the data set's reads are those of its files as they stand (none
+// watched by the platform), so that a walk follows from the snapshot alone.
+bool readsAsStored(const datasetType *set) {
+  return set && set->snapshot && set->bacsHandle->spanLimit == fileSize(set->bacsHandle) &&
+         set->bacsiHandle->spanLimit == fileSize(set->bacsiHandle);
+}
+
+// A cursor start no run slot has: the route's cursor was not set.
+constexpr long kCursorNotSet = LONG_MIN;
+
+}  // namespace
+
+SearchStatus lookupPlanned(long noSkip, tlsType *tls, PlannedStep &step, const FreeText *freeText,
+                           const SearchRec &details, SearchScratch &scratch, bool *requestWritten) {
+  *requestWritten = false;
+  const datasetType *set = currentDataset(tls);
+  IndexKind kind = IndexKind::Postcode;
+  const bool indexed = routeIndex(step.route, &kind);
+  // Only a step that runs without the candidate budget walks to its end.
+  const bool keeps = noSkip == kWithoutBudget && readsAsStored(set);
+  const uint64_t serial = keeps ? set->snapshot->serial : 0;
+  StepOutcome &kept = step.nothing;
+  if (keeps && kept.serial == serial) {
+    // The step found nothing here before: its walk ends as it did then.
+    tls->lastRecPos = kept.lastRecPos;
+    tls->fileIndex = kept.fileIndex;
+    if (kept.opened) {
+      const RunCursor c = runCursor(tls, kind);
+      *c.start = kept.start;
+      *c.end = kept.end;
+      *c.current = kept.current;
+      *c.recs = kept.recs;
+    }
+    if (tls->firstOnly == 1 && kept.seen) keepLastSortCode(tls, kept.lastSeen);
+    tls->pCodeLookup = kPostcodeRetryNone;
+    return SearchStatus::NoMatch;
+  }
+
+  RunCursor cursor{};
+  long startBefore = 0;
+  if (keeps && indexed) {
+    cursor = runCursor(tls, kind);
+    startBefore = *cursor.start;
+    *cursor.start = kCursorNotSet;
+  }
+  FilterTrace trace;
+  const SearchStatus status =
+      runPlanned(noSkip, tls, step, freeText, details, scratch, requestWritten, keeps ? &trace : nullptr);
+  bool opened = false;
+  if (keeps && indexed) {
+    opened = *cursor.start != kCursorNotSet;
+    if (!opened) *cursor.start = startBefore;
+  }
+  if (keeps && status == SearchStatus::NoMatch && !*requestWritten && !trace.fieldsPassed) {
+    kept.serial = serial;
+    kept.lastRecPos = tls->lastRecPos;
+    kept.fileIndex = tls->fileIndex;
+    kept.opened = opened;
+    if (opened) {
+      kept.start = *cursor.start;
+      kept.end = *cursor.end;
+      kept.current = *cursor.current;
+      kept.recs = *cursor.recs;
+    }
+    kept.seen = trace.seen;
+    kept.lastSeen = trace.lastSeen;
+  }
+  return status;
 }
 
 void writePlannedRequest(const PlannedStep &step, const SearchRec &details, tlsType *tls) {

@@ -65,7 +65,7 @@ LookupPlan &planFor(LookupPlans &plans, const char *P, const char *E) {
   return plan;
 }
 
-const PlannedStep &plannedStep(LookupPlan &plan, int k) {
+PlannedStep &plannedStep(LookupPlan &plan, int k) {
   PlannedStep &step = plan.steps[k];
   if (step.built) return step;
   cascadeRequest(k, plan.primary, plan.extra, &step.request);
@@ -79,6 +79,7 @@ const PlannedStep &plannedStep(LookupPlan &plan, int k) {
   char key[kKeySize];
   routeIndexKey(step.route, step.request, key);
   takeValuesOnRoute(step.request, step.route, key, &step.values);
+  step.nothing = StepOutcome();
   step.built = true;
   return step;
 }

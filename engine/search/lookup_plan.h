@@ -13,6 +13,7 @@
 #define QEV_SEARCH_LOOKUP_PLAN_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "free_text.h"
 #include "match_values.h"
@@ -34,8 +35,26 @@ enum CascadeStep : int {
   kStepBankBIC,
 };
 
+// What a step left in the engine state where it found nothing on one
+// snapshot: its walk's end.  Whether a step finds anything, and where its
+// walk ends, follow from the snapshot, the step's request, the status
+// filter and the first-only rule; where no candidate even passed the field
+// tests the walk is the same whatever the status filter and the first-only
+// rule, and so is its end.  Run again on that snapshot, the step leaves
+// the same state without its walk.
+struct StepOutcome {
+  uint64_t serial = 0;  // of the snapshot; 0: none kept
+  long lastRecPos = 0, fileIndex = 0;
+  bool opened = false;  // the route's index cursor was set, to these
+  long start = 0, end = 0, current = 0;
+  short recs = 0;
+  bool seen = false;  // a candidate was examined; the last had this sort code
+  long lastSeen = 0;
+};
+
 struct PlannedStep {
   bool built = false;
+  StepOutcome nothing;
   SearchRec request;  // as lookup leaves it, its lookup field empty
   SearchRoute route;
   char sortCode[sizeof(SearchRec::sortCode)];  // the normalised sort code (the block's start)
@@ -65,7 +84,7 @@ struct LookupPlans {
 LookupPlan &planFor(LookupPlans &plans, const char *P, const char *E);
 
 // Step `step` of the plan, built on first use.
-const PlannedStep &plannedStep(LookupPlan &plan, int step);
+PlannedStep &plannedStep(LookupPlan &plan, int step);
 
 // The extra part prepared for the filter: null when it is empty.
 const FreeText *plannedFreeText(LookupPlan &plan);

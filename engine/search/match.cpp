@@ -107,6 +107,18 @@ const PreparedSearch &prepare(PreparedSearch &prepared, const SearchRec &q) {
   return prepared;
 }
 
+}  // namespace
+
+void keepLastSortCode(tlsType *tls, long sortCode) {
+  char rendered[kDecimalText];
+  formatDecimal(sortCode, 0, rendered);
+  const size_t n = strnlen(rendered, sizeof tls->lastSortCode - 1);
+  std::memcpy(tls->lastSortCode, rendered, n);
+  tls->lastSortCode[n] = '\0';
+}
+
+namespace {
+
 // The sort code of the candidate examined last, which the first-only rule
 // compares each candidate with and keeps in the engine state as its text.
 // On numbers, the text is written once, when the filter returns; it is read
@@ -150,13 +162,7 @@ struct LastSortCode {
   }
 
  private:
-  void write(long sortCode) {
-    char rendered[kDecimalText];
-    formatDecimal(sortCode, 0, rendered);
-    const size_t n = strnlen(rendered, sizeof tls->lastSortCode - 1);
-    std::memcpy(tls->lastSortCode, rendered, n);
-    tls->lastSortCode[n] = '\0';
-  }
+  void write(long sortCode) { keepLastSortCode(tls, sortCode); }
 };
 
 // The sort code of record `recNo` (0 when it lies outside the file).
@@ -165,8 +171,65 @@ long storedSortCode(const datasetType *set, long recNo) {
   return stored ? static_cast<long>(le32(stored + kSortCodeAt)) : 0L;
 }
 
+// Whether the status filter passes over a stored record.
+bool statusPassesOver(long flags, const uint8_t *stored) {
+  if (flags != kStatusFilterNotI && flags != kStatusFilterOnlyI) return false;
+  char status[kUncrushMax];
+  uncrush(stored + kBacsStatusAt, status, 1);
+  return flags == kStatusFilterNotI ? status[0] == 'I' : status[0] != 'I';
+}
+
+// Whether the request is a plain sort code alone: its block then needs
+// nothing of each record but its sort code.
+bool sortCodeAlone(const SearchValues &v, const FreeText *freeText) {
+  return v.route == SearchRoute::SortCodeBlock && v.sortCode.present && v.sortCode.pattern.plain &&
+         v.sortCodeNumber.possible && !freeText && !v.postcode.present && !v.branchName.present &&
+         !v.bankName.present && !v.town.present && !v.phone.present && !v.bankBIC.present && !v.branchBIC.present &&
+         !v.searchText.present;
+}
+
+// The filter over the sort code's block for a sort code alone, the steps of
+// the general loop below that such a request takes.
+MatchStatus scanSortCodeBlock(long noSkip, tlsType *tls, const SearchValues &v, LastSortCode &last,
+                              FilterTrace *trace) {
+  const datasetType *set = currentDataset(tls);
+  const long records = recordCount(set);
+  const bool firstOnly = tls->firstOnly == 1;
+  long failed = 0;
+  for (;;) {
+    const uint8_t *stored =
+        fileSpan(set->bacsHandle, static_cast<int64_t>(tls->lastRecPos - 1) * QEV_RECORD_SIZE, QEV_RECORD_SIZE);
+    if (!stored) return MatchStatus::Exhausted;
+    const long sortCode = static_cast<long>(le32(stored + kSortCodeAt));
+    if (sortCode == kEndMarkerSortCode) return MatchStatus::Exhausted;
+    bool passedOver = statusPassesOver(tls->flags, stored);
+    if (firstOnly) {
+      if (last.repeated(sortCode)) passedOver = true;
+      last.remember(sortCode);
+    }
+    const bool inRange = sortCodeBeginsWith(v.sortCodeNumber, sortCode);
+    if (trace) trace->saw(sortCode, inRange);
+    if (!passedOver && inRange) {
+      decodeCrushRec(stored, &tls->crushed);
+      if (set->crushRec2Pos != 0)
+        readExtension(set, tls->lastRecPos, tls);
+      else
+        std::memset(&tls->crushed2, 0, sizeof tls->crushed2);
+      return MatchStatus::Matched;
+    }
+    tls->lastRecPos += 1;
+    if (++failed > kCandidateBudget && noSkip != kWithoutBudget) {
+      tls->resumeAtCursor = 1;
+      return MatchStatus::BudgetSpent;
+    }
+    if (!sortCodeBeginsWith(v.blockNumber, sortCode)) return MatchStatus::Exhausted;  // past the block
+    if (tls->lastRecPos > records) return MatchStatus::Exhausted;
+  }
+}
+
 MatchStatus filterFromCursor(long noSkip, tlsType *tls, const SearchValues &v, const FreeText *freeText,
-                             bool onNumbers, LastSortCode &last) {
+                             bool onNumbers, LastSortCode &last, FilterTrace *trace) {
+  if (onNumbers && sortCodeAlone(v, freeText)) return scanSortCodeBlock(noSkip, tls, v, last, trace);
   const datasetType *set = currentDataset(tls);
   const long records = recordCount(set);
   const size_t wlen = std::strlen(v.W);
@@ -191,7 +254,11 @@ MatchStatus filterFromCursor(long noSkip, tlsType *tls, const SearchValues &v, c
               : passDiallingCodeCandidates(set, tls, limit, &lastPassed);
       if (passed > 0) {
         failed += passed;
-        if (firstOnly) last.remember(storedSortCode(set, lastPassed));
+        if (firstOnly || trace) {
+          const long passedSortCode = storedSortCode(set, lastPassed);
+          if (firstOnly) last.remember(passedSortCode);
+          if (trace) trace->saw(passedSortCode, false);
+        }
       }
     }
     long next = 0;
@@ -204,7 +271,11 @@ MatchStatus filterFromCursor(long noSkip, tlsType *tls, const SearchValues &v, c
       if (passed > 0) {
         failed += passed;
         tls->lastRecPos += passed;
-        if (firstOnly) last.remember(storedSortCode(set, tls->lastRecPos - 1));
+        if (firstOnly || trace) {
+          const long passedSortCode = storedSortCode(set, tls->lastRecPos - 1);
+          if (firstOnly) last.remember(passedSortCode);
+          if (trace) trace->saw(passedSortCode, false);
+        }
       }
     }
     const uint8_t *stored =
@@ -214,18 +285,18 @@ MatchStatus filterFromCursor(long noSkip, tlsType *tls, const SearchValues &v, c
     const long sortCode = candidate.number(kSortCodeAt);
     if (sortCode == kEndMarkerSortCode) return MatchStatus::Exhausted;
 
-    bool passedOver = false;
-    if (tls->flags == kStatusFilterNotI || tls->flags == kStatusFilterOnlyI) {
-      char status[kUncrushMax];
-      uncrush(stored + kBacsStatusAt, status, 1);
-      if (tls->flags == kStatusFilterNotI && status[0] == 'I') passedOver = true;
-      if (tls->flags == kStatusFilterOnlyI && status[0] != 'I') passedOver = true;
-    }
+    bool passedOver = statusPassesOver(tls->flags, stored);
     if (firstOnly) {
       if (last.repeated(sortCode)) passedOver = true;
       last.remember(sortCode);
     }
-    if (!passedOver && (hopeless || !fieldsMatch(v, freeText, candidate, onNumbers))) passedOver = true;
+    if (trace) {
+      const bool fieldsPass = !hopeless && fieldsMatch(v, freeText, candidate, onNumbers);
+      trace->saw(sortCode, fieldsPass);
+      if (!fieldsPass) passedOver = true;
+    } else if (!passedOver && (hopeless || !fieldsMatch(v, freeText, candidate, onNumbers))) {
+      passedOver = true;
+    }
 
     if (!passedOver) {
       decodeCrushRec(stored, &tls->crushed);
@@ -246,7 +317,7 @@ MatchStatus filterFromCursor(long noSkip, tlsType *tls, const SearchValues &v, c
     if (!v.sortCode.empty()) {
       // Past the sort code's block?
       if (onNumbers) {
-        if (!decimalBeginsWith(v.blockNumber, sortCode, 6)) return MatchStatus::Exhausted;
+        if (!sortCodeBeginsWith(v.blockNumber, sortCode)) return MatchStatus::Exhausted;
       } else {
         char six[kDecimalText];
         formatDecimal(sortCode, 6, six);
@@ -259,13 +330,14 @@ MatchStatus filterFromCursor(long noSkip, tlsType *tls, const SearchValues &v, c
 
 }  // namespace
 
-MatchStatus getNextMatchingWith(long noSkip, tlsType *tls, const SearchValues &v, const FreeText *freeText) {
+MatchStatus getNextMatchingWith(long noSkip, tlsType *tls, const SearchValues &v, const FreeText *freeText,
+                                FilterTrace *trace) {
   tls->resumeAtCursor = 0;
   const long records = recordCount(currentDataset(tls));
   if (tls->lastRecPos <= 0 || tls->lastRecPos > records) return MatchStatus::Exhausted;
   const bool onNumbers = switchedOn(tuning.lookupPlan);
   LastSortCode last(tls, onNumbers);
-  const MatchStatus status = filterFromCursor(noSkip, tls, v, freeText, onNumbers, last);
+  const MatchStatus status = filterFromCursor(noSkip, tls, v, freeText, onNumbers, last, trace);
   last.flush();
   return status;
 }

@@ -67,10 +67,7 @@ SearchRoute chooseRoute(const SearchRec &q, BicReading bic) {
   return SearchRoute::WholeFile;
 }
 
-namespace {
-
-// The directory of an index route.
-bool indexOf(SearchRoute route, IndexKind *kind) {
+bool routeIndex(SearchRoute route, IndexKind *kind) {
   switch (route) {
     case SearchRoute::Postcode: *kind = IndexKind::Postcode; return true;
     case SearchRoute::BranchName: *kind = IndexKind::Branch; return true;
@@ -84,8 +81,6 @@ bool indexOf(SearchRoute route, IndexKind *kind) {
   }
   return false;
 }
-
-}  // namespace
 
 void routeIndexKey(SearchRoute route, const SearchRec &q, char *K) {
   K[0] = '\0';
@@ -116,12 +111,12 @@ void routeIndexKey(SearchRoute route, const SearchRec &q, char *K) {
 
 long firstCandidateByKey(SearchRoute route, const char *K, tlsType *tls) {
   IndexKind kind;
-  return indexOf(route, &kind) ? openIndex(kind, K, tls) : kFirstBranchRecord;
+  return routeIndex(route, &kind) ? openIndex(kind, K, tls) : kFirstBranchRecord;
 }
 
 long nextCandidateByKey(SearchRoute route, const char *K, tlsType *tls) {
   IndexKind kind;
-  return indexOf(route, &kind) ? nextIndexCandidate(kind, K, tls) : tls->lastRecPos + 1;
+  return routeIndex(route, &kind) ? nextIndexCandidate(kind, K, tls) : tls->lastRecPos + 1;
 }
 
 SearchRoute routeAsContinued(const SearchRec &q, SearchRoute trimmed) {

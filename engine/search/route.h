@@ -7,6 +7,7 @@
 
 #include "qevbank.h"
 #include "../core/engine_state.h"
+#include "index_rows.h"
 
 namespace qev {
 
@@ -26,6 +27,9 @@ enum class SearchRoute {
 // first three characters as they are stored, so a BIC with a leading space
 // or a "*" followed by spaces is read differently there.
 enum class BicReading { Trimmed, FirstThreeAsStored };
+
+// The directory of an index route; false for the block and the whole file.
+bool routeIndex(SearchRoute route, IndexKind *kind);
 
 // The first rule that applies, on the request as lookup normalised it: a
 // sort code; a postcode whose key is longer than 1 character; a branch name,

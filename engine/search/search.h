@@ -124,7 +124,24 @@ struct PlannedStep;
 enum class MatchStatus { Matched, Exhausted, BudgetSpent };
 MatchStatus getNextMatching(long noSkip, tlsType *tls);
 MatchStatus getNextMatching(long noSkip, tlsType *tls, SearchScratch &scratch);
-MatchStatus getNextMatchingWith(long noSkip, tlsType *tls, const SearchValues &values, const FreeText *freeText);
+// What the filter saw of its candidates, for a search step that found
+// nothing to be replayed: whether one passed the field tests (the status
+// filter or the first-only rule then decided), and the sort code of the
+// last one examined or passed over.
+struct FilterTrace {
+  bool fieldsPassed = false;
+  bool seen = false;
+  long lastSeen = 0;
+  void saw(long sortCode, bool passed) {
+    seen = true;
+    lastSeen = sortCode;
+    if (passed) fieldsPassed = true;
+  }
+};
+MatchStatus getNextMatchingWith(long noSkip, tlsType *tls, const SearchValues &values, const FreeText *freeText,
+                                FilterTrace *trace = nullptr);
+// The first-only memory set to the text of sort code `sortCode`.
+void keepLastSortCode(tlsType *tls, long sortCode);
 // The filter's values of request `q`, kept in the scratch.
 const SearchValues &preparedValues(const SearchRec &q, SearchScratch &scratch);
 // MakeCompare, MakeWildCompare and MakeCompareTruc of the request's texts,
@@ -150,7 +167,9 @@ void normaliseRequest(SearchRec &q, char *postcode, char *sortCode);
 // (*requestWritten false) unless a postcode's replacement is searched;
 // writePlannedRequest writes it as lookup would have left it (the lookup
 // field from `details`).
-SearchStatus lookupPlanned(long noSkip, tlsType *tls, const PlannedStep &step, const FreeText *freeText,
+// A step that found nothing on a snapshot is replayed there from what it
+// left (StepOutcome, lookup_plan.h).
+SearchStatus lookupPlanned(long noSkip, tlsType *tls, PlannedStep &step, const FreeText *freeText,
                            const SearchRec &details, SearchScratch &scratch, bool *requestWritten);
 void writePlannedRequest(const PlannedStep &step, const SearchRec &details, tlsType *tls);
 // The match filter from the cursor (nothing when the route gave no
