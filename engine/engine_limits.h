@@ -39,7 +39,7 @@ constexpr long kMaxRecords = 99999;
 // Comparison keys a thread keeps of the records whose keys no search index
 // keeps (about 220 bytes each: 0.45 MB a thread that scans without an
 // index), so that texts that recur are not built again at every record.
-constexpr size_t kKeyMemoEntries = 2048;
+constexpr size_t kRecordKeyMemoEntries = 2048;
 // Weight and substitution rows decoded and kept (the published tables have
 // about 1,200 and 21); a larger table is read row by row, bounded by the file.
 constexpr int64_t kMaxCachedRows = 50000;

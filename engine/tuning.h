@@ -28,6 +28,11 @@ struct Tuning {
   // A free-text scan's merged postings kept in its cursor from one step to
   // the next, rather than merged again from the index at every step.
   std::atomic<bool> freeTextWindow{true};
+  // A lookup string classified once, its values and index keys built once
+  // per request and each step of its cascade reached directly; stored
+  // numbers compared as numbers, never as their texts; a dialling-code key
+  // that no row can match proved so without walking the directory.
+  std::atomic<bool> lookupPlan{true};
   // True sends every account validation through the search itself, the
   // path that the direct walk of a sort code's branches stands in for.
   std::atomic<bool> validateBySearch{false};

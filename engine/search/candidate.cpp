@@ -58,14 +58,14 @@ constexpr size_t widestField() {
 // names, towns, counties) recur across its records, and a key depends on
 // the stored bytes alone.  A fixed number of entries, each taken over by
 // the next key whose bytes hash to it.
-class KeyMemo {
+class RecordKeyMemo {
  public:
   void keyOf(const uint8_t *stored, size_t f, char *buf) {
     const FieldLayout at = kFields[f];
     const uint8_t *bytes = stored + at.offset;
     uint64_t hash = 0xCBF29CE484222325ULL ^ f;
     for (size_t i = 0; i < at.width; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ULL;
-    Entry &e = entries_[static_cast<size_t>(hash ^ (hash >> 31)) % kKeyMemoEntries];
+    Entry &e = entries_[static_cast<size_t>(hash ^ (hash >> 31)) % kRecordKeyMemoEntries];
     if (e.used && e.hash == hash && e.field == f && std::memcmp(e.stored, bytes, at.width) == 0) {
       std::memcpy(buf, e.key, e.keyLength + 1);
       return;
@@ -89,20 +89,20 @@ class KeyMemo {
     uint8_t stored[widestField()];
     char key[128];
   };
-  Entry entries_[kKeyMemoEntries] = {};
+  Entry entries_[kRecordKeyMemoEntries] = {};
 };
 
-thread_local KeyMemo *keyMemo = nullptr;
+thread_local RecordKeyMemo *recordKeyMemo = nullptr;
 // Frees the thread's memo when the thread ends.
-thread_local struct KeyMemoOwner {
-  ~KeyMemoOwner() { delete keyMemo; }
-} keyMemoOwner;
+thread_local struct RecordKeyMemoOwner {
+  ~RecordKeyMemoOwner() { delete recordKeyMemo; }
+} recordKeyMemoOwner;
 
 void decodeKey(const uint8_t *stored, TextField f, char *buf) {
-  KeyMemo *memo = keyMemo;
+  RecordKeyMemo *memo = recordKeyMemo;
   if (!memo) {
-    (void)&keyMemoOwner;
-    memo = keyMemo = new (std::nothrow) KeyMemo;
+    (void)&recordKeyMemoOwner;
+    memo = recordKeyMemo = new (std::nothrow) RecordKeyMemo;
   }
   if (memo)
     memo->keyOf(stored, static_cast<size_t>(f), buf);

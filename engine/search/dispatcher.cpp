@@ -9,7 +9,10 @@
 #include "../core/test_branches.h"
 #include "../text/chars.h"
 #include "../text/primitives.h"
+#include "../tuning.h"
+#include "lookup_plan.h"
 #include "search.h"
+#include "search_scratch.h"
 
 namespace qev {
 
@@ -39,29 +42,72 @@ void applyDirective(SearchRec *d, const char *part) {
 }
 
 // One cascade step: the request as it stands now is searched.
-SearchStatus attempt(SearchRec *details, tlsType *S, long noIndex) {
+SearchStatus attempt(SearchRec *details, tlsType *S, long noIndex, SearchScratch &scratch) {
   S->lookupData = *details;
   S->noIndex = noIndex;
-  return lookup(kWithoutBudget, S);
+  return lookup(kWithoutBudget, S, scratch);
 }
 
-SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
-  putField(d->sortCode, sizeof d->sortCode, P);
-  SearchStatus r = attempt(d, S, kNoContinuation);
-  if (r != SearchStatus::NoMatch) return r;
-
-  if (S->options.testNumbers) {
-    for (long i = 0; i < kTestBranchCount; ++i) {
-      if (std::strcmp(P, kTestSortCodes[i]) == 0) {
-        S->returnPos = kTestRecordKey + i;
-        return SearchStatus::Found;
-      }
+// With testNumbers, a text that is one of the test sort codes is found as
+// its synthetic branch.
+bool testBranch(const char *P, tlsType *S) {
+  if (!S->options.testNumbers) return false;
+  for (long i = 0; i < kTestBranchCount; ++i) {
+    if (std::strcmp(P, kTestSortCodes[i]) == 0) {
+      S->returnPos = kTestRecordKey + i;
+      return true;
     }
   }
+  return false;
+}
+
+// The cascade on the text's plan: each step runs on its planned request,
+// and the engine state receives the request of the step that ends the
+// cascade, as the plain cascade leaves it.
+SearchStatus plannedCascade(const SearchRec *d, const char *P, const char *E, tlsType *S, SearchScratch &scratch) {
+  LookupPlan &plan = planFor(scratch.plans, P, E);
+  const FreeText *freeText = plannedFreeText(plan);
+  // What each step sets: noIndex, and indexType (0: not changed).
+  struct Step {
+    long noIndex, indexType;
+  };
+  static constexpr Step kSteps[kCascadeSteps] = {
+      {kNoContinuation, 0},          {kNoContinuation, 0},       {kMayContinue, kCascadeBankName},
+      {kMayContinue, kCascadeTown}, {kMayContinue, kCascadeDiallingCode}, {kMayContinue, kCascadeBranchName},
+      {kNoContinuation, 0}};
+  SearchStatus r = SearchStatus::NoMatch;
+  for (int k = 0; k < kCascadeSteps; ++k) {
+    PlannedStep &step = plannedStep(plan, k);
+    if (kSteps[k].indexType) S->indexType = kSteps[k].indexType;
+    S->noIndex = kSteps[k].noIndex;
+    bool written = false;
+    r = lookupPlanned(kWithoutBudget, S, step, step.values.searchText.present ? freeText : nullptr, *d, scratch,
+                      &written);
+    const bool last = k == kCascadeSteps - 1 || (k == kStepSortCode ? r != SearchStatus::NoMatch
+                                                                       : r != SearchStatus::CallAgain &&
+                                                                             r != SearchStatus::NoMatch);
+    if (!last && k == kStepSortCode && testBranch(P, S)) {
+      if (!written) writePlannedRequest(step, *d, S);
+      return SearchStatus::Found;
+    }
+    if (last) {
+      if (!written) writePlannedRequest(step, *d, S);
+      return r;
+    }
+  }
+  return r;
+}
+
+SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S, SearchScratch &scratch) {
+  putField(d->sortCode, sizeof d->sortCode, P);
+  SearchStatus r = attempt(d, S, kNoContinuation, scratch);
+  if (r != SearchStatus::NoMatch) return r;
+
+  if (testBranch(P, S)) return SearchStatus::Found;
 
   putField(d->postcode, sizeof d->postcode, P);
   putField(d->sortCode, sizeof d->sortCode, "");
-  r = attempt(d, S, kNoContinuation);
+  r = attempt(d, S, kNoContinuation, scratch);
   if (r != SearchStatus::CallAgain && r != SearchStatus::NoMatch) return r;
 
   struct Step {
@@ -81,7 +127,7 @@ SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
     putField(step.field, step.width, P);
     putField(step.emptied, step.emptiedWidth, "");
     S->indexType = step.indexType;
-    r = attempt(d, S, kMayContinue);
+    r = attempt(d, S, kMayContinue, scratch);
     if (r != SearchStatus::CallAgain && r != SearchStatus::NoMatch) return r;
   }
 
@@ -91,7 +137,7 @@ SearchStatus cascade(SearchRec *d, const char *P, const char *E, tlsType *S) {
     putField(d->searchText, sizeof d->searchText, "");
     putField(d->branchBIC, sizeof d->branchBIC, E);
   }
-  return attempt(d, S, kNoContinuation);
+  return attempt(d, S, kNoContinuation, scratch);
 }
 
 }  // namespace
@@ -100,6 +146,7 @@ long bankGetFirst(tlsType *S, SearchRec *details, const long *flags) {
   if (operationFrame(S, Request::New) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
   if (!details) return QEV_ERR_NO_MATCH;
   S->resumeAtCursor = 0;
+  SearchScratch &scratch = searchScratch();
 
   const long f = flags ? *flags : 0;
   S->flags = f;
@@ -119,7 +166,7 @@ long bankGetFirst(tlsType *S, SearchRec *details, const long *flags) {
   SearchStatus status;
   if (details->lookup[0] == '\0' || details->lookup[0] == ' ') {
     S->lookupData = *details;
-    status = lookup(kWithBudget, S);
+    status = lookup(kWithBudget, S, scratch);
     S->noIndex = kNoContinuation;
   } else {
     char L[sizeof details->lookup + 1];
@@ -153,9 +200,11 @@ long bankGetFirst(tlsType *S, SearchRec *details, const long *flags) {
         putField(details->branchBIC, sizeof details->branchBIC, E);
         putField(details->searchText, sizeof details->searchText, "");
       }
-      status = attempt(details, S, kNoContinuation);
+      status = attempt(details, S, kNoContinuation, scratch);
+    } else if (switchedOn(tuning.lookupPlan) && P[0] && !extraDirective) {
+      status = plannedCascade(details, P, E, S, scratch);
     } else {
-      status = cascade(details, P, E, S);
+      status = cascade(details, P, E, S, scratch);
     }
   }
   *details = S->lookupData;

@@ -8,7 +8,10 @@
 #include "../text/names.h"
 #include "../text/primitives.h"
 #include "route.h"
+#include "../tuning.h"
+#include "match_values.h"
 #include "search.h"
+#include "search_scratch.h"
 
 namespace qev {
 
@@ -16,7 +19,19 @@ namespace {
 
 // The step to the next result, as a status: the cursor moves first, then the
 // match filter runs from there; a spent route opens a continuation.
-SearchStatus nextResult(tlsType *S) {
+// The cursor past the current record, on the route the request's values
+// name and with the key they hold.
+long movedOn(const SearchRec &q, tlsType *S, SearchScratch &scratch) {
+  if (!switchedOn(tuning.lookupPlan)) return nextCandidate(chooseRoute(q, BicReading::FirstThreeAsStored), S);
+  const SearchValues &v = preparedValues(q, scratch);
+  const SearchRoute route = routeAsContinued(q, v.route);
+  if (route == v.route) return nextCandidateByKey(route, v.indexKey, S);
+  char key[kKeySize];
+  routeIndexKey(route, q, key);
+  return nextCandidateByKey(route, key, S);
+}
+
+SearchStatus nextResult(tlsType *S, SearchScratch &scratch) {
   SearchRec &q = S->lookupData;
 
   char postcode[kTextBuffer];
@@ -26,11 +41,11 @@ SearchStatus nextResult(tlsType *S) {
   if (S->resumeAtCursor)
     S->resumeAtCursor = 0;  // the candidate the budget stopped at is examined now
   else
-    S->lastRecPos = nextCandidate(chooseRoute(q, BicReading::FirstThreeAsStored), S);
+    S->lastRecPos = movedOn(q, S, scratch);
 
-  if (const auto status = matchAtCursor(kWithBudget, S)) return *status;
+  if (const auto status = matchAtCursor(kWithBudget, S, scratch)) return *status;
   // The route is spent: a postcode may have been replaced.
-  if (const auto status = retryUnderReplacement(postcode, kWithoutBudget, S)) return *status;
+  if (const auto status = retryUnderReplacement(postcode, kWithoutBudget, S, scratch)) return *status;
   if (S->noIndex != kMayContinue || S->indexType > kCascadeBankName) return SearchStatus::NoMore;
 
   // A bank name from the cascade goes on as a town, cut to the town field.
@@ -39,7 +54,7 @@ SearchStatus nextResult(tlsType *S) {
   putField(q.town, sizeof q.town - 1, bankName);
   q.town[sizeof q.town - 1] = '\0';
   putField(q.bankName, sizeof q.bankName, "");
-  const SearchStatus result = lookup(kWithoutBudget, S);
+  const SearchStatus result = lookup(kWithoutBudget, S, scratch);
   if (result == SearchStatus::Found) {
     S->indexType = kCascadeTown;
     return SearchStatus::Found;
@@ -55,7 +70,7 @@ SearchStatus nextResult(tlsType *S) {
 
 long bankGetNext(tlsType *S) {
   if (operationFrame(S, Request::Continuing) == QEV_ERR_OPENING_FILES) return QEV_ERR_OPENING_FILES;
-  return searchResult(nextResult(S));
+  return searchResult(nextResult(S, searchScratch()));
 }
 
 long getNext(tlsType *S) { return bankGetNext(S); }

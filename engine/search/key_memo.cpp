@@ -6,38 +6,26 @@
 
 #include "../text/names.h"
 #include "search.h"
+#include "search_scratch.h"
 
 namespace qev {
 
 namespace {
 
-constexpr int kKeyMemoEntries = 8;
-
-struct KeyMemo {
-  bool used = false;
-  bool wild = false;
-  size_t srcLen = 0;
-  char src[kKeySourceMax + 1];
-  size_t keyLen = 0;
-  char key[kKeySize];
-};
-
-thread_local KeyMemo memos[kKeyMemoEntries];
-thread_local int nextMemo = 0;
-
 size_t remembered(const char *src, char *dest, size_t destSize, bool wild) {
   if (!src || !dest || destSize == 0) return wild ? makeWildCompare(src, dest, destSize) : makeCompare(src, dest, destSize);
+  SearchScratch &scratch = searchScratch();
   // The key builders read at most kKeySourceMax characters of the source.
   const size_t n = strnlen(src, kKeySourceMax);
   const KeyMemo *hit = nullptr;
-  for (const KeyMemo &m : memos)
+  for (const KeyMemo &m : scratch.keys)
     if (m.used && m.wild == wild && m.srcLen == n && std::memcmp(m.src, src, n) == 0) {
       hit = &m;
       break;
     }
   if (!hit) {
-    KeyMemo &m = memos[nextMemo];
-    nextMemo = (nextMemo + 1) % kKeyMemoEntries;
+    KeyMemo &m = scratch.keys[scratch.nextKey];
+    scratch.nextKey = (scratch.nextKey + 1) % kKeyMemoEntries;
     m.used = true;
     m.wild = wild;
     m.srcLen = n;

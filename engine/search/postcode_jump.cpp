@@ -65,6 +65,7 @@ struct Row {
 
 struct RowSlot {
   std::once_flag once;
+  std::atomic<bool> ready{false};  // read: taken without call_once, far dearer
   bool usable = false;
   Row row;
 };
@@ -213,6 +214,7 @@ const Row *Walk::rowOf(long fileIndex) const {
   const long i = fileIndex - first;
   if (fileIndex < first || i >= rowCount) return nullptr;
   RowSlot &slot = rows[static_cast<size_t>(i)];
+  if (slot.ready.load(std::memory_order_acquire)) return slot.usable ? &slot.row : nullptr;
   std::call_once(slot.once, [&] {
     slot.usable = withKeys && readIndexedRow(i, slot.row);
     if (!slot.usable) {
@@ -220,6 +222,7 @@ const Row *Walk::rowOf(long fileIndex) const {
       slot.usable = readRow(i, slot.row);
     }
     if (!slot.usable) slot.row = Row();
+    slot.ready.store(true, std::memory_order_release);
   });
   return slot.usable ? &slot.row : nullptr;
 }
@@ -345,13 +348,16 @@ long pass(const Row &w, tlsType *tls, RunCursor c, const std::vector<int64_t> *m
   if (count <= 0) return 0;
 
   const int64_t at = g + count;
-  const Run &v = runAt(w, at);
+  // The run of the last one passed over, and the landing one's: the same
+  // run or the next (a row's positions run on from one run to the next).
+  const Run &p = runAt(w, at - 1);
+  const Run *next = &p + 1;
+  const Run &v = next != w.runs.data() + w.runs.size() && next->pos <= at ? *next : p;
   const int64_t o = at - v.pos;
   *c.start = w.pointer + static_cast<long>(&v - w.runs.data());
   *c.recs = static_cast<short>(v.recs > 0 ? v.recs - o : v.recs);
   *c.current = static_cast<long>(v.startRec + o);
   tls->lastRecPos = *c.current;
-  const Run &p = runAt(w, at - 1);
   *lastPassed = static_cast<long>(p.startRec + (at - 1 - p.pos));
   return static_cast<long>(count);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../text/primitives.h"
+#include "index_rows.h"
 #include "search.h"
 
 namespace qev {
@@ -64,6 +65,63 @@ SearchRoute chooseRoute(const SearchRec &q, BicReading bic) {
     return SearchRoute::DiallingCode;
   if (usesBic(q, bic)) return SearchRoute::BIC;
   return SearchRoute::WholeFile;
+}
+
+bool routeIndex(SearchRoute route, IndexKind *kind) {
+  switch (route) {
+    case SearchRoute::Postcode: *kind = IndexKind::Postcode; return true;
+    case SearchRoute::BranchName: *kind = IndexKind::Branch; return true;
+    case SearchRoute::BankName: *kind = IndexKind::Bank; return true;
+    case SearchRoute::Town: *kind = IndexKind::Town; return true;
+    case SearchRoute::DiallingCode: *kind = IndexKind::STD; return true;
+    case SearchRoute::BIC: *kind = IndexKind::BIC; return true;
+    case SearchRoute::SortCodeBlock:
+    case SearchRoute::WholeFile:
+      break;
+  }
+  return false;
+}
+
+void routeIndexKey(SearchRoute route, const SearchRec &q, char *K) {
+  K[0] = '\0';
+  switch (route) {
+    case SearchRoute::Postcode:
+      postcodeIndexKey(FieldValue<sizeof q.postcode>(q.postcode).text, K);
+      return;
+    case SearchRoute::BranchName:
+      nameIndexKey(FieldValue<sizeof q.branchName>(q.branchName).text, K);
+      return;
+    case SearchRoute::BankName:
+      nameIndexKey(FieldValue<sizeof q.bankName>(q.bankName).text, K);
+      return;
+    case SearchRoute::Town:
+      nameIndexKey(FieldValue<sizeof q.town>(q.town).text, K);
+      return;
+    case SearchRoute::DiallingCode:
+      diallingIndexKey(FieldValue<sizeof q.phone>(q.phone).text, K);
+      return;
+    case SearchRoute::BIC:
+      bicIndexKey(TrimmedBic(q).text, K);  // a trimmed field of 8: never longer
+      return;
+    case SearchRoute::SortCodeBlock:
+    case SearchRoute::WholeFile:
+      break;
+  }
+}
+
+long firstCandidateByKey(SearchRoute route, const char *K, tlsType *tls) {
+  IndexKind kind;
+  return routeIndex(route, &kind) ? openIndex(kind, K, tls) : kFirstBranchRecord;
+}
+
+long nextCandidateByKey(SearchRoute route, const char *K, tlsType *tls) {
+  IndexKind kind;
+  return routeIndex(route, &kind) ? nextIndexCandidate(kind, K, tls) : tls->lastRecPos + 1;
+}
+
+SearchRoute routeAsContinued(const SearchRec &q, SearchRoute trimmed) {
+  if (trimmed != SearchRoute::BIC && trimmed != SearchRoute::WholeFile) return trimmed;
+  return usesBic(q, BicReading::FirstThreeAsStored) ? SearchRoute::BIC : SearchRoute::WholeFile;
 }
 
 long firstCandidate(SearchRoute route, const SearchRec &q, tlsType *tls) {

@@ -7,6 +7,7 @@
 
 #include "qevbank.h"
 #include "../core/engine_state.h"
+#include "index_rows.h"
 
 namespace qev {
 
@@ -27,11 +28,17 @@ enum class SearchRoute {
 // or a "*" followed by spaces is read differently there.
 enum class BicReading { Trimmed, FirstThreeAsStored };
 
+// The directory of an index route; false for the block and the whole file.
+bool routeIndex(SearchRoute route, IndexKind *kind);
+
 // The first rule that applies, on the request as lookup normalised it: a
 // sort code; a postcode whose key is longer than 1 character; a branch name,
 // bank name or town whose key is longer than 2; a phone other than "*"; a
 // bank BIC other than "*"; otherwise the whole file.
 SearchRoute chooseRoute(const SearchRec &q, BicReading bic);
+// The route of the other reading, from the route of the trimmed one: the
+// readings differ only in the BIC rule, the last before the whole file.
+SearchRoute routeAsContinued(const SearchRec &q, SearchRoute trimmed);
 
 // The first candidate of an index route, looked up from the request's
 // value; kFirstBranchRecord for the whole file.  Not for the sort-code
@@ -41,6 +48,13 @@ long firstCandidate(SearchRoute route, const SearchRec &q, tlsType *tls);
 // The candidate after the current one on the route: the next record of the
 // file, or the next candidate of the index (0 when the index is spent).
 long nextCandidate(SearchRoute route, tlsType *tls);
+
+// The key the route's index is opened with, built from request `q` as its
+// opening function builds it (`K` has room for kKeySize; empty for the
+// block and the whole file), and the two steps above with that key given.
+void routeIndexKey(SearchRoute route, const SearchRec &q, char *K);
+long firstCandidateByKey(SearchRoute route, const char *K, tlsType *tls);
+long nextCandidateByKey(SearchRoute route, const char *K, tlsType *tls);
 
 }  // namespace qev
 

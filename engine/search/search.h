@@ -112,10 +112,38 @@ long getNextBICIndexPoint(tlsType *tls);
 // `pcodeDest` (room for kAliasPostcodeSize), or "" when it has none.
 void getAliasPostcode(char *pcodeSrc, char *pcodeDest, tlsType *tls);
 
+struct SearchScratch;
+struct SearchValues;
+struct FreeText;
+struct PlannedStep;
+
 // The match filter: Matched (the record is in tls->crushed), Exhausted, or
-// BudgetSpent (only when noSkip is not kWithoutBudget).
+// BudgetSpent (only when noSkip is not kWithoutBudget).  The values of the
+// request in tls->lookupData come from the scratch (the calling thread's
+// when none is given), or are given.
 enum class MatchStatus { Matched, Exhausted, BudgetSpent };
 MatchStatus getNextMatching(long noSkip, tlsType *tls);
+MatchStatus getNextMatching(long noSkip, tlsType *tls, SearchScratch &scratch);
+// What the filter saw of its candidates, for a search step that found
+// nothing to be replayed: whether one passed the field tests (the status
+// filter or the first-only rule then decided), and the sort code of the
+// last one examined or passed over.
+struct FilterTrace {
+  bool fieldsPassed = false;
+  bool seen = false;
+  long lastSeen = 0;
+  void saw(long sortCode, bool passed) {
+    seen = true;
+    lastSeen = sortCode;
+    if (passed) fieldsPassed = true;
+  }
+};
+MatchStatus getNextMatchingWith(long noSkip, tlsType *tls, const SearchValues &values, const FreeText *freeText,
+                                FilterTrace *trace = nullptr);
+// The first-only memory set to the text of sort code `sortCode`.
+void keepLastSortCode(tlsType *tls, long sortCode);
+// The filter's values of request `q`, kept in the scratch.
+const SearchValues &preparedValues(const SearchRec &q, SearchScratch &scratch);
 // MakeCompare, MakeWildCompare and MakeCompareTruc of the request's texts,
 // with the last few keys remembered.
 size_t searchCompare(const char *src, char *dest, size_t destSize);
@@ -130,14 +158,32 @@ void searchPostcode(const char *in, char *out);
 // The dispatcher and iteration.  bankGetFirst and bankGetNext return the
 // result codes of the exported functions.
 SearchStatus lookup(long noSkip, tlsType *tls);
+SearchStatus lookup(long noSkip, tlsType *tls, SearchScratch &scratch);
+// lookup's normalisation of request `q` in place: `postcode` (room for 9)
+// and `sortCode` (kTextBuffer) receive the normalised postcode and sort code.
+void normaliseRequest(SearchRec &q, char *postcode, char *sortCode);
+// lookup of a planned cascade step: the step's request normalised, its
+// route and keys made.  The engine state's lookupData is not written
+// (*requestWritten false) unless a postcode's replacement is searched;
+// writePlannedRequest writes it as lookup would have left it (the lookup
+// field from `details`).
+// A step that found nothing on a snapshot is replayed there from what it
+// left (StepOutcome, lookup_plan.h).
+SearchStatus lookupPlanned(long noSkip, tlsType *tls, PlannedStep &step, const FreeText *freeText,
+                           const SearchRec &details, SearchScratch &scratch, bool *requestWritten);
+void writePlannedRequest(const PlannedStep &step, const SearchRec &details, tlsType *tls);
 // The match filter from the cursor (nothing when the route gave no
 // candidate or the candidates ran out): Found with returnPos set, or
 // CallAgain when the budget is spent.
 std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls);
+std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls, SearchScratch &scratch);
+std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls, const SearchValues &values,
+                                          const FreeText *freeText);
 // The one retry of a postcode search under the postcode's replacement
 // (`postcode` is trimmed in place): nothing when the search may not make it
 // or the postcode has no replacement, else the result of the retry.
 std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls);
+std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, tlsType *tls, SearchScratch &scratch);
 long bankGetFirst(tlsType *S, SearchRec *details, const long *flags);
 long getFirst(tlsType *S, SearchRec *details);
 long bankGetNext(tlsType *S);

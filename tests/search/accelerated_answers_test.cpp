@@ -39,6 +39,7 @@ void accelerate(bool on) {
   qev::tuning.searchIndex = on;
   qev::tuning.keptCandidateTexts = on;
   qev::tuning.freeTextWindow = on;
+  qev::tuning.lookupPlan = on;
 }
 
 // One step of a search, as text: what a caller sees and where the cursors stand.
@@ -83,6 +84,37 @@ std::vector<std::string> transcript(const std::string &dir, const SearchRec &req
 }
 
 const long kFlags[] = {0, 16, 1, 2, 17};
+
+// The transcripts of a run of searches one after another on one opened data
+// set, each to its end: a lookup string searched again on the same data set
+// may answer from what its earlier searches left behind.
+std::vector<std::string> runOfSearches(const std::string &dir, const std::vector<std::string> &lookups, bool on) {
+  qev::resetEngineState();
+  SetDataPath(dir.c_str());
+  accelerate(on);
+  std::vector<std::string> steps;
+  for (const std::string &lookup : lookups)
+    for (long flags : {0L, 0L, 16L, 1L, 0L, 2L, 17L, 16L, 0L}) {
+      SearchRec q = lookupRequest(lookup.c_str());
+      long f = flags;
+      long r = BankGetFirst(&q, &f);
+      steps.push_back(lookup + " flags " + std::to_string(flags) + ": " + step(r) + " | request " +
+                      std::string(reinterpret_cast<const char *>(&q), sizeof q));
+      for (int guard = 0; (r == QEV_OK || r == QEV_SEARCH_MORE) && guard < 50000; ++guard) {
+        r = BankGetNext();
+        steps.push_back(step(r));
+      }
+    }
+  accelerate(true);
+  return steps;
+}
+
+void expectSameRunOfSearches(const std::string &dir, const std::vector<std::string> &lookups) {
+  const std::vector<std::string> plain = runOfSearches(dir, lookups, false);
+  const std::vector<std::string> fast = runOfSearches(dir, lookups, true);
+  ASSERT_EQ(fast.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(fast[i], plain[i]) << "step " << i;
+}
 
 void writeIndex(const qevbuild::DatasetImage &image, const TempDir &dir) {
   std::string error;
@@ -192,7 +224,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "04,X=A", "1,X=A", "0,X=A", "DUM,X=A", "GB,X=A", "A,X=A", "M,X=A", "MXSBGB20,X=A", "MXSB,X=A",
                       "*QUEEN*,X=A", "QU?EN,X=A", "0#,X=A", "ZZZZ QQQQ,X=A", "QUEEN,T=Dumfries", "STATION,B=Meridian",
                       "RIVERSIDE,N=Dumfries", "UNIT 4,P=DG2", "QUEEN,S=04*", "DUMFRIES,#=01387", "STATION,C=MXSBGB20",
-                      "RIVERSIDE,Dumfries", "01387,Meridian Sample"));
+                      "RIVERSIDE,Dumfries", "01387,Meridian Sample",
+                      // Sort codes with separators, partial and unknown ones.
+                      "04 00 43", "04-0043", "0400-43", "04 00-43", "04-00 43", "040044", "04004", "04",
+                      "000000", "040043,Dumfries", "Dumfries,040043", "S=04-00-43", "S=0400*", "040?43",
+                      // Postcodes, whole and partial, and dialling codes.
+                      "DG2 1", "DG21", "dg2", "D", "P=DG*", "P=dg2 1hp", "#=01387", "#=0", "#=013*", "0138",
+                      "01387 2", "1387",
+                      // Names, directives and combinations.
+                      "B=Meridian", "B=Mer*", "T=Dum*", "N=Queen*", "N=*Street", "THE MERIDIAN SAMPLE",
+                      "Meridian Sample Bank Limited", "Dumfries,", ",Dumfries", "X,", "*,Dumfries", "-", "Q"));
 
 const char *const kTowns[] = {"LEEDS",     "YORK",      "HULL",     "BRADFORD", "HARROGATE", "WAKEFIELD",
                               "SHEFFIELD", "DONCASTER", "LONDON",   "BATH",     "DERBY",     "OXFORD"};
@@ -302,7 +343,38 @@ INSTANTIATE_TEST_SUITE_P(
                       "A,X=A", "ST JOHNS,X=A", "THE HIGH STREET,X=A", "HIGH ST,X=A", "HIGH-STREET,X=A", "H?GH,X=A",
                       "HIGH*12,X=A", "*STREET 1,X=A", "#,X=A", "HIGH STREET 1,T=York", "HIGH,B=Island",
                       "MARKET,P=LS1", "STATION,S=1000*", "PARK,#=0113", "LEEDS,N=High*", "YORK,C=HIBKGB2E",
-                      "HIGH STREET 1,Leeds", "01904,York", "ZZZZ QQQQ,Leeds"));
+                      "HIGH STREET 1,Leeds", "01904,York", "ZZZZ QQQQ,Leeds",
+                      // Sort codes in no directory, in a block that has branches and in one
+                      // that has none, with separators and partial.
+                      "100012", "10-00-12", "10 00 12", "1000-12", "10 00-12", "100000", "000000", "300018",
+                      "999999", "10001", "1000", "10", "1", "10001*", "1000?1", "S=10-00-12", "S=1000*",
+                      "LEEDS,100011", "LEEDS,100012", "ZQXJ,100011",
+                      // Postcodes, whole, partial and replaced.
+                      "LS1 6", "LS16", "ls1", "L", "LS1*", "P=LS1*", "P=ls1 1zz", "P=LS1 1ZZ", "LS1 1ZZ,X=A",
+                      // Dialling codes, their prefixes and wildcards.
+                      "#=0113", "#=011", "#=01", "#=0", "#=0113*", "#=01*9", "#=113", "#=ZZ", "0", "01", "011",
+                      "0113 2", "01132",
+                      // Names: whole, partial, wildcards, word rules.
+                      "B=Southern Trust", "B=Sou*", "B=*TRUST", "T=Lee*", "T=L", "N=High*", "N=*STREET",
+                      "THE SOUTHERN TRUST", "Southern Trust Limited", "N YORK", "Leeds,Market",
+                      "MARKET,LEEDS", "MARKET,Zzzz", "STATION ROAD,YORK", "Leeds,", ",Leeds", "X,", "-", "L-S",
+                      "SOUTHERN TRUST OF THE NORTH AND THE SOUTH"));
+
+// Lookup strings searched again and again on one data set, with the flags
+// changing between the searches, among others that push them out of what
+// the searches keep.
+TEST_F(SampleAnswers, RepeatedSearchesAreThoseOfThePlainWalk) {
+  expectSameRunOfSearches(dir_.path(), {"999999", "040043", "DG2 1HP", "Meridian Sample", "Dumfries", "01387",
+                                        "Dumfries,Queen", "MXSBGB20", "zzqqxxnothing", "999999", "DG2 1HQ",
+                                        "Dumfries,Queen", "Aardvark Bank", "040044", "040043"});
+}
+
+TEST_F(GeneratedAnswers, RepeatedSearchesAreThoseOfThePlainWalk) {
+  expectSameRunOfSearches(dir_.path(),
+                          {"100012", "300018", "100011", "LS1 6HD", "Southern Trust", "Leeds,Market", "0113",
+                           "LS1 1ZZ", "ZQXJ", "Leeds", "STRUGB21", "100012", "Leeds,Market", "MARKET", "YORK,100011",
+                           "LS1 6HD", "Southern Trust", "AA1 1AA", "N=Queen Street", "LS1", "300018"});
+}
 
 // Directories whose rows are out of key order (their first and last keys
 // swapped): a binary search would stop elsewhere than the walk, so the
