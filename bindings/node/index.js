@@ -122,6 +122,9 @@ function cardResult(result, reason) {
 }
 
 binding.setup({ QevError, accountResult, cardResult });
+// The numbers of an account answer the addon gives as its IBAN: result,
+// country, needRollNumber, accountType, flags and reason id.
+const accountSlots = binding.accountSlots;
 
 function rowError(i, what) {
   return new TypeError(`rows[${i}]: ${what}`);
@@ -156,7 +159,14 @@ class Session {
     return this.#native;
   }
 
-  validateAccount(sortCode, accountNo, options) { return this.#live().validateAccount(sortCode, accountNo, options); }
+  validateAccount(sortCode, accountNo, options) {
+    const answer = this.#live().validateAccount(sortCode, accountNo, options);
+    if (typeof answer !== 'string') return answer;
+    // The answer is its IBAN: its other texts are the strings given, its
+    // numbers in the slots.
+    const n = accountSlots;
+    return accountResult(n[0], sortCode, accountNo, answer, n[1], n[2], n[3], n[4], n[5]);
+  }
 
   validateIban(iban, options) { return this.#live().validateIban(iban, options); }
 

@@ -11,6 +11,15 @@ AddonData &createAddonData(Napi::Env env) {
   return *data;
 }
 
+napi_value createAccountSlots(napi_env env) {
+  Napi::ArrayBuffer buffer = Napi::ArrayBuffer::New(env, kAccountSlotCount * sizeof(int32_t));
+  const Napi::Int32Array slots = Napi::Int32Array::New(env, kAccountSlotCount, buffer, 0);
+  AddonData &data = addonData(env);
+  data.accountSlots = static_cast<int32_t *>(buffer.Data());
+  data.accountSlotArray = Napi::Persistent(static_cast<Napi::Object>(slots));
+  return slots;
+}
+
 AddonData &addonData(napi_env env) { return *Napi::Env(env).GetInstanceData<AddonData>(); }
 
 napi_value callShaper(napi_env env, const Napi::FunctionReference &shaper, size_t argc, const napi_value *argv) {

@@ -141,6 +141,7 @@ Napi::Value guarded(const Napi::CallbackInfo &info) {
 Napi::Object init(Napi::Env env, Napi::Object exports) {
   createAddonData(env);
   exports.Set("NativeSession", Session::define(env));
+  exports.Set("accountSlots", Napi::Value(env, createAccountSlots(env)));
   exports.Set("setup", Napi::Function::New(env, guarded<setup>, "setup"));
   exports.Set("vocabulary", Napi::Function::New(env, guarded<vocabulary>, "vocabulary"));
   exports.Set("resultText", Napi::Function::New(env, guarded<resultText>, "resultText"));

@@ -45,6 +45,14 @@ struct GivenText {
 napi_value accountObject(napi_env env, const AccountCall &call, const GivenText &sortCodeIn = {},
                          const GivenText &accountNoIn = {});
 
+// validateAccount's answer: its IBAN as a string when its sort code and
+// account number are the strings given and its country one of the numbered
+// ones; its numbers are then in the environment's account slots
+// (addon_data.h) for index.js to shape beside the strings it passed.
+// Otherwise accountObject's answer.
+napi_value accountAnswer(napi_env env, const AccountCall &call, const GivenText &sortCodeIn,
+                         const GivenText &accountNoIn);
+
 // A card validation's answer: a card type when positive, with the reason
 // of a refusal.
 napi_value cardObject(napi_env env, long result, int reason);

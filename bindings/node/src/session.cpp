@@ -107,7 +107,7 @@ Napi::Value Session::validateAccount(const Napi::CallbackInfo &info) {
       c.flags = accountFlags(env, options);
     }
     runAccount(s, &c);
-    return accountObject(env, c, given[0], given[1]);
+    return accountAnswer(env, c, given[0], given[1]);
   });
 }
 

@@ -59,19 +59,26 @@ namespace {
 // a TypeError for a text that is then too long or holds a NUL.
 size_t readTrimmed(napi_env env, napi_value value, const char *what, char *buf, size_t max, bool trimmed,
                    size_t *untrimmed = nullptr) {
-  size_t whole = 0;
-  check(env, napi_get_value_string_utf8(env, value, nullptr, 0, &whole));
-  if (untrimmed) *untrimmed = whole;
+  // One read into the buffer answers most texts; it also tells a value that
+  // is no string.
+  size_t n = 0;
+  const napi_status status = napi_get_value_string_utf8(env, value, buf, textRoom(max), &n);
+  if (status == napi_string_expected) throwTypeError(env, std::string(what) + " must be a string");
+  check(env, status);
   std::string big;
   const char *text = buf;
-  size_t n = 0;
-  if (whole < textRoom(max)) {
-    check(env, napi_get_value_string_utf8(env, value, buf, textRoom(max), &n));
-  } else {
-    big.resize(whole + 1);
-    check(env, napi_get_value_string_utf8(env, value, &big[0], big.size(), &n));
-    text = big.data();
+  // A cut read stops short of a whole character (at most 4 bytes) before
+  // the end of the buffer: a shorter one is the whole string.
+  if (n + 4 >= textRoom(max) - 1) {
+    size_t whole = 0;
+    check(env, napi_get_value_string_utf8(env, value, nullptr, 0, &whole));
+    if (whole > n) {
+      big.resize(whole + 1);
+      check(env, napi_get_value_string_utf8(env, value, &big[0], big.size(), &n));
+      text = big.data();
+    }
   }
+  if (untrimmed) *untrimmed = n;
   if (trimmed) n = qev_trim_input(&text, n);
   if (n > max) throwTypeError(env, std::string(what) + " is longer than " + std::to_string(max) + " bytes");
   if (std::memchr(text, '\0', n)) throwTypeError(env, std::string(what) + " must not contain NUL characters");
@@ -90,17 +97,14 @@ napi_valuetype valueType(napi_env env, napi_value value) {
 
 size_t readText(napi_env env, napi_value value, const char *what, char *buf, size_t max, bool trimmed,
                 size_t *untrimmed) {
-  if (valueType(env, value) != napi_string) throwTypeError(env, std::string(what) + " must be a string");
   return readTrimmed(env, value, what, buf, max, trimmed, untrimmed);
 }
 
 size_t readOptionalText(napi_env env, napi_value value, const char *what, char *buf, size_t max) {
-  const napi_valuetype type = valueType(env, value);
-  if (type == napi_undefined) {
+  if (valueType(env, value) == napi_undefined) {
     buf[0] = '\0';
     return 0;
   }
-  if (type != napi_string) throwTypeError(env, std::string(what) + " must be a string");
   return readTrimmed(env, value, what, buf, max, true);
 }
 

@@ -56,6 +56,40 @@ test('validateAccounts answers as validateAccount does, row for row, in order', 
   assert.deepEqual(s.validateAccounts([]), []);
 });
 
+test('an answer handed back as numbers beside the strings given equals the whole answer', () => {
+  // Texts given with white space around them come back as new strings, in
+  // the answer the addon shapes whole; the texts given as they are come back
+  // as those strings, the numbers beside them.
+  const cases = [...data.publishedCases(), { sortcode: '089999', account: '66374958' },
+    { sortcode: '08-99-99', account: '66374958' }, { sortcode: '1', account: '2' }, { sortcode: '', account: '' }];
+  for (const c of cases) {
+    for (const options of [undefined, { flags: 1 }, { flags: 2 }, { rollNumber: 'ROLL/1' }, { iban: 'DE89370400440532013000' }]) {
+      const plain = s.validateAccount(c.sortcode, c.account, options);
+      const padded = s.validateAccount(` ${c.sortcode}\t`, `\n${c.account} `, options);
+      assert.deepEqual(plain, padded, `${c.sortcode} ${c.account} ${JSON.stringify(options)}`);
+    }
+  }
+});
+
+test('a call made while reading the options leaves the outer answer its own', () => {
+  const other = qev.open(qev.sampleDataDir);
+  try {
+    const alone = s.validateAccount('089999', '66374958');
+    const inner = [];
+    const options = {
+      get rollNumber() {
+        inner.push(s.validateAccount('040063', '12345678'), other.validateAccount('1', '2'));
+        return undefined;
+      },
+    };
+    assert.deepEqual(s.validateAccount('089999', '66374958', options), alone);
+    assert.deepEqual(inner, [s.validateAccount('040063', '12345678'), other.validateAccount('1', '2')]);
+    assert.equal(inner[0].result, qev.Result.CANNOT_TEST);
+  } finally {
+    other.close();
+  }
+});
+
 test('flags choose UK or Irish branches', () => {
   const cases = data.publishedCases().filter((c) => c.expected === 'valid');
   for (const c of cases) {
