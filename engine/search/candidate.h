@@ -107,6 +107,21 @@ inline char *putDecimal(char *out, long v) {
   return out;
 }
 
+// Decimal text of -v for a v of 0 or below: its digits, defined for the
+// lowest long too (whose negation no long holds).
+inline char *putNegated(char *out, long v) {
+  char digits[24];
+  int n = 0;
+  unsigned long u = 0UL - static_cast<unsigned long>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  while (n) *out++ = digits[--n];
+  *out = '\0';
+  return out;
+}
+
 }  // namespace qev
 
 #endif

@@ -86,7 +86,7 @@ bool fieldsMatch(const SearchValues &v, const FreeText *freeText, const Candidat
     if (stdCode > 0)
       putDecimal(putDecimal(text + 1, stdCode), phone);
     else
-      putDecimal(putDecimal(text, -stdCode), phone);
+      putDecimal(putNegated(text, stdCode), phone);
     if (!likeMatch(v.phone.pattern, text)) return false;
   }
   if (v.bankBIC.present && !textMatches(v.bankBIC.pattern, r, F::bankBIC)) return false;

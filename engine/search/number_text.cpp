@@ -119,7 +119,7 @@ bool phoneBeginsWith(const NumberPattern &p, long stdCode, long phone) {
   Cursor c{p.text, p.len};
   if (stdCode > 0) {
     if (!c.literal('0') || !c.digits(magnitude(stdCode), 0)) return false;
-  } else if (!c.decimal(-stdCode)) {
+  } else if (!c.digits(magnitude(stdCode), 0)) {  // -stdCode, the lowest long's too
     return false;
   }
   if (!c.decimal(phone)) return false;

@@ -69,12 +69,11 @@ TEST(NumberText, PhoneTestsAreThoseOfTheJoinedText) {
   const long kPhones[] = {5257250, 0, 1, -1, -5257250, 2000000, 9, INT32_MAX, INT32_MIN, 100};
   for (long stdCode : kCodes)
     for (long phone : kPhones) {
-      char text[64] = "0";
-      if (stdCode > 0)
-        qev::putDecimal(qev::putDecimal(text + 1, stdCode), phone);
-      else
-        qev::putDecimal(qev::putDecimal(text, -stdCode), phone);
-      const std::string joined = text;
+      // The negated code's text as a wider integer writes it: the lowest
+      // long's negation included, which a 32-bit long cannot hold.
+      const std::string joined = (stdCode > 0 ? "0" + std::to_string(stdCode)
+                                              : std::to_string(-static_cast<long long>(stdCode))) +
+                                 std::to_string(phone);
       std::vector<std::string> patterns(std::begin(kPatterns), std::end(kPatterns));
       // Every prefix of the text itself, and each with its last character changed.
       for (size_t n = 1; n <= joined.size(); ++n) {
