@@ -292,6 +292,40 @@ class BatchInput {
     if (!any) return LineRead::End;
     return tooLong ? LineRead::TooLong : LineRead::Line;
   }
+  // Reads lines onto the end of *text while *lines has fewer than
+  // `maxLines` and *text fewer than `maxBytes` characters, each line as
+  // read() gives it: the lines that end within the buffer, and are no
+  // longer than the limit, taken in runs copied at once; any other through
+  // read().  End or Error as read() gives them; Line when the block is full.
+  template <typename AddLine>
+  LineRead readLines(std::string *text, size_t maxLines, size_t maxBytes, size_t *lines, AddLine add) {
+    while (*lines < maxLines && text->size() < maxBytes) {
+      // A run of whole lines in the buffer.
+      const char *run = buffer_.data() + at_;
+      const size_t base = text->size();
+      size_t pos = at_;
+      while (*lines < maxLines && base + (pos - at_) < maxBytes) {
+        const size_t left = end_ - pos;
+        const char *from = buffer_.data() + pos;
+        const char *newline = static_cast<const char *>(std::memchr(from, '\n', std::min(left, kMaxBatchLine + 1)));
+        if (!newline) break;
+        const size_t n = static_cast<size_t>(newline - from);
+        add(LineRead::Line, base + (pos - at_), n);
+        ++*lines;
+        pos += n + 1;
+      }
+      text->append(run, pos - at_);
+      at_ = pos;
+      if (*lines >= maxLines || text->size() >= maxBytes) break;
+      // A line that runs past the buffer, or past the limit.
+      const size_t begin = text->size();
+      const LineRead got = read(text);
+      if (got == LineRead::End || got == LineRead::Error) return got;
+      add(got, begin, text->size() - begin);
+      ++*lines;
+    }
+    return LineRead::Line;
+  }
   // Whether the next read can be answered without waiting for the file.
   bool hasBuffered() const { return at_ < end_; }
   // The complaint about a failed read.
@@ -437,6 +471,13 @@ struct Outcome {
   size_t end;
 };
 
+// The output of a chunk, on cache lines of its own: workers formatting
+// neighbouring chunks would otherwise take the line holding both buffers'
+// sizes from each other on every append.
+struct alignas(64) ChunkOutput {
+  TextBuffer text;
+};
+
 // Its buffers are kept from block to block: once they have grown to the
 // size of a block, reading, checking and writing allocate nothing.
 struct Block {
@@ -445,7 +486,7 @@ struct Block {
   std::vector<PendingLine> lines;
   bool failed = false;  // the read after its last line failed
   std::vector<Outcome> outcomes;
-  TextBuffer output[kBlockChunks];  // the output of each chunk of lines
+  ChunkOutput output[kBlockChunks];  // the output of each chunk of lines
   std::atomic<size_t> next{0};  // the first line no worker has taken yet
   std::atomic<bool> stop{false};
 
@@ -459,15 +500,15 @@ bool readBlock(BatchInput &in, long *lines, Block *block) {
   block->lines.clear();
   block->text.clear();
   block->failed = false;
-  while (block->lines.size() < kBlockLines && block->text.size() < kBlockBytes) {
-    const size_t begin = block->text.size();
-    const LineRead got = in.read(&block->text);
-    if (got == LineRead::End || got == LineRead::Error) {
-      block->failed = got == LineRead::Error;
-      return false;
-    }
-    block->lines.push_back({got, begin, block->text.size() - begin});
-    ++*lines;
+  size_t count = 0;
+  const LineRead got = in.readLines(&block->text, kBlockLines, kBlockBytes, &count,
+                                    [block](LineRead kind, size_t begin, size_t size) {
+                                      block->lines.push_back({kind, begin, size});
+                                    });
+  *lines += static_cast<long>(count);
+  if (got == LineRead::End || got == LineRead::Error) {
+    block->failed = got == LineRead::Error;
+    return false;
   }
   return true;
 }
@@ -502,12 +543,12 @@ bool writeBlock(const Block &b, Tally *tally, std::vector<iovec> *pieces) {
     const size_t begin = chunk * kChunkLines, end = std::min(begin + kChunkLines, b.lines.size());
     for (size_t i = begin; i < end; ++i) {
       if (!tally->count(b.outcomes[i].kind)) {
-        pieces->push_back(pieceOf(b.output[chunk].view().substr(0, i == begin ? 0 : b.outcomes[i - 1].end)));
+        pieces->push_back(pieceOf(b.output[chunk].text.view().substr(0, i == begin ? 0 : b.outcomes[i - 1].end)));
         writePieces(pieces);
         return false;
       }
     }
-    pieces->push_back(pieceOf(b.output[chunk].view()));
+    pieces->push_back(pieceOf(b.output[chunk].text.view()));
   }
   writePieces(pieces);
   return true;
@@ -609,7 +650,7 @@ class CheckPool {
       const size_t begin = b.next.fetch_add(kChunkLines);
       if (begin >= b.lines.size()) return;
       const size_t end = std::min(begin + kChunkLines, b.lines.size());
-      TextBuffer &text = b.output[begin / kChunkLines];
+      TextBuffer &text = b.output[begin / kChunkLines].text;
       text.clear();
       qev_session *session = sessions_.of(slot);
       LineNumber number(b.first + static_cast<long>(begin));
