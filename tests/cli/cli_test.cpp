@@ -442,6 +442,54 @@ TEST(Cli, BatchAnswersTheSameOnAnyNumberOfThreads) {
   }
 }
 
+// The parallel reader takes runs of whole lines from its buffer and hands
+// any other line to the line-at-a-time read: lines about the length limit
+// (4095 to 4097 characters), lines that cross the 64 KiB buffer's end, CR
+// line ends, quoted fields and a last line without its newline answer as on
+// one thread, from a file and from a pipe.
+TEST(Cli, BatchReadInRunsAnswersAsLineByLine) {
+  qevclitest::ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const char *const fixed[] = {"089999,66374958",    "\"089999\",\"66374958\"", "089999,\"66374959",
+                               "089999,66374958\r",  "\"08,99\",1",              "\"\"\"\",1\r",
+                               "\r",                 "",                         "089999,66374958,\"1\"x"};
+  std::mt19937 rng(5);
+  std::string batch;
+  for (int i = 0; i < 30000; ++i) {
+    const unsigned kind = rng() % 40;
+    if (kind < 9) {
+      batch += fixed[kind];
+    } else if (kind < 12) {
+      batch += "089999," + std::string(4095 + (kind - 9) - 7, '1');  // 4095, 4096 and 4097 characters
+    } else if (kind == 12) {
+      batch += std::string(70000 + rng() % 100, 'y');  // longer than the buffer
+    } else if (kind == 13) {
+      batch += "089999,66374958" + std::string(4081 + rng() % 3, ' ') + "\r";
+    } else {
+      char account[16];
+      std::snprintf(account, sizeof account, "%08u", static_cast<unsigned>(rng() % 100000000u));
+      batch += std::string("089999,") + account;
+    }
+    batch += '\n';
+  }
+  batch += "089999,66374958";  // no newline at the end
+  const std::string file = dir / "batch.csv";
+  qevclitest::writeText(file, batch);
+  const CliRun one = run("validate --threads 1 --batch " + file);
+  ASSERT_EQ(one.status, 1) << one.err;
+  EXPECT_NE(one.out.find(",malformed,,,longer than 4096 characters,\n"), std::string::npos);
+  for (const char *threads : {"2", "8"}) {
+    const CliRun many = run(std::string("validate --threads ") + threads + " --batch " + file);
+    EXPECT_EQ(many.status, one.status) << threads;
+    EXPECT_TRUE(many.out == one.out) << threads << " threads " << firstDifference(one.out, many.out);
+    EXPECT_EQ(many.err, one.err) << threads;
+  }
+  const qevclitest::Run piped =
+      qevclitest::shell("cat " + file + " | " + client() + " validate --threads 8 --batch - 2>/dev/null");
+  EXPECT_EQ(piped.status, one.status);
+  EXPECT_TRUE(piped.out == one.out) << "piped " << firstDifference(one.out, piped.out);
+}
+
 // The JSON lines of a batch, byte for byte: plain texts as they are; quotes,
 // backslashes and control characters escaped, non-ASCII kept and invalid
 // UTF-8 replaced; on any number of threads.
