@@ -546,26 +546,30 @@ TEST(Cli, BatchJsonLinesByteForByte) {
 }
 
 // Without a data set a batch stops at its first account, having answered
-// the malformed lines before it, on any number of threads.
+// the malformed lines before it, on any number of threads; the first
+// account may come in the first block the client reads or in a later one,
+// after blocks written before it.
 TEST(Cli, BatchWithoutDataSetStopsAtItsFirstAccount) {
-  qevclitest::ScratchDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  std::string batch, expected = QEV_BATCH_HEADER;
-  for (int i = 1; i <= 300; ++i) {
-    batch += "no comma\n";
-    expected += std::to_string(i) + ",malformed,,,\"expected sortcode,account[,roll]\",\n";
-  }
-  for (int i = 0; i < 3000; ++i) batch += "089999,66374958\n";
-  qevclitest::writeText(dir / "batch.csv", batch);
-  for (const char *threads : {"1", "2", "8"}) {
-    const qevclitest::Run r = qevclitest::shell(std::string(QEV_CLI) + " --data " + dir.path() +
-                                                " validate --threads " + threads + " --batch " + dir / "batch.csv" +
-                                                " 2>" + dir / "err");
-    const std::vector<uint8_t> err = qevclitest::readBytes(dir / "err");
-    EXPECT_EQ(r.status, 2) << threads;
-    EXPECT_EQ(r.out, expected) << threads;
-    EXPECT_EQ(std::string(err.begin(), err.end()), "qevbank: no data set can be opened in the data directory\n")
-        << threads;
+  for (const int malformed : {300, 40000}) {
+    qevclitest::ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string batch, expected = QEV_BATCH_HEADER;
+    for (int i = 1; i <= malformed; ++i) {
+      batch += "no comma\n";
+      expected += std::to_string(i) + ",malformed,,,\"expected sortcode,account[,roll]\",\n";
+    }
+    for (int i = 0; i < 3000; ++i) batch += "089999,66374958\n";
+    qevclitest::writeText(dir / "batch.csv", batch);
+    for (const char *threads : {"1", "2", "8"}) {
+      const qevclitest::Run r = qevclitest::shell(std::string(QEV_CLI) + " --data " + dir.path() +
+                                                  " validate --threads " + threads + " --batch " + dir / "batch.csv" +
+                                                  " 2>" + dir / "err");
+      const std::vector<uint8_t> err = qevclitest::readBytes(dir / "err");
+      EXPECT_EQ(r.status, 2) << threads;
+      EXPECT_EQ(r.out, expected) << threads;
+      EXPECT_EQ(std::string(err.begin(), err.end()), "qevbank: no data set can be opened in the data directory\n")
+          << threads;
+    }
   }
 }
 

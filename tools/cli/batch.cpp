@@ -679,32 +679,131 @@ class CheckPool {
   bool quit_ = false;
 };
 
+// A thread that writes checked blocks and counts their lines, so that the
+// main thread's reading of one block, the workers' checking of the next and
+// the writing of the one before go on at once.  One block at a time: hand()
+// waits for the one handed before.
+class BlockWriter {
+ public:
+  BlockWriter(BatchInput &in, Tally &tally) : in_(in), tally_(tally) {
+    try {
+      thread_ = std::thread([this] { serve(); });
+    } catch (const std::system_error &) {
+      // No thread to be had: each block is written as it is handed.
+    }
+  }
+  ~BlockWriter() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  BlockWriter(const BlockWriter &) = delete;
+  BlockWriter &operator=(const BlockWriter &) = delete;
+
+  // Hands `block` to be written; false (with nothing handed) once a block
+  // before it ended the batch.
+  bool hand(const Block *block) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return !block_; });
+    if (ended_) return false;
+    if (!thread_.joinable()) {
+      hold.unlock();
+      const int status = written(*block);
+      hold.lock();
+      if (status >= 0) end(status);
+      return true;
+    }
+    block_ = block;
+    changed_.notify_all();
+    return true;
+  }
+  // Waits for the block handed to be written: -1 while the batch goes on,
+  // else its exit status (a line without data set, a failed read).
+  int wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return !block_; });
+    return ended_ ? status_ : -1;
+  }
+
+ private:
+  void serve() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      changed_.wait(hold, [this] { return quit_ || block_; });
+      if (!block_) return;
+      const Block &b = *block_;
+      hold.unlock();
+      const int status = written(b);
+      hold.lock();
+      if (status >= 0) end(status);
+      block_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  // Writes `b` and counts its lines: -1, or the batch's exit status when
+  // it ends there.
+  int written(const Block &b) {
+    if (!writeBlock(b, &tally_, &pieces_)) return kFailure;
+    if (b.failed) return tally_.readFailed(in_);
+    tally_.progress->update(tally_.counts());
+    return -1;
+  }
+  void end(int status) {
+    ended_ = true;
+    status_ = status;
+  }
+
+  BatchInput &in_;
+  Tally &tally_;
+  std::vector<iovec> pieces_;  // a block's output, written at once
+  std::mutex lock_;
+  std::condition_variable changed_;
+  const Block *block_ = nullptr;
+  bool ended_ = false, quit_ = false;
+  int status_ = 0;
+  std::thread thread_;
+};
+
 // Blocks of lines read, checked by `threads` workers (at most
-// kMaxBatchThreads), and written in order.
+// kMaxBatchThreads), and written in order by a thread of their own.
 int validateInParallel(const Output &out, BatchInput &in, const BatchRequest &request, BatchProgress *progress) {
   const LineWriter writer(out);
   SlotSessions sessions(dataFolder(), std::min(request.threads, kMaxBatchThreads));
   Tally tally(progress);
-  Block blocks[2];
-  Block *checking = &blocks[0], *reading = &blocks[1];
-  std::vector<iovec> pieces;  // a block's output, written at once
-  bool more = readBlock(in, &tally.lines, checking);
+  // One block read while the one before is checked and the one before that
+  // written.
+  Block blocks[3];
+  Block *checking = &blocks[0], *reading = &blocks[1], *spare = &blocks[2];
+  long lines = 0;  // read so far; the tally counts those written
+  bool more = readBlock(in, &lines, checking);
   // Input of one block or less needs no more workers than it has chunks.
   const size_t chunks = (checking->lines.size() + kChunkLines - 1) / kChunkLines;
   CheckPool pool(writer, request.firstIsHeader, sessions,
                  more ? sessions.slots() : std::max<size_t>(chunks, 1));
+  BlockWriter output(in, tally);
   pool.start(checking);
   for (;;) {
     const bool ahead = more;
-    if (ahead) more = readBlock(in, &tally.lines, reading);
+    if (ahead) more = readBlock(in, &lines, reading);
     pool.finish();
+    const int ended = output.wait();
+    if (ended >= 0) return ended;
     if (ahead && !checking->stop) pool.start(reading);  // while this block is written
-    if (!writeBlock(*checking, &tally, &pieces)) return kFailure;
-    if (checking->failed) return tally.readFailed(in);
-    progress->update(tally.counts());
-    if (!ahead) break;
-    std::swap(checking, reading);
+    output.hand(checking);
+    if (!ahead || checking->stop) break;
+    // The next read goes into the block written before this one, which
+    // output.wait() above saw written.
+    Block *const free = spare;
+    spare = checking;
+    checking = reading;
+    reading = free;
   }
+  const int ended = output.wait();
+  if (ended >= 0) return ended;
   return tally.finish();
 }
 
