@@ -304,7 +304,7 @@ class BatchInput {
       const char *run = buffer_.data() + at_;
       const size_t base = text->size();
       size_t pos = at_;
-      while (*lines < maxLines && base + (pos - at_) < maxBytes) {
+      while (pos < end_ && *lines < maxLines && base + (pos - at_) < maxBytes) {
         const size_t left = end_ - pos;
         const char *from = buffer_.data() + pos;
         const char *newline = static_cast<const char *>(std::memchr(from, '\n', std::min(left, kMaxBatchLine + 1)));
@@ -314,7 +314,7 @@ class BatchInput {
         ++*lines;
         pos += n + 1;
       }
-      text->append(run, pos - at_);
+      if (pos > at_) text->append(run, pos - at_);
       at_ = pos;
       if (*lines >= maxLines || text->size() >= maxBytes) break;
       // A line that runs past the buffer, or past the limit.
