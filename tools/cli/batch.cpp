@@ -450,7 +450,7 @@ int validateInTurn(const Output &out, BatchInput &in, bool firstIsHeader, BatchP
 
 // Input is taken in blocks: at most this many lines, and no more than about
 // this much text.  While the workers check one block the main thread reads
-// the next, and writes the one before.
+// the next, and a thread of its own writes the one before.
 constexpr size_t kBlockLines = 16384;
 constexpr size_t kBlockBytes = size_t{4} << 20;
 // The lines a worker takes at a time.
