@@ -442,6 +442,54 @@ TEST(Cli, BatchAnswersTheSameOnAnyNumberOfThreads) {
   }
 }
 
+// The parallel reader takes runs of whole lines from its buffer and hands
+// any other line to the line-at-a-time read: lines about the length limit
+// (4095 to 4097 characters), lines that cross the 64 KiB buffer's end, CR
+// line ends, quoted fields and a last line without its newline answer as on
+// one thread, from a file and from a pipe.
+TEST(Cli, BatchReadInRunsAnswersAsLineByLine) {
+  qevclitest::ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const char *const fixed[] = {"089999,66374958",    "\"089999\",\"66374958\"", "089999,\"66374959",
+                               "089999,66374958\r",  "\"08,99\",1",              "\"\"\"\",1\r",
+                               "\r",                 "",                         "089999,66374958,\"1\"x"};
+  std::mt19937 rng(5);
+  std::string batch;
+  for (int i = 0; i < 30000; ++i) {
+    const unsigned kind = rng() % 40;
+    if (kind < 9) {
+      batch += fixed[kind];
+    } else if (kind < 12) {
+      batch += "089999," + std::string(4095 + (kind - 9) - 7, '1');  // 4095, 4096 and 4097 characters
+    } else if (kind == 12) {
+      batch += std::string(70000 + rng() % 100, 'y');  // longer than the buffer
+    } else if (kind == 13) {
+      batch += "089999,66374958" + std::string(4081 + rng() % 3, ' ') + "\r";
+    } else {
+      char account[16];
+      std::snprintf(account, sizeof account, "%08u", static_cast<unsigned>(rng() % 100000000u));
+      batch += std::string("089999,") + account;
+    }
+    batch += '\n';
+  }
+  batch += "089999,66374958";  // no newline at the end
+  const std::string file = dir / "batch.csv";
+  qevclitest::writeText(file, batch);
+  const CliRun one = run("validate --threads 1 --batch " + file);
+  ASSERT_EQ(one.status, 1) << one.err;
+  EXPECT_NE(one.out.find(",malformed,,,longer than 4096 characters,\n"), std::string::npos);
+  for (const char *threads : {"2", "8"}) {
+    const CliRun many = run(std::string("validate --threads ") + threads + " --batch " + file);
+    EXPECT_EQ(many.status, one.status) << threads;
+    EXPECT_TRUE(many.out == one.out) << threads << " threads " << firstDifference(one.out, many.out);
+    EXPECT_EQ(many.err, one.err) << threads;
+  }
+  const qevclitest::Run piped =
+      qevclitest::shell("cat " + file + " | " + client() + " validate --threads 8 --batch - 2>/dev/null");
+  EXPECT_EQ(piped.status, one.status);
+  EXPECT_TRUE(piped.out == one.out) << "piped " << firstDifference(one.out, piped.out);
+}
+
 // The JSON lines of a batch, byte for byte: plain texts as they are; quotes,
 // backslashes and control characters escaped, non-ASCII kept and invalid
 // UTF-8 replaced; on any number of threads.
@@ -498,26 +546,30 @@ TEST(Cli, BatchJsonLinesByteForByte) {
 }
 
 // Without a data set a batch stops at its first account, having answered
-// the malformed lines before it, on any number of threads.
+// the malformed lines before it, on any number of threads; the first
+// account may come in the first block the client reads or in a later one,
+// after blocks written before it.
 TEST(Cli, BatchWithoutDataSetStopsAtItsFirstAccount) {
-  qevclitest::ScratchDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  std::string batch, expected = QEV_BATCH_HEADER;
-  for (int i = 1; i <= 300; ++i) {
-    batch += "no comma\n";
-    expected += std::to_string(i) + ",malformed,,,\"expected sortcode,account[,roll]\",\n";
-  }
-  for (int i = 0; i < 3000; ++i) batch += "089999,66374958\n";
-  qevclitest::writeText(dir / "batch.csv", batch);
-  for (const char *threads : {"1", "2", "8"}) {
-    const qevclitest::Run r = qevclitest::shell(std::string(QEV_CLI) + " --data " + dir.path() +
-                                                " validate --threads " + threads + " --batch " + dir / "batch.csv" +
-                                                " 2>" + dir / "err");
-    const std::vector<uint8_t> err = qevclitest::readBytes(dir / "err");
-    EXPECT_EQ(r.status, 2) << threads;
-    EXPECT_EQ(r.out, expected) << threads;
-    EXPECT_EQ(std::string(err.begin(), err.end()), "qevbank: no data set can be opened in the data directory\n")
-        << threads;
+  for (const int malformed : {300, 40000}) {
+    qevclitest::ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string batch, expected = QEV_BATCH_HEADER;
+    for (int i = 1; i <= malformed; ++i) {
+      batch += "no comma\n";
+      expected += std::to_string(i) + ",malformed,,,\"expected sortcode,account[,roll]\",\n";
+    }
+    for (int i = 0; i < 3000; ++i) batch += "089999,66374958\n";
+    qevclitest::writeText(dir / "batch.csv", batch);
+    for (const char *threads : {"1", "2", "8"}) {
+      const qevclitest::Run r = qevclitest::shell(std::string(QEV_CLI) + " --data " + dir.path() +
+                                                  " validate --threads " + threads + " --batch " + dir / "batch.csv" +
+                                                  " 2>" + dir / "err");
+      const std::vector<uint8_t> err = qevclitest::readBytes(dir / "err");
+      EXPECT_EQ(r.status, 2) << threads;
+      EXPECT_EQ(r.out, expected) << threads;
+      EXPECT_EQ(std::string(err.begin(), err.end()), "qevbank: no data set can be opened in the data directory\n")
+          << threads;
+    }
   }
 }
 

@@ -292,6 +292,40 @@ class BatchInput {
     if (!any) return LineRead::End;
     return tooLong ? LineRead::TooLong : LineRead::Line;
   }
+  // Reads lines onto the end of *text while *lines has fewer than
+  // `maxLines` and *text fewer than `maxBytes` characters, each line as
+  // read() gives it: the lines that end within the buffer, and are no
+  // longer than the limit, taken in runs copied at once; any other through
+  // read().  End or Error as read() gives them; Line when the block is full.
+  template <typename AddLine>
+  LineRead readLines(std::string *text, size_t maxLines, size_t maxBytes, size_t *lines, AddLine add) {
+    while (*lines < maxLines && text->size() < maxBytes) {
+      // A run of whole lines in the buffer.
+      const char *run = buffer_.data() + at_;
+      const size_t base = text->size();
+      size_t pos = at_;
+      while (pos < end_ && *lines < maxLines && base + (pos - at_) < maxBytes) {
+        const size_t left = end_ - pos;
+        const char *from = buffer_.data() + pos;
+        const char *newline = static_cast<const char *>(std::memchr(from, '\n', std::min(left, kMaxBatchLine + 1)));
+        if (!newline) break;
+        const size_t n = static_cast<size_t>(newline - from);
+        add(LineRead::Line, base + (pos - at_), n);
+        ++*lines;
+        pos += n + 1;
+      }
+      if (pos > at_) text->append(run, pos - at_);
+      at_ = pos;
+      if (*lines >= maxLines || text->size() >= maxBytes) break;
+      // A line that runs past the buffer, or past the limit.
+      const size_t begin = text->size();
+      const LineRead got = read(text);
+      if (got == LineRead::End || got == LineRead::Error) return got;
+      add(got, begin, text->size() - begin);
+      ++*lines;
+    }
+    return LineRead::Line;
+  }
   // Whether the next read can be answered without waiting for the file.
   bool hasBuffered() const { return at_ < end_; }
   // The complaint about a failed read.
@@ -416,7 +450,7 @@ int validateInTurn(const Output &out, BatchInput &in, bool firstIsHeader, BatchP
 
 // Input is taken in blocks: at most this many lines, and no more than about
 // this much text.  While the workers check one block the main thread reads
-// the next, and writes the one before.
+// the next, and a thread of its own writes the one before.
 constexpr size_t kBlockLines = 16384;
 constexpr size_t kBlockBytes = size_t{4} << 20;
 // The lines a worker takes at a time.
@@ -437,6 +471,13 @@ struct Outcome {
   size_t end;
 };
 
+// The output of a chunk, on cache lines of its own: workers formatting
+// neighbouring chunks would otherwise take the line holding both buffers'
+// sizes from each other on every append.
+struct alignas(64) ChunkOutput {
+  TextBuffer text;
+};
+
 // Its buffers are kept from block to block: once they have grown to the
 // size of a block, reading, checking and writing allocate nothing.
 struct Block {
@@ -445,7 +486,7 @@ struct Block {
   std::vector<PendingLine> lines;
   bool failed = false;  // the read after its last line failed
   std::vector<Outcome> outcomes;
-  TextBuffer output[kBlockChunks];  // the output of each chunk of lines
+  ChunkOutput output[kBlockChunks];  // the output of each chunk of lines
   std::atomic<size_t> next{0};  // the first line no worker has taken yet
   std::atomic<bool> stop{false};
 
@@ -459,15 +500,15 @@ bool readBlock(BatchInput &in, long *lines, Block *block) {
   block->lines.clear();
   block->text.clear();
   block->failed = false;
-  while (block->lines.size() < kBlockLines && block->text.size() < kBlockBytes) {
-    const size_t begin = block->text.size();
-    const LineRead got = in.read(&block->text);
-    if (got == LineRead::End || got == LineRead::Error) {
-      block->failed = got == LineRead::Error;
-      return false;
-    }
-    block->lines.push_back({got, begin, block->text.size() - begin});
-    ++*lines;
+  size_t count = 0;
+  const LineRead got = in.readLines(&block->text, kBlockLines, kBlockBytes, &count,
+                                    [block](LineRead kind, size_t begin, size_t size) {
+                                      block->lines.push_back({kind, begin, size});
+                                    });
+  *lines += static_cast<long>(count);
+  if (got == LineRead::End || got == LineRead::Error) {
+    block->failed = got == LineRead::Error;
+    return false;
   }
   return true;
 }
@@ -502,12 +543,12 @@ bool writeBlock(const Block &b, Tally *tally, std::vector<iovec> *pieces) {
     const size_t begin = chunk * kChunkLines, end = std::min(begin + kChunkLines, b.lines.size());
     for (size_t i = begin; i < end; ++i) {
       if (!tally->count(b.outcomes[i].kind)) {
-        pieces->push_back(pieceOf(b.output[chunk].view().substr(0, i == begin ? 0 : b.outcomes[i - 1].end)));
+        pieces->push_back(pieceOf(b.output[chunk].text.view().substr(0, i == begin ? 0 : b.outcomes[i - 1].end)));
         writePieces(pieces);
         return false;
       }
     }
-    pieces->push_back(pieceOf(b.output[chunk].view()));
+    pieces->push_back(pieceOf(b.output[chunk].text.view()));
   }
   writePieces(pieces);
   return true;
@@ -609,7 +650,7 @@ class CheckPool {
       const size_t begin = b.next.fetch_add(kChunkLines);
       if (begin >= b.lines.size()) return;
       const size_t end = std::min(begin + kChunkLines, b.lines.size());
-      TextBuffer &text = b.output[begin / kChunkLines];
+      TextBuffer &text = b.output[begin / kChunkLines].text;
       text.clear();
       qev_session *session = sessions_.of(slot);
       LineNumber number(b.first + static_cast<long>(begin));
@@ -638,32 +679,131 @@ class CheckPool {
   bool quit_ = false;
 };
 
+// A thread that writes checked blocks and counts their lines, so that the
+// main thread's reading of one block, the workers' checking of the next and
+// the writing of the one before go on at once.  One block at a time: hand()
+// waits for the one handed before.
+class BlockWriter {
+ public:
+  BlockWriter(BatchInput &in, Tally &tally) : in_(in), tally_(tally) {
+    try {
+      thread_ = std::thread([this] { serve(); });
+    } catch (const std::system_error &) {
+      // No thread to be had: each block is written as it is handed.
+    }
+  }
+  ~BlockWriter() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  BlockWriter(const BlockWriter &) = delete;
+  BlockWriter &operator=(const BlockWriter &) = delete;
+
+  // Hands `block` to be written; false (with nothing handed) once a block
+  // before it ended the batch.
+  bool hand(const Block *block) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return !block_; });
+    if (ended_) return false;
+    if (!thread_.joinable()) {
+      hold.unlock();
+      const int status = written(*block);
+      hold.lock();
+      if (status >= 0) end(status);
+      return true;
+    }
+    block_ = block;
+    changed_.notify_all();
+    return true;
+  }
+  // Waits for the block handed to be written: -1 while the batch goes on,
+  // else its exit status (a line without data set, a failed read).
+  int wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return !block_; });
+    return ended_ ? status_ : -1;
+  }
+
+ private:
+  void serve() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      changed_.wait(hold, [this] { return quit_ || block_; });
+      if (!block_) return;
+      const Block &b = *block_;
+      hold.unlock();
+      const int status = written(b);
+      hold.lock();
+      if (status >= 0) end(status);
+      block_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  // Writes `b` and counts its lines: -1, or the batch's exit status when
+  // it ends there.
+  int written(const Block &b) {
+    if (!writeBlock(b, &tally_, &pieces_)) return kFailure;
+    if (b.failed) return tally_.readFailed(in_);
+    tally_.progress->update(tally_.counts());
+    return -1;
+  }
+  void end(int status) {
+    ended_ = true;
+    status_ = status;
+  }
+
+  BatchInput &in_;
+  Tally &tally_;
+  std::vector<iovec> pieces_;  // a block's output, written at once
+  std::mutex lock_;
+  std::condition_variable changed_;
+  const Block *block_ = nullptr;
+  bool ended_ = false, quit_ = false;
+  int status_ = 0;
+  std::thread thread_;
+};
+
 // Blocks of lines read, checked by `threads` workers (at most
-// kMaxBatchThreads), and written in order.
+// kMaxBatchThreads), and written in order by a thread of their own.
 int validateInParallel(const Output &out, BatchInput &in, const BatchRequest &request, BatchProgress *progress) {
   const LineWriter writer(out);
   SlotSessions sessions(dataFolder(), std::min(request.threads, kMaxBatchThreads));
   Tally tally(progress);
-  Block blocks[2];
-  Block *checking = &blocks[0], *reading = &blocks[1];
-  std::vector<iovec> pieces;  // a block's output, written at once
-  bool more = readBlock(in, &tally.lines, checking);
+  // One block read while the one before is checked and the one before that
+  // written.
+  Block blocks[3];
+  Block *checking = &blocks[0], *reading = &blocks[1], *spare = &blocks[2];
+  long lines = 0;  // read so far; the tally counts those written
+  bool more = readBlock(in, &lines, checking);
   // Input of one block or less needs no more workers than it has chunks.
   const size_t chunks = (checking->lines.size() + kChunkLines - 1) / kChunkLines;
   CheckPool pool(writer, request.firstIsHeader, sessions,
                  more ? sessions.slots() : std::max<size_t>(chunks, 1));
+  BlockWriter output(in, tally);
   pool.start(checking);
   for (;;) {
     const bool ahead = more;
-    if (ahead) more = readBlock(in, &tally.lines, reading);
+    if (ahead) more = readBlock(in, &lines, reading);
     pool.finish();
+    const int ended = output.wait();
+    if (ended >= 0) return ended;
     if (ahead && !checking->stop) pool.start(reading);  // while this block is written
-    if (!writeBlock(*checking, &tally, &pieces)) return kFailure;
-    if (checking->failed) return tally.readFailed(in);
-    progress->update(tally.counts());
-    if (!ahead) break;
-    std::swap(checking, reading);
+    output.hand(checking);
+    if (!ahead || checking->stop) break;
+    // The next read goes into the block written before this one, which
+    // output.wait() above saw written.
+    Block *const free = spare;
+    spare = checking;
+    checking = reading;
+    reading = free;
   }
+  const int ended = output.wait();
+  if (ended >= 0) return ended;
   return tally.finish();
 }
 
