@@ -54,6 +54,10 @@ struct Tuning {
   // position, its check number taken over its compact form, rather than
   // against the row read from the file with the text's own check number.
   std::atomic<bool> ibanRows{true};
+  // The match filter trusts the values it prepared from a state's request
+  // while the state's mark shows the request unwritten since, rather than
+  // comparing the whole request with the one it prepared them from.
+  std::atomic<bool> requestSerial{true};
 };
 
 extern Tuning tuning;

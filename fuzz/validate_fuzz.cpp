@@ -90,6 +90,15 @@ void choose(Path path) {
   qev::tuning.validateBySearch = path == Path::Search;
 }
 
+// The state's bytes as its caller's calls can tell them apart: without the
+// mark the match filter keeps on the request for itself.
+void appendState(const tlsType *S, std::string *shown) {
+  auto seen = std::make_unique<tlsType>();
+  std::memcpy(seen.get(), S, sizeof *S);
+  seen->requestSerial = 0;
+  shown->append(reinterpret_cast<const char *>(seen.get()), sizeof *S);
+}
+
 // One ValidateAcc3 and three search steps after it, from the engine state
 // `start`: every output and the engine state after each call (the record
 // left current decoded), as bytes.
@@ -113,7 +122,7 @@ std::string validateFrom(const tlsType &start, const Texts &t, Path path) {
     qev::EngineLock lock;
     qev::settleCurrentRecord(S);
   }
-  shown.append(reinterpret_cast<const char *>(S), sizeof *S);
+  appendState(S, &shown);
   BankRec bank;
   std::memset(&bank, 0, sizeof bank);
   GetBankRecord(&bank);
@@ -121,7 +130,7 @@ std::string validateFrom(const tlsType &start, const Texts &t, Path path) {
   for (int step = 0; step < 3; ++step) {
     const long r = BankGetNext();
     shown.append(reinterpret_cast<const char *>(&r), sizeof r);
-    shown.append(reinterpret_cast<const char *>(S), sizeof *S);
+    appendState(S, &shown);
   }
   return shown;
 }

@@ -43,6 +43,11 @@ typedef struct tlsType {
   CrushRec crushed;
   CrushRec2 crushed2;
   SearchRec lookupData;
+  /* The mark the match filter gave lookupData when it last prepared its
+   * values from it (0: none).  Every write of lookupData sets it to 0
+   * (qev::markRequestWritten), so an unchanged mark proves an unchanged
+   * request. */
+  unsigned long long requestSerial;
   long lastRecPos;
   long pcodeStartIndex, pcodeEndIndex;
   short pCodeRecs;
@@ -106,6 +111,10 @@ enum class Request : int {
 inline const datasetType *currentDataset(const tlsType *S) {
   return S && S->set && S->set->bacsHandle ? S->set : nullptr;
 }
+
+// To follow every write of S->lookupData: the match filter's values
+// prepared from it before no longer stand for it.
+inline void markRequestWritten(tlsType *S) { S->requestSerial = 0; }
 
 // Runs the frame of S for a request of this kind: 0, or -4 while no data
 // set can be opened.  The process-wide state's frame loads the default data

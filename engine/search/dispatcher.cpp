@@ -44,6 +44,7 @@ void applyDirective(SearchRec *d, const char *part) {
 // One cascade step: the request as it stands now is searched.
 SearchStatus attempt(SearchRec *details, tlsType *S, long noIndex, SearchScratch &scratch) {
   S->lookupData = *details;
+  markRequestWritten(S);
   S->noIndex = noIndex;
   return lookup(kWithoutBudget, S, scratch);
 }
@@ -166,6 +167,7 @@ long bankGetFirst(tlsType *S, SearchRec *details, const long *flags) {
   SearchStatus status;
   if (details->lookup[0] == '\0' || details->lookup[0] == ' ') {
     S->lookupData = *details;
+    markRequestWritten(S);
     status = lookup(kWithBudget, S, scratch);
     S->noIndex = kNoContinuation;
   } else {

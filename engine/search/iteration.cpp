@@ -23,7 +23,7 @@ namespace {
 // name and with the key they hold.
 long movedOn(const SearchRec &q, tlsType *S, SearchScratch &scratch) {
   if (!switchedOn(tuning.lookupPlan)) return nextCandidate(chooseRoute(q, BicReading::FirstThreeAsStored), S);
-  const SearchValues &v = preparedValues(q, scratch);
+  const SearchValues &v = preparedValues(S, scratch);
   const SearchRoute route = routeAsContinued(q, v.route);
   if (route == v.route) return nextCandidateByKey(route, v.indexKey, S);
   char key[kKeySize];
@@ -54,6 +54,7 @@ SearchStatus nextResult(tlsType *S, SearchScratch &scratch) {
   putField(q.town, sizeof q.town - 1, bankName);
   q.town[sizeof q.town - 1] = '\0';
   putField(q.bankName, sizeof q.bankName, "");
+  markRequestWritten(S);
   const SearchStatus result = lookup(kWithoutBudget, S, scratch);
   if (result == SearchStatus::Found) {
     S->indexType = kCascadeTown;

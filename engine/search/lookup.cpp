@@ -115,6 +115,7 @@ SearchStatus lookup(long noSkip, tlsType *tls, SearchScratch &scratch) {
   char postcode[kPostcodeMax + 1];
   char sortCode[kTextBuffer];
   normaliseRequest(q, postcode, sortCode);
+  markRequestWritten(tls);
 
   tls->lastRecPos = getIndexPoint(sortCode, tls);
   tls->fileIndex = 0;
@@ -257,6 +258,7 @@ SearchStatus lookupPlanned(long noSkip, tlsType *tls, PlannedStep &step, const F
 void writePlannedRequest(const PlannedStep &step, const SearchRec &details, tlsType *tls) {
   tls->lookupData = step.request;
   std::memcpy(tls->lookupData.lookup, details.lookup, sizeof details.lookup);
+  markRequestWritten(tls);
 }
 
 std::optional<SearchStatus> matchAtCursor(long noSkip, tlsType *tls, SearchScratch &scratch) {
@@ -280,6 +282,7 @@ std::optional<SearchStatus> retryUnderReplacement(char *postcode, long noSkip, t
   getAliasPostcode(postcode, replacement, tls);
   if (!replacement[0]) return std::nullopt;
   putField(tls->lookupData.postcode, sizeof tls->lookupData.postcode, replacement);
+  markRequestWritten(tls);
   tls->pCodeLookup = kPostcodeRetryRunning;
   const SearchStatus result = lookup(noSkip, tls, scratch);
   tls->pCodeLookup = kPostcodeRetryNone;

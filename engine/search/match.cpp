@@ -3,8 +3,10 @@
 // passes.  A failed candidate moves the cursor on by the route that produced
 // it: the next record of the file, or the next candidate of an index.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "../core/engine_state.h"
@@ -95,7 +97,35 @@ bool fieldsMatch(const SearchValues &v, const FreeText *freeText, const Candidat
   return true;
 }
 
-const PreparedSearch &prepare(PreparedSearch &prepared, const SearchRec &q) {
+// Marks are handed out by each thread from blocks of the process's, so
+// that giving one costs no shared write.
+std::atomic<unsigned long long> serialBlocks{0};
+constexpr unsigned kSerialBlockBits = 16;
+
+unsigned long long newSerial(SearchScratch &scratch) {
+  if (scratch.nextSerial == scratch.serialEnd) {
+    const unsigned long long block = serialBlocks.fetch_add(1, std::memory_order_relaxed) + 1;  // never 0
+    scratch.nextSerial = block << kSerialBlockBits;
+    scratch.serialEnd = (block + 1) << kSerialBlockBits;
+  }
+  return scratch.nextSerial++;
+}
+
+// The filter's values of the state's request.  They are prepared again only
+// when the request differs from the one they were prepared from; the state's
+// mark, when it still is the one given with them, proves it does not without
+// comparing the two.
+const PreparedSearch &prepare(SearchScratch &scratch, tlsType *tls) {
+  PreparedSearch &prepared = scratch.prepared;
+  const SearchRec &q = tls->lookupData;
+  if (prepared.valid && tls->requestSerial != 0 && tls->requestSerial == prepared.serial &&
+      switchedOn(tuning.requestSerial)) {
+#ifdef QEV_CHECK_REQUEST_SERIAL
+    // Sanitizer builds prove that no write of the request went unmarked.
+    if (std::memcmp(&prepared.request, &q, sizeof q) != 0) std::abort();
+#endif
+    return prepared;
+  }
   if (!prepared.valid || std::memcmp(&prepared.request, &q, sizeof q) != 0) {
     prepared.request = q;
     takeValues(q, &prepared.values);
@@ -104,6 +134,7 @@ const PreparedSearch &prepare(PreparedSearch &prepared, const SearchRec &q) {
     prepareFreeText(text, &prepared.freeText);
     prepared.valid = true;
   }
+  prepared.serial = tls->requestSerial = newSerial(scratch);
   return prepared;
 }
 
@@ -349,14 +380,14 @@ MatchStatus getNextMatching(long noSkip, tlsType *tls, SearchScratch &scratch) {
   tls->resumeAtCursor = 0;
   const long records = recordCount(currentDataset(tls));
   if (tls->lastRecPos <= 0 || tls->lastRecPos > records) return MatchStatus::Exhausted;
-  const PreparedSearch &p = prepare(scratch.prepared, tls->lookupData);
+  const PreparedSearch &p = prepare(scratch, tls);
   return getNextMatchingWith(noSkip, tls, p.values, p.values.searchText.present ? &p.freeText : nullptr);
 }
 
 MatchStatus getNextMatching(long noSkip, tlsType *tls) { return getNextMatching(noSkip, tls, searchScratch()); }
 
-const SearchValues &preparedValues(const SearchRec &q, SearchScratch &scratch) {
-  return prepare(scratch.prepared, q).values;
+const SearchValues &preparedValues(tlsType *tls, SearchScratch &scratch) {
+  return prepare(scratch, tls).values;
 }
 
 void takeValuesOnRoute(const SearchRec &q, SearchRoute route, const char *indexKey, SearchValues *v) {

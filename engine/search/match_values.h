@@ -74,6 +74,11 @@ struct PreparedSearch {
   SearchValues values;
   FreeText freeText;
   bool valid = false;
+  // The mark given to the state whose request this was prepared from (or
+  // found equal to) last: while that state's mark is still this one, its
+  // request has not been written since.  Marks are never 0 and never given
+  // twice in the process.
+  unsigned long long serial = 0;
 };
 
 }  // namespace qev

@@ -142,8 +142,9 @@ MatchStatus getNextMatchingWith(long noSkip, tlsType *tls, const SearchValues &v
                                 FilterTrace *trace = nullptr);
 // The first-only memory set to the text of sort code `sortCode`.
 void keepLastSortCode(tlsType *tls, long sortCode);
-// The filter's values of request `q`, kept in the scratch.
-const SearchValues &preparedValues(const SearchRec &q, SearchScratch &scratch);
+// The filter's values of the request in tls->lookupData, kept in the
+// scratch.
+const SearchValues &preparedValues(tlsType *tls, SearchScratch &scratch);
 // MakeCompare, MakeWildCompare and MakeCompareTruc of the request's texts,
 // with the last few keys remembered.
 size_t searchCompare(const char *src, char *dest, size_t destSize);

@@ -30,6 +30,9 @@ struct SearchScratch {
   KeyMemo keys[kKeyMemoEntries];
   int nextKey = 0;
   PreparedSearch prepared;
+  // The marks this thread may give next, [nextSerial, serialEnd), a block
+  // taken from the process's at a time.
+  unsigned long long nextSerial = 0, serialEnd = 0;
   LookupPlans plans;
 };
 

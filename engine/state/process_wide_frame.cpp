@@ -13,8 +13,10 @@ long processWideFrame(tlsType *S, int kindValue) {
   // A new request or a jump starts from the newest data set of the default
   // folder, whoever installed it.
   if (kind != Request::Continuing && dataLoaded == 1 && !dataBlocked) refreshStaleSlot(defaultSet);
-  getTls(&S);
+  getTls(&S);  // which ends by bringing the state up to date
+  bool reloaded = false;
   if (dataLoaded != 1 || dataBlocked) {
+    reloaded = true;
     loadUp();
     S->curDataset = defaultSet;
     std::memcpy(S->datasetName, dataset[defaultSet].datasetName, sizeof S->datasetName);
@@ -27,8 +29,8 @@ long processWideFrame(tlsType *S, int kindValue) {
   }
   if (kind == Request::New)
     pinStateToSlot(S);
-  else
-    syncProcessWideState();
+  else if (reloaded)
+    syncProcessWideState();  // otherwise nothing has changed since getTls brought it up to date
   return dataBlocked ? QEV_ERR_OPENING_FILES : QEV_OK;
 }
 

@@ -134,6 +134,7 @@ void leaveSearchState(const char *six, const datasetType *set, long current, lon
   S->flags = 0;
   S->firstOnly = 0;
   sortCodeRequest(six, &S->lookupData);
+  markRequestWritten(S);
   S->noIndex = kNoContinuation;
   S->lastRecPos = cursor;
   S->fileIndex = 0;

@@ -40,6 +40,7 @@ void accelerate(bool on) {
   qev::tuning.keptCandidateTexts = on;
   qev::tuning.freeTextWindow = on;
   qev::tuning.lookupPlan = on;
+  qev::tuning.requestSerial = on;
 }
 
 // One step of a search, as text: what a caller sees and where the cursors stand.

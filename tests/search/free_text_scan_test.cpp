@@ -32,20 +32,24 @@ namespace {
 // Which accelerators a run has.
 struct Switches {
   bool index, keptTexts, window;
+  bool marks;  // the filter's values trusted by the state's mark on its request
 };
-constexpr Switches kPlain{false, false, false};
-constexpr Switches kAll{true, true, true};
-// Each part of the free-text path alone beside the index.
-constexpr Switches kParts[] = {{true, false, false}, {true, true, false}, {true, false, true}, kAll};
+constexpr Switches kPlain{false, false, false, false};
+constexpr Switches kAll{true, true, true, true};
+// Each part of the free-text path alone beside the index, and the filter
+// alone with the mark.
+constexpr Switches kParts[] = {{true, false, false, false}, {true, true, false, false}, {true, false, true, false},
+                               {true, true, true, false},   {false, false, false, true}, kAll};
 
 void setSwitches(const Switches &s) {
   qev::tuning.searchIndex = s.index;
   qev::tuning.keptCandidateTexts = s.keptTexts;
   qev::tuning.freeTextWindow = s.window;
+  qev::tuning.requestSerial = s.marks;
 }
 std::string describe(const Switches &s) {
   return std::string("index ") + (s.index ? "on" : "off") + ", kept texts " + (s.keptTexts ? "on" : "off") +
-         ", window " + (s.window ? "on" : "off");
+         ", window " + (s.window ? "on" : "off") + ", marks " + (s.marks ? "on" : "off");
 }
 
 // A step of the process-wide search as a caller sees it, with the cursors.
@@ -225,7 +229,8 @@ TEST_F(FreeTextScans, SearchesStoppedResumedAndRepeated) {
 
 // The step after a budget spent: a field request walks the directory in
 // stretches of a thousand failed candidates; a jump or a validation between
-// its steps leaves it where it was.
+// its steps leaves it where it was, and a validation, which leaves a search
+// of its own in the state's request, goes on from there.
 TEST_F(FreeTextScans, StepsBetweenOtherCalls) {
   expectSameAsPlain("a text with calls between its steps", [&](std::vector<std::string> *out) {
     SearchRec q = textRequest("PARK ROAD 12");
@@ -236,6 +241,12 @@ TEST_F(FreeTextScans, StepsBetweenOtherCalls) {
       if (n % 3 == 0) out->push_back("jump " + std::to_string(JumpToRecord(2 + n)));
       char to[16];
       if (n % 4 == 1) out->push_back("redirect " + std::to_string(GetFirstRedirect(std::strcpy(to, "200007"))));
+      if (n % 7 == 5) {
+        char sortCode[16], account[16];
+        long type = 0;
+        const long v = ValidateAccount(std::strcpy(sortCode, "200007"), std::strcpy(account, "12345678"), &type);
+        out->push_back("validate " + std::to_string(v) + " " + std::to_string(type));
+      }
       r = BankGetNext();
       out->push_back(step(r));
     }

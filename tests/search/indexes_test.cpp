@@ -41,6 +41,7 @@ class IndexTest : public SearchTest {
                          size_t width, const char *value) {
     std::memset(&S_->lookupData, 0, sizeof S_->lookupData);
     std::memcpy(field, value, strnlen(value, width));
+    qev::markRequestWritten(S_);
     std::vector<long> sortCodes;
     S_->fileIndex = 0;
     for (long rec = opening(value, S_); rec != 0 && sortCodes.size() < 1000; rec = next(S_))

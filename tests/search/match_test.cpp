@@ -105,6 +105,7 @@ TEST_F(SearchTest, TheEndMarkerEndsTheScan) {
   tlsType *S = nullptr;
   ASSERT_EQ(qev::operationFrame(&S, qev::Request::New), QEV_OK);
   std::memset(&S->lookupData, 0, sizeof S->lookupData);
+  qev::markRequestWritten(S);
   S->flags = 0;
   S->firstOnly = 0;
   S->lastRecPos = 3;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +73,15 @@ tlsType *engineState() {
   tlsType *S = nullptr;
   qev::getTls(&S);
   return S;
+}
+
+// The state as its caller's calls can tell it apart: without the mark the
+// match filter keeps on the request for itself.
+void addState(const std::string &what, Shown *out) {
+  auto seen = std::make_unique<tlsType>();
+  std::memcpy(seen.get(), engineState(), sizeof *seen);
+  seen->requestSerial = 0;
+  out->add(what, seen.get(), sizeof *seen);
 }
 
 void showPresented(const std::string &when, Shown *out) {
@@ -144,12 +154,12 @@ Shown run(const Input &in, Path path) {
   out.add("roll", roll, sizeof roll);
   out.add("iban", iban, sizeof iban);
   out.add("country", country, sizeof country);
-  out.add("state", engineState(), sizeof(tlsType));
+  addState("state", &out);
   showPresented("after", &out);
   for (int step = 1; step <= 3; ++step) {
     const std::string when = "step " + std::to_string(step);
     out.add(when + " BankGetNext", session ? qev_search_next(session) : BankGetNext());
-    out.add(when + " state", engineState(), sizeof(tlsType));
+    addState(when + " state", &out);
     showPresented(when, &out);
   }
   return out;
