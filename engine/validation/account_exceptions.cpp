@@ -263,14 +263,13 @@ void runChecks(long algSuccess, long algorithm, const int32_t rowWeights[kWeight
     if (exc == kShiftedSecondPass) st->retValHold = 0;
     // The next row of the sort code as it stands now; the search index knows
     // the rows of the sort code as given.
-    const int64_t value = leadingNumber(fromSortCode);
-    if (known.second != 0 && known.six && std::strcmp(fromSortCode, known.six) == 0) {
+    if (known.second != 0 && known.six && std::memcmp(fromSortCode, known.six, 7) == 0) {
       if (rowsRead == 1 && known.second > 0)
-        algSuccess = weightRowAt(known.second, algSuccess + 1, value, &alg, w, &exc, set);
+        algSuccess = weightRowAt(known.second, algSuccess + 1, known.value, &alg, w, &exc, set);
       else
         algSuccess = QEV_ERR_NO_MATCH;
     } else {
-      algSuccess = getAlgorithmOf(algSuccess + 1, value, &alg, w, &exc, set);
+      algSuccess = getAlgorithmOf(algSuccess + 1, leadingNumber(fromSortCode), &alg, w, &exc, set);
     }
     ++rowsRead;
     if (st->retValHold == -1) st->retValHold = st->retVal;
