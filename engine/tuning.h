@@ -58,6 +58,15 @@ struct Tuning {
   // while the state's mark shows the request unwritten since, rather than
   // comparing the whole request with the one it prepared them from.
   std::atomic<bool> requestSerial{true};
+  // An account's weight-table remainders taken over its 14 digits in one
+  // pass (a digit's double-alternate value from a table), rather than the
+  // weighted values built first and then summed, whenever every character
+  // checked is a decimal digit.
+  std::atomic<bool> digitRemainders{true};
+  // A weight-table row's weights copied from the form the snapshot keeps
+  // ready for the checks, rather than widened from the decoded row each
+  // time.
+  std::atomic<bool> readyWeights{true};
 };
 
 extern Tuning tuning;

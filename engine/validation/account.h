@@ -61,11 +61,12 @@ struct CheckState {
   long funcReturn = 0;
 };
 // What the search index knows of the weight rows after the first: for the
-// sort code `six` (while fromSortCode is that), `second` is the row after
-// the first and no row follows it (kNoRow: none follows the first; 0:
-// nothing known).
+// sort code `six` (six digits and a NUL, whose value is `value`; while
+// fromSortCode is that), `second` is the row after the first and no row
+// follows it (kNoRow: none follows the first; 0: nothing known).
 struct WeightRowsKnown {
   const char *six = nullptr;
+  int64_t value = 0;
   long second = 0;
 };
 void runChecks(long algSuccess, long algorithm, const int32_t weights[kWeightCount], long exceptionCode, long kinds,

@@ -1,11 +1,13 @@
 // The weight-table checks of one account and the exception codes that
 // change how a row's remainder is read.
 #include <cstring>
+#include <utility>
 
 #include "../core/engine_state.h"
 #include "account.h"
 #include "account_rules.h"
 #include "table_cache.h"
+#include "../tuning.h"
 
 namespace qev {
 
@@ -46,11 +48,77 @@ constexpr int kZeroedWeights = 8;
 
 inline long digitAt(const char *accNo, int k) { return static_cast<long>(static_cast<unsigned char>(accNo[k - 1])) - '0'; }
 
+// The sum of a value's first two decimal digits, for values below 100: what
+// the double-alternate total adds for a weighted digit.
+struct DigitSums {
+  uint8_t of[100] = {};
+  constexpr DigitSums() {
+    for (int v = 0; v < 100; ++v) of[v] = static_cast<uint8_t>(v / 10 + v % 10);
+  }
+};
+constexpr DigitSums kDigitSums;
+
+// Whether the eight characters of a word (the first the least significant
+// byte) are all decimal digits.
+inline bool allDigits(uint64_t v) {
+  const uint64_t high = 0xF0F0F0F0F0F0F0F0ull, zeros = 0x3030303030303030ull;
+  return (v & high) == zeros && ((v + 0x0606060606060606ull) & high) == zeros;
+}
+
+// The 14 digits weighted and summed, each term written out.
+template <size_t... I>
+inline int32_t weightedSum(const unsigned char *text, const int32_t *weights, std::index_sequence<I...>) {
+  return (((static_cast<int32_t>(text[I]) - '0') * weights[I]) + ...);
+}
+
+// remainderOf when the 14 characters are all decimal digits (as they are
+// once an account has been normalised): the digits weighted and summed in
+// one pass, with the same remainders.  False (nothing written) for any
+// other text, which the plain way handles.  The weights are 16-bit numbers
+// (a stored row's, or the exceptions' own), so a weighted digit and the
+// total fit 32 bits as the plain way's values do.
+bool digitRemainder(long algorithm, long exceptionCode, const int32_t weights[kWeightCount], const char *fromSortCode,
+                    const char *accNo, long *remainder) {
+  unsigned char text[16];
+  std::memset(text, '0', sizeof text);
+  std::memcpy(text, fromSortCode, 6);
+  std::memcpy(text + 6, accNo, 8);
+  // Whether the characters are digits does not depend on the order the
+  // words' bytes are read in.
+  uint64_t first = 0, second = 0;
+  std::memcpy(&first, text, 8);
+  std::memcpy(&second, text + 8, 8);
+  if (!allDigits(first) || !allDigits(second)) return false;
+  if (algorithm == kMod10 || algorithm == kMod11) {
+    const int32_t sum = weightedSum(text, weights, std::make_index_sequence<kWeightCount>());
+    *remainder = static_cast<long>(algorithm == kMod10 ? sum % 10 : sum % 11);
+    return true;
+  }
+  int32_t sum = 0;
+  for (int i = 0; i < kWeightCount; ++i) {
+    int32_t v = (static_cast<int32_t>(text[i]) - '0') * weights[i];
+    if (v < 10) {
+      sum += v;
+    } else if (v < 100) {
+      sum += kDigitSums.of[v];
+    } else {
+      while (v >= 100) v /= 10;
+      sum += v / 10 + v % 10;
+    }
+  }
+  if (exceptionCode == kDoubleAlternateException) sum += static_cast<int32_t>(kDoubleAlternateExceptionAddend);
+  *remainder = static_cast<long>(sum % 10);
+  return true;
+}
+
 // The row's algorithm on the weighted digits of fromSortCode and accNo (the
 // 14 characters weight() reads: each value a digit times its weight, 0 from
 // the first NUL on).
 long remainderOf(long algorithm, long exceptionCode, const int32_t weights[kWeightCount], const char *fromSortCode,
                  const char *accNo) {
+  long r = 0;
+  if (switchedOn(tuning.digitRemainders) && digitRemainder(algorithm, exceptionCode, weights, fromSortCode, accNo, &r))
+    return r;
   unsigned char text[kWeightCount];
   std::memcpy(text, fromSortCode, 6);
   std::memcpy(text + 6, accNo, 8);
@@ -195,14 +263,13 @@ void runChecks(long algSuccess, long algorithm, const int32_t rowWeights[kWeight
     if (exc == kShiftedSecondPass) st->retValHold = 0;
     // The next row of the sort code as it stands now; the search index knows
     // the rows of the sort code as given.
-    const int64_t value = leadingNumber(fromSortCode);
-    if (known.second != 0 && known.six && std::strcmp(fromSortCode, known.six) == 0) {
+    if (known.second != 0 && known.six && std::memcmp(fromSortCode, known.six, 7) == 0) {
       if (rowsRead == 1 && known.second > 0)
-        algSuccess = weightRowAt(known.second, algSuccess + 1, value, &alg, w, &exc, set);
+        algSuccess = weightRowAt(known.second, algSuccess + 1, known.value, &alg, w, &exc, set);
       else
         algSuccess = QEV_ERR_NO_MATCH;
     } else {
-      algSuccess = getAlgorithmOf(algSuccess + 1, value, &alg, w, &exc, set);
+      algSuccess = getAlgorithmOf(algSuccess + 1, leadingNumber(fromSortCode), &alg, w, &exc, set);
     }
     ++rowsRead;
     if (st->retValHold == -1) st->retValHold = st->retVal;

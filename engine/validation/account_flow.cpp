@@ -203,7 +203,7 @@ long validateAcc2(tlsType *S, long *flags, char *sortCode, char *accountNo, long
   // given, and which weight rows follow the first.)
   if (!asGiven || branch.maySubstitute) subsituteSortcode(fromSortCode, S);
   WeightRowsKnown known;
-  if (rowKnown) known = {sixAsGiven, branch.nextWeightRow};
+  if (rowKnown) known = {sixAsGiven, code, branch.nextWeightRow};
   if (!foundSpecial && !validNot)
     runChecks(algSuccess, algorithm, weights, exceptionCode, *flags, fromSortCode, accNo, &st, S, known);
 

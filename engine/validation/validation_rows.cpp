@@ -50,6 +50,17 @@ struct Section : Derived {
   }
 };
 
+// indexSectionBytes for the few bytes of an entry, a row or a bank code,
+// its usual answer (the block they lie in already found whole) taken here
+// without a call.
+[[gnu::always_inline]] inline const uint8_t *fewBytes(const IndexSection &section, size_t at, size_t n) {
+  if (section.blocks && at <= section.bytes && n <= section.bytes - at) {
+    const size_t first = (section.at + at) / kIndexBlockBytes, last = (section.at + at + n - 1) / kIndexBlockBytes;
+    if (first == last && section.blocks[first].load(std::memory_order_acquire) == 1) return section.data + section.at + at;
+  }
+  return indexSectionBytes(section, at, n);
+}
+
 // The section of `set`, when the index is in use.
 const Section *sectionOf(const datasetType *set) {
   if (!switchedOn(tuning.searchIndex) || !set || !set->snapshot) return nullptr;
@@ -120,13 +131,13 @@ bool findValidationRow(const datasetType *set, long code, ValidationRow *row, lo
   const uint16_t entryNo = u16(s->slots + static_cast<size_t>(code / kSortCodesPerBlock) * kValidationBlockSlotBytes);
   if (entryNo == 0 || entryNo > s->entries) return false;
   const uint8_t *entry =
-      indexSectionBytes(s->at, kValidationEntriesAt + (entryNo - 1u) * kValidationEntryBytes, kValidationEntryBytes);
+      fewBytes(s->at, kValidationEntriesAt + (entryNo - 1u) * kValidationEntryBytes, kValidationEntryBytes);
   uint32_t below = 0;
   if (!entry || !rankInBlock(entry + 4, static_cast<int>(code % kSortCodesPerBlock), &below)) return false;
   const uint64_t rank = static_cast<uint64_t>(u32(entry)) + below;
   if (rank >= s->rows) return false;
   const uint8_t *stored =
-      indexSectionBytes(s->at, s->rowsAt + static_cast<size_t>(rank) * kValidationRowBytes, kValidationRowBytes);
+      fewBytes(s->at, s->rowsAt + static_cast<size_t>(rank) * kValidationRowBytes, kValidationRowBytes);
   if (!stored || !decodeValidationRow(stored, row)) return false;
   // The records must be branches of the file, the walk's end at most one
   // past its last record, the bank codes in the table.
@@ -142,7 +153,7 @@ bool findValidationRow(const datasetType *set, long code, ValidationRow *row, lo
 bool validationBankCode(const datasetType *set, uint16_t id, char out[5]) {
   const Section *s = sectionOf(set);
   if (id == kNoBankCode || !s || id >= s->banks) return false;
-  const uint8_t *p = indexSectionBytes(s->at, s->banksAt + id * kValidationBankCodeBytes, kValidationBankCodeBytes);
+  const uint8_t *p = fewBytes(s->at, s->banksAt + id * kValidationBankCodeBytes, kValidationBankCodeBytes);
   if (!p) return false;
   size_t n = 0;
   while (n < kValidationBankCodeBytes && p[n]) {

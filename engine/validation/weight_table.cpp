@@ -7,6 +7,7 @@
 // takes a few steps; a data set whose rows cannot be kept is read row by
 // row.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "../format/snapshot.h"
 #include "modulus.h"
 #include "table_cache.h"
+#include "../tuning.h"
 
 namespace qev {
 
@@ -42,20 +44,29 @@ void tableRows(const datasetType &set, int64_t *first, int64_t *last) {
   *last = lastRowWithin(&set, *first, *first + static_cast<int64_t>(set.validationCodeRecs), kWeightRowSize);
 }
 
-// The table decoded once in the snapshot, indexed by range.
+// The weights of a row as the checks take them.
+using ReadyWeights = std::array<int32_t, kWeightCount>;
+
+// The table decoded once in the snapshot, indexed by range, with each row's
+// weights ready to be copied out.
 struct WeightRows : Derived, DecodedRows<Validation> {
+  std::vector<ReadyWeights> ready;  // ready[i]: the weights of rows[i]
   explicit WeightRows(const datasetType &set) {
     int64_t f = 0, l = 0;
     tableRows(set, &f, &l);
     fill(set, f, l, kWeightRowSize, kMaxCachedRows, readRow);
-    if (!scanFile) indexBy([](const Validation &r) { return std::pair<int64_t, int64_t>(r.sortCodeFrom, r.sortCodeTo); });
+    if (scanFile) return;
+    indexBy([](const Validation &r) { return std::pair<int64_t, int64_t>(r.sortCodeFrom, r.sortCodeTo); });
+    ready.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (int k = 0; k < kWeightCount; ++k) ready[i][static_cast<size_t>(k)] = rows[i].weights[k];
   }
 };
 
 // The rows of `set`'s table, their bounds taken from the snapshot's decoded
 // table when it has one (they depend on the files alone), and that table,
 // or null when it must be read from the file.
-const DecodedRows<Validation> *decoded(const datasetType *set, int64_t *first, int64_t *last) {
+const WeightRows *decoded(const datasetType *set, int64_t *first, int64_t *last) {
   const WeightRows *t = derivedPart<WeightRows>(set, DerivedPart::WeightTable);
   if (!t) {
     tableRows(*set, first, last);
@@ -63,12 +74,15 @@ const DecodedRows<Validation> *decoded(const datasetType *set, int64_t *first, i
   }
   *first = t->first;
   *last = t->last;
-  return t->keptFor(*first, *last);
+  return t->keptFor(*first, *last) ? t : nullptr;
 }
 
-long found(const Validation &row, int64_t n, long *algorithm, int32_t weights[kWeightCount], long *exceptionCode) {
+long found(const Validation &row, int64_t n, long *algorithm, int32_t weights[kWeightCount], long *exceptionCode,
+           const ReadyWeights *ready = nullptr) {
   if (algorithm) *algorithm = row.algorithm;
-  if (weights)
+  if (weights && ready && switchedOn(tuning.readyWeights))
+    std::memcpy(weights, ready->data(), sizeof(int32_t) * kWeightCount);
+  else if (weights)
     for (int i = 0; i < kWeightCount; ++i) weights[i] = row.weights[i];
   if (exceptionCode) *exceptionCode = row.exceptionCode;
   return static_cast<long>(n);
@@ -80,7 +94,7 @@ namespace {
 
 // getAlgorithm on `set` for the value of a sort code, with the table's
 // decoded rows (`table`, or null) and bounds.
-long lookUp(const datasetType *set, const DecodedRows<Validation> *table, int64_t first, int64_t last,
+long lookUp(const datasetType *set, const WeightRows *table, int64_t first, int64_t last,
             long startPos, int64_t value, long *algorithm, int32_t weights[kWeightCount], long *exceptionCode) {
   int64_t n = startPos ? static_cast<int64_t>(startPos) : first;
   if (n > last || n < 1) return QEV_ERR_NO_MATCH;
@@ -94,7 +108,8 @@ long lookUp(const datasetType *set, const DecodedRows<Validation> *table, int64_
     }
     const int64_t i = table->index.first(value, n - table->firstRow);
     if (i < 0) return QEV_ERR_NO_MATCH;
-    return found(table->rows[static_cast<size_t>(i)], table->firstRow + i, algorithm, weights, exceptionCode);
+    return found(table->rows[static_cast<size_t>(i)], table->firstRow + i, algorithm, weights, exceptionCode,
+                 &table->ready[static_cast<size_t>(i)]);
   }
 
   // The whole file, row by row: every row read is inside the file, so the
@@ -119,7 +134,7 @@ long getAlgorithmOf(long startPos, int64_t value, long *algorithm, int32_t weigh
                     long *exceptionCode, const datasetType *set) {
   if (!set) return QEV_ERR_NO_MATCH;
   int64_t first = 0, last = 0;
-  const DecodedRows<Validation> *table = decoded(set, &first, &last);
+  const WeightRows *table = decoded(set, &first, &last);
   return lookUp(set, table, first, last, startPos, value, algorithm, weights, exceptionCode);
 }
 
@@ -127,10 +142,11 @@ long weightRowAt(long n, long startPos, int64_t value, long *algorithm, int32_t 
                  long *exceptionCode, const datasetType *set) {
   if (!set) return QEV_ERR_NO_MATCH;
   int64_t first = 0, last = 0;
-  const DecodedRows<Validation> *table = decoded(set, &first, &last);
+  const WeightRows *table = decoded(set, &first, &last);
   if (table && n >= table->firstRow && n <= last && n >= (startPos ? startPos : first)) {
-    const Validation &row = table->rows[static_cast<size_t>(n - table->firstRow)];
-    if (holds(row, value)) return found(row, n, algorithm, weights, exceptionCode);
+    const size_t i = static_cast<size_t>(n - table->firstRow);
+    const Validation &row = table->rows[i];
+    if (holds(row, value)) return found(row, n, algorithm, weights, exceptionCode, &table->ready[i]);
   }
   return lookUp(set, table, first, last, startPos, value, algorithm, weights, exceptionCode);
 }
@@ -140,7 +156,7 @@ std::vector<long> weightRowsFrom(const datasetType &set, const std::vector<std::
   const WeightRows rows(set);
   int64_t first = 0, last = 0;
   tableRows(set, &first, &last);
-  const DecodedRows<Validation> *table = rows.keptFor(first, last);
+  const WeightRows *table = rows.keptFor(first, last) ? &rows : nullptr;
   std::vector<long> out;
   out.reserve(lookups.size());
   for (const auto &l : lookups)
