@@ -157,7 +157,7 @@ class Schemas:
         if template is None or method.lower() not in self.doc['paths'][template]:
             # No route: a problem, as every refusal.
             assert answer.type.startswith('application/problem+json'), (target, answer.status, answer.body)
-            spec = {'$ref': '#/components/schemas/Problem'}
+            declared = {'$ref': '#/components/schemas/Problem'}
         else:
             responses = self.doc['paths'][template][method.lower()]['responses']
             response = responses.get(str(answer.status), responses.get('default'))
@@ -165,10 +165,10 @@ class Schemas:
             media = answer.type.split(';')[0].strip()
             content = response['content']
             assert media in content, (method, target, answer.status, answer.type, list(content))
-            spec = content[media]['schema']
+            declared = content[media]['schema']
         if not answer.type.startswith(('application/json', 'application/problem+json')):
             return
-        schema = dict(spec)
+        schema = dict(declared)
         schema['$schema'] = 'https://json-schema.org/draft/2020-12/schema'
         schema['components'] = self.doc['components']
         jsonschema.validate(json.loads(answer.body), schema, cls=jsonschema.Draft202012Validator)

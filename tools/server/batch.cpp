@@ -121,7 +121,7 @@ bool readCsvRows(std::string_view body, size_t maxRows, std::vector<Fields> *out
     Fields values(set.size());
     for (size_t i = 0; i < fields.count; ++i) {
       Problem why;
-      if (!takeText(fields.at[i], set.spec(i), "body", "/" + std::to_string(row) + "/" + set.name(i), &values[i],
+      if (!takeText(fields.at[i], set.rule(i), "body", "/" + std::to_string(row) + "/" + set.name(i), &values[i],
                     &why)) {
         *problem = lineProblem(why.kind, row, "/" + set.name(i), lineNumber, why.detail);
         return false;

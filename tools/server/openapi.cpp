@@ -102,36 +102,36 @@ json branchSchema() {
   return s;
 }
 
-json fieldSchema(const FieldSpec &spec) {
+json fieldSchema(const FieldRule &rule) {
   json s;
-  switch (spec.kind) {
-    case FieldKind::Text: s = {{"type", "string"}, {"maxLength", spec.maxLength}}; break;
+  switch (rule.kind) {
+    case FieldKind::Text: s = {{"type", "string"}, {"maxLength", rule.maxLength}}; break;
     case FieldKind::Boolean: s = {{"type", "boolean"}}; break;
-    case FieldKind::Integer: s = {{"type", "integer"}, {"minimum", spec.min}, {"maximum", spec.max}}; break;
+    case FieldKind::Integer: s = {{"type", "integer"}, {"minimum", rule.min}, {"maximum", rule.max}}; break;
   }
-  s["description"] = spec.meaning;
+  s["description"] = rule.meaning;
   return s;
 }
 
 json requestSchema(const FieldSet &set) {
   json props = json::object(), required = json::array();
   for (size_t i = 0; i < set.size(); ++i) {
-    props[set.name(i)] = nullable(fieldSchema(set.spec(i)));
-    if (set.spec(i).alias) {
+    props[set.name(i)] = nullable(fieldSchema(set.rule(i)));
+    if (set.rule(i).alias) {
       json alias = props[set.name(i)];
       alias["description"] = "The same as " + set.name(i) + " (give one of them)";
-      props[set.spec(i).alias] = alias;
+      props[set.rule(i).alias] = alias;
     }
-    if (set.spec(i).required) required.push_back(set.name(i));
+    if (set.rule(i).required) required.push_back(set.name(i));
   }
   json s = {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
   // A field and its alias: one of them is required.
   json plain = json::array();
   for (size_t i = 0; i < set.size(); ++i) {
-    if (!set.spec(i).required) continue;
-    if (set.spec(i).alias) {
+    if (!set.rule(i).required) continue;
+    if (set.rule(i).alias) {
       s["anyOf"] = json::array({{{"required", json::array({set.name(i)})}},
-                                {{"required", json::array({set.spec(i).alias})}}});
+                                {{"required", json::array({set.rule(i).alias})}}});
     } else {
       plain.push_back(set.name(i));
     }
@@ -145,8 +145,8 @@ json queryParameters(const FieldSet &set) {
   for (size_t i = 0; i < set.size(); ++i) {
     params.push_back({{"name", set.name(i)},
                       {"in", "query"},
-                      {"required", set.spec(i).required},
-                      {"schema", fieldSchema(set.spec(i))}});
+                      {"required", set.rule(i).required},
+                      {"schema", fieldSchema(set.rule(i))}});
   }
   return params;
 }

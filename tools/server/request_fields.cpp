@@ -14,7 +14,7 @@ constexpr long kFlagsMax = 0x7fffffff;
 
 // Account and IBAN flags: 1 UK branches only, 2 Irish only, 64 roll numbers
 // off (qevbank.h).
-constexpr FieldSpec kAccount[] = {
+constexpr FieldRule kAccount[] = {
     {"sort_code", nullptr, FieldKind::Text, true, QEV_TEXT_MAX, 0, 0, "The sort code: 123456, 12-34-56 or 12 34 56"},
     {"account_no", "accountNumber", FieldKind::Text, true, QEV_TEXT_MAX, 0, 0, "The account number"},
     {"roll_number", nullptr, FieldKind::Text, false, QEV_TEXT_MAX, 0, 0, "A building society's roll number"},
@@ -22,29 +22,29 @@ constexpr FieldSpec kAccount[] = {
     {"flags", nullptr, FieldKind::Integer, false, 0, 0, kFlagsMax,
      "1 UK branches only, 2 Irish branches only, plus 64 to switch roll numbers off"},
 };
-constexpr FieldSpec kIbanSpecs[] = {
+constexpr FieldRule kIbanSpecs[] = {
     {"iban", nullptr, FieldKind::Text, true, QEV_TEXT_MAX, 0, 0, "The IBAN, with or without spaces"},
     {"roll_number", nullptr, FieldKind::Text, false, QEV_TEXT_MAX, 0, 0, "A building society's roll number"},
     {"flags", nullptr, FieldKind::Integer, false, 0, 0, kFlagsMax,
      "1 UK branches only, 2 Irish branches only, plus 64 to switch roll numbers off"},
 };
-constexpr FieldSpec kCard[] = {
+constexpr FieldRule kCard[] = {
     {"card_number", nullptr, FieldKind::Text, true, QEV_TEXT_MAX, 0, 0, "The card number, with or without spaces"},
     {"expiry", nullptr, FieldKind::Text, false, QEV_TEXT_MAX, 0, 0, "The expiry date, MM/YY"},
     {"no_number_tests", nullptr, FieldKind::Boolean, false, 0, 0, 0,
      "true: only the card type, not the number's check digit"},
 };
-constexpr FieldSpec kBatchRow[] = {
+constexpr FieldRule kBatchRow[] = {
     {"sort_code", nullptr, FieldKind::Text, true, QEV_TEXT_MAX, 0, 0, "The sort code"},
     {"account_no", "accountNumber", FieldKind::Text, true, QEV_TEXT_MAX, 0, 0, "The account number"},
     {"roll_number", nullptr, FieldKind::Text, false, QEV_TEXT_MAX, 0, 0, "A building society's roll number"},
     {"iban", nullptr, FieldKind::Text, false, QEV_TEXT_MAX, 0, 0, "The IBAN the account should have"},
 };
-constexpr FieldSpec kBatchQuery[] = {
+constexpr FieldRule kBatchQuery[] = {
     {"flags", nullptr, FieldKind::Integer, false, 0, 0, kFlagsMax,
      "1 UK branches only, 2 Irish branches only, plus 64 to switch roll numbers off"},
 };
-constexpr FieldSpec kSearch[] = {
+constexpr FieldRule kSearch[] = {
     {"q", nullptr, FieldKind::Text, false, QEV_SEARCH_LOOKUP_SIZE, 0, 0,
      "The lookup string: a sort code, postcode, bank name, town, dialling code, branch name or bank BIC, "
      "or a directive (S=, P=, C=, R=, N=, B=, T=, #=)"},
@@ -70,19 +70,19 @@ std::string quotedName(std::string_view s) {
 }
 
 // The problem of a value of the wrong kind.
-Problem wrongKind(const FieldSpec &spec, const std::string &name, const char *in, const std::string &where) {
-  const char *what = spec.kind == FieldKind::Text      ? "a string"
-                     : spec.kind == FieldKind::Boolean ? "true or false"
+Problem wrongKind(const FieldRule &rule, const std::string &name, const char *in, const std::string &where) {
+  const char *what = rule.kind == FieldKind::Text      ? "a string"
+                     : rule.kind == FieldKind::Boolean ? "true or false"
                                                        : "an integer";
   return fieldProblem(ProblemKind::InvalidField, in, where, name + " must be " + what);
 }
 
-bool takeInteger(long long value, const FieldSpec &spec, const std::string &name, const char *in,
+bool takeInteger(long long value, const FieldRule &rule, const std::string &name, const char *in,
                  const std::string &where, FieldValue *out, Problem *problem) {
-  if (value < spec.min || value > spec.max) {
+  if (value < rule.min || value > rule.max) {
     *problem = fieldProblem(ProblemKind::InvalidField, in, where,
-                            name + " must be an integer from " + std::to_string(spec.min) + " to " +
-                                std::to_string(spec.max));
+                            name + " must be an integer from " + std::to_string(rule.min) + " to " +
+                                std::to_string(rule.max));
     return false;
   }
   out->present = true;
@@ -93,7 +93,7 @@ bool takeInteger(long long value, const FieldSpec &spec, const std::string &name
 bool checkRequired(const FieldSet &set, const Fields &fields, const char *in, const std::string &prefix,
                    Problem *problem) {
   for (size_t i = 0; i < set.size(); ++i) {
-    if (set.spec(i).required && !fields[i].present) {
+    if (set.rule(i).required && !fields[i].present) {
       *problem = fieldProblem(ProblemKind::MissingField, in, prefix + "/" + set.name(i),
                               set.name(i) + " is required");
       return false;
@@ -118,8 +118,8 @@ class BodyReader : public nlohmann::json_sax<nlohmann::json> {
   }
   bool boolean(bool value) override {
     if (!inValue()) return misplaced("a boolean");
-    const FieldSpec &spec = set_.spec(static_cast<size_t>(field_));
-    if (spec.kind != FieldKind::Boolean) return fail(wrongKind(spec, fieldName(), "body", where()));
+    const FieldRule &rule = set_.rule(static_cast<size_t>(field_));
+    if (rule.kind != FieldKind::Boolean) return fail(wrongKind(rule, fieldName(), "body", where()));
     FieldValue &v = current()[static_cast<size_t>(field_)];
     v.present = true;
     v.boolean = value;
@@ -132,13 +132,13 @@ class BodyReader : public nlohmann::json_sax<nlohmann::json> {
   }
   bool number_float(number_float_t, const string_t &) override {
     if (!inValue()) return misplaced("a number");
-    return fail(wrongKind(set_.spec(static_cast<size_t>(field_)), fieldName(), "body", where()));
+    return fail(wrongKind(set_.rule(static_cast<size_t>(field_)), fieldName(), "body", where()));
   }
   bool string(string_t &value) override {
     if (!inValue()) return misplaced("a string");
-    const FieldSpec &spec = set_.spec(static_cast<size_t>(field_));
-    if (spec.kind != FieldKind::Text) return fail(wrongKind(spec, fieldName(), "body", where()));
-    if (!takeText(value, spec, "body", where(), &current()[static_cast<size_t>(field_)], problem_)) return stop();
+    const FieldRule &rule = set_.rule(static_cast<size_t>(field_));
+    if (rule.kind != FieldKind::Text) return fail(wrongKind(rule, fieldName(), "body", where()));
+    if (!takeText(value, rule, "body", where(), &current()[static_cast<size_t>(field_)], problem_)) return stop();
     field_ = -1;
     return true;
   }
@@ -160,7 +160,7 @@ class BodyReader : public nlohmann::json_sax<nlohmann::json> {
       seen_.assign(set_.size(), false);
       return true;
     }
-    if (inValue()) return fail(wrongKind(set_.spec(static_cast<size_t>(field_)), fieldName(), "body", where()));
+    if (inValue()) return fail(wrongKind(set_.rule(static_cast<size_t>(field_)), fieldName(), "body", where()));
     return misplaced("an object");
   }
   bool key(string_t &name) override {
@@ -187,7 +187,7 @@ class BodyReader : public nlohmann::json_sax<nlohmann::json> {
       depth_ = 1;
       return true;
     }
-    if (inValue()) return fail(wrongKind(set_.spec(static_cast<size_t>(field_)), fieldName(), "body", where()));
+    if (inValue()) return fail(wrongKind(set_.rule(static_cast<size_t>(field_)), fieldName(), "body", where()));
     return misplaced("an array");
   }
   bool end_array() override {
@@ -234,9 +234,9 @@ class BodyReader : public nlohmann::json_sax<nlohmann::json> {
   }
   bool integer(long long value) {
     if (!inValue()) return misplaced("a number");
-    const FieldSpec &spec = set_.spec(static_cast<size_t>(field_));
-    if (spec.kind != FieldKind::Integer) return fail(wrongKind(spec, fieldName(), "body", where()));
-    if (!takeInteger(value, spec, fieldName(), "body", where(), &current()[static_cast<size_t>(field_)], problem_))
+    const FieldRule &rule = set_.rule(static_cast<size_t>(field_));
+    if (rule.kind != FieldKind::Integer) return fail(wrongKind(rule, fieldName(), "body", where()));
+    if (!takeInteger(value, rule, fieldName(), "body", where(), &current()[static_cast<size_t>(field_)], problem_))
       return stop();
     field_ = -1;
     return true;
@@ -277,13 +277,13 @@ bool readBody(std::string_view body, const FieldSet &set, bool rows, size_t maxR
 
 }  // namespace
 
-FieldSet::FieldSet(const FieldSpec *specs, size_t count) : specs_(specs, specs + count) {
-  for (const FieldSpec &s : specs_) names_.push_back(camelCase(s.canonical));
+FieldSet::FieldSet(const FieldRule *rules, size_t count) : rules_(rules, rules + count) {
+  for (const FieldRule &s : rules_) names_.push_back(camelCase(s.canonical));
 }
 
 int FieldSet::find(std::string_view name) const {
-  for (size_t i = 0; i < specs_.size(); ++i)
-    if (names_[i] == name || (specs_[i].alias && name == specs_[i].alias)) return static_cast<int>(i);
+  for (size_t i = 0; i < rules_.size(); ++i)
+    if (names_[i] == name || (rules_[i].alias && name == rules_[i].alias)) return static_cast<int>(i);
   return -1;
 }
 
@@ -305,13 +305,13 @@ const FieldSet &noFields() {
   return set;
 }
 
-bool takeText(std::string_view raw, const FieldSpec &spec, const char *in, const std::string &where, FieldValue *out,
+bool takeText(std::string_view raw, const FieldRule &rule, const char *in, const std::string &where, FieldValue *out,
               Problem *problem) {
-  const std::string name = camelCase(spec.canonical);
+  const std::string name = camelCase(rule.canonical);
   const std::string_view text = trimmedInput(raw);
-  if (text.size() > spec.maxLength) {
+  if (text.size() > rule.maxLength) {
     *problem = fieldProblem(ProblemKind::InvalidField, in, where,
-                            name + " is longer than " + std::to_string(spec.maxLength) + " bytes");
+                            name + " is longer than " + std::to_string(rule.maxLength) + " bytes");
     return false;
   }
   if (std::memchr(text.data(), '\0', text.size())) {
@@ -356,17 +356,17 @@ bool readQuery(const QueryParams &params, const FieldSet &set, Fields *out, Prob
       return false;
     }
     const size_t at = static_cast<size_t>(i);
-    const FieldSpec &spec = set.spec(at);
+    const FieldRule &rule = set.rule(at);
     const std::string &field = set.name(at);
     if ((*out)[at].present) {
       *problem = fieldProblem(ProblemKind::InvalidField, "query", field, field + " is given twice");
       return false;
     }
-    if (spec.kind == FieldKind::Text) {
-      if (!takeText(value, spec, "query", field, &(*out)[at], problem)) return false;
-    } else if (spec.kind == FieldKind::Boolean) {
+    if (rule.kind == FieldKind::Text) {
+      if (!takeText(value, rule, "query", field, &(*out)[at], problem)) return false;
+    } else if (rule.kind == FieldKind::Boolean) {
       if (value != "true" && value != "false") {
-        *problem = wrongKind(spec, field, "query", field);
+        *problem = wrongKind(rule, field, "query", field);
         return false;
       }
       (*out)[at].present = true;
@@ -380,15 +380,15 @@ bool readQuery(const QueryParams &params, const FieldSet &set, Fields *out, Prob
         digits = c >= '0' && c <= '9';
       }
       if (!digits) {
-        *problem = wrongKind(spec, field, "query", field);
+        *problem = wrongKind(rule, field, "query", field);
         return false;
       }
       n = std::stoll(value);
-      if (!takeInteger(n, spec, field, "query", field, &(*out)[at], problem)) return false;
+      if (!takeInteger(n, rule, field, "query", field, &(*out)[at], problem)) return false;
     }
   }
   for (size_t i = 0; i < set.size(); ++i) {
-    if (set.spec(i).required && !(*out)[i].present) {
+    if (set.rule(i).required && !(*out)[i].present) {
       *problem = fieldProblem(ProblemKind::MissingField, "query", set.name(i), set.name(i) + " is required");
       return false;
     }

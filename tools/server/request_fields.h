@@ -18,7 +18,7 @@ namespace qevserver {
 
 enum class FieldKind { Text, Integer, Boolean };
 
-struct FieldSpec {
+struct FieldRule {
   const char *canonical;  // snake_case: the library's name of the input ("account_no")
   const char *alias;      // another JSON name taken for it, or nullptr
   FieldKind kind;
@@ -39,15 +39,15 @@ struct FieldValue {
 // the canonical ones).
 class FieldSet {
  public:
-  FieldSet(const FieldSpec *specs, size_t count);
-  size_t size() const { return specs_.size(); }
-  const FieldSpec &spec(size_t i) const { return specs_[i]; }
+  FieldSet(const FieldRule *rules, size_t count);
+  size_t size() const { return rules_.size(); }
+  const FieldRule &rule(size_t i) const { return rules_[i]; }
   const std::string &name(size_t i) const { return names_[i]; }
   // Index of the field called `name` (its JSON name or alias), or -1.
   int find(std::string_view name) const;
 
  private:
-  std::vector<FieldSpec> specs_;
+  std::vector<FieldRule> rules_;
   std::vector<std::string> names_;
 };
 
@@ -80,9 +80,9 @@ bool readJsonRows(std::string_view body, const FieldSet &set, size_t maxRows, st
                   Problem *problem);
 // Query parameters, each at most once.
 bool readQuery(const QueryParams &params, const FieldSet &set, Fields *out, Problem *problem);
-// A text of `spec` from a source that is not JSON (a CSV cell): trimmed and
+// A text of `rule` from a source that is not JSON (a CSV cell): trimmed and
 // checked as readJsonObject checks it.
-bool takeText(std::string_view raw, const FieldSpec &spec, const char *in, const std::string &where, FieldValue *out,
+bool takeText(std::string_view raw, const FieldRule &rule, const char *in, const std::string &where, FieldValue *out,
               Problem *problem);
 
 }  // namespace qevserver
