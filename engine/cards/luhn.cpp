@@ -3,23 +3,12 @@
 #include <cstring>
 
 #include "../text/chars.h"
+#include "../text/digit_words.h"
 #include "cards.h"
 
 namespace qev {
 
 namespace {
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool kLittleEndian = true;
-#else
-constexpr bool kLittleEndian = false;
-#endif
-
-// Whether the eight bytes of w are all decimal digits.
-bool eightDigits(uint64_t w) {
-  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
-  return (w & kHigh) == kThrees && ((w + 0x0606060606060606ull) & kHigh) == kThrees;
-}
 
 // The sum of the bytes of x, when it is below 256.
 uint32_t byteSum(uint64_t x) { return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56); }
@@ -34,16 +23,13 @@ long luhnCheck(const char *digits, size_t n) {
   // the right: in each word the digits at even bytes are the doubled ones.
   uint32_t sum = 0;
   size_t end = n;
-  if (kLittleEndian) {
-    for (; end >= 8; end -= 8) {
-      uint64_t w;
-      std::memcpy(&w, digits + end - 8, 8);
-      if (!eightDigits(w)) return 0;
-      const uint64_t values = w & 0x0F0F0F0F0F0F0F0Full;
-      const uint64_t doubled = values & 0x00FF00FF00FF00FFull;
-      const uint64_t aboveFour = ((doubled + 0x7B7B7B7B7B7B7B7Bull) >> 7) & 0x0101010101010101ull;
-      sum += byteSum(values + doubled) - 9 * byteSum(aboveFour);
-    }
+  for (; end >= 8; end -= 8) {
+    const uint64_t w = wordAt(digits + end - 8);
+    if (!eightDigits(w)) return 0;
+    const uint64_t values = w & 0x0F0F0F0F0F0F0F0Full;
+    const uint64_t doubled = values & 0x00FF00FF00FF00FFull;
+    const uint64_t aboveFour = ((doubled + 0x7B7B7B7B7B7B7B7Bull) >> 7) & 0x0101010101010101ull;
+    sum += byteSum(values + doubled) - 9 * byteSum(aboveFour);
   }
   for (size_t i = 0; i < end; ++i) {
     const unsigned digit = static_cast<unsigned>(byteOf(digits[i])) - '0';

@@ -91,36 +91,29 @@ struct Candidate {
   SlotText slotId(size_t slot, uint32_t *id) const;
 };
 
-// Decimal text of a number, as "%ld" writes it; `out` holds 24 characters.
-// Returns the end of the text.
-inline char *putDecimal(char *out, long v) {
+// The digits of u, written at `out` and ended; returns the end of the text.
+inline char *putDigits(char *out, unsigned long u) {
   char digits[24];
   int n = 0;
-  unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
   do {
     digits[n++] = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u);
-  if (v < 0) *out++ = '-';
   while (n) *out++ = digits[--n];
   *out = '\0';
   return out;
 }
 
+// Decimal text of a number, as "%ld" writes it; `out` holds 24 characters.
+// Returns the end of the text.
+inline char *putDecimal(char *out, long v) {
+  if (v < 0) *out++ = '-';
+  return putDigits(out, v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v));
+}
+
 // Decimal text of -v for a v of 0 or below: its digits, defined for the
 // lowest long too (whose negation no long holds).
-inline char *putNegated(char *out, long v) {
-  char digits[24];
-  int n = 0;
-  unsigned long u = 0UL - static_cast<unsigned long>(v);
-  do {
-    digits[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u);
-  while (n) *out++ = digits[--n];
-  *out = '\0';
-  return out;
-}
+inline char *putNegated(char *out, long v) { return putDigits(out, 0UL - static_cast<unsigned long>(v)); }
 
 }  // namespace qev
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "../core/engine_state.h"
+#include "../text/digit_words.h"
 #include "account.h"
 #include "account_rules.h"
 #include "table_cache.h"
@@ -58,13 +59,6 @@ struct DigitSums {
 };
 constexpr DigitSums kDigitSums;
 
-// Whether the eight characters of a word (the first the least significant
-// byte) are all decimal digits.
-inline bool allDigits(uint64_t v) {
-  const uint64_t high = 0xF0F0F0F0F0F0F0F0ull, zeros = 0x3030303030303030ull;
-  return (v & high) == zeros && ((v + 0x0606060606060606ull) & high) == zeros;
-}
-
 // The 14 digits weighted and summed, each term written out.
 template <size_t... I>
 inline int32_t weightedSum(const unsigned char *text, const int32_t *weights, std::index_sequence<I...>) {
@@ -83,12 +77,8 @@ bool digitRemainder(long algorithm, long exceptionCode, const int32_t weights[kW
   std::memset(text, '0', sizeof text);
   std::memcpy(text, fromSortCode, 6);
   std::memcpy(text + 6, accNo, 8);
-  // Whether the characters are digits does not depend on the order the
-  // words' bytes are read in.
-  uint64_t first = 0, second = 0;
-  std::memcpy(&first, text, 8);
-  std::memcpy(&second, text + 8, 8);
-  if (!allDigits(first) || !allDigits(second)) return false;
+  const char *chars = reinterpret_cast<const char *>(text);
+  if (!eightDigits(wordAt(chars)) || !eightDigits(wordAt(chars + 8))) return false;
   if (algorithm == kMod10 || algorithm == kMod11) {
     const int32_t sum = weightedSum(text, weights, std::make_index_sequence<kWeightCount>());
     *remainder = static_cast<long>(algorithm == kMod10 ? sum % 10 : sum % 11);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../text/digit_words.h"
 #include "iban.h"
 
 namespace qev {
@@ -23,21 +24,10 @@ int valueOf(char c) {
 }
 
 // Eight decimal digits at p, as a number; false when one is not a digit.
-// (Eight characters in one 64-bit word, the first the least significant
-// byte, checked and converted together.)
-bool eightDigits(const char *p, uint64_t *out) {
-  const unsigned char *b = reinterpret_cast<const unsigned char *>(p);
-  uint64_t v = static_cast<uint64_t>(b[0]) | static_cast<uint64_t>(b[1]) << 8 | static_cast<uint64_t>(b[2]) << 16 |
-               static_cast<uint64_t>(b[3]) << 24 | static_cast<uint64_t>(b[4]) << 32 |
-               static_cast<uint64_t>(b[5]) << 40 | static_cast<uint64_t>(b[6]) << 48 |
-               static_cast<uint64_t>(b[7]) << 56;
-  const uint64_t high = 0xF0F0F0F0F0F0F0F0ull, zeros = 0x3030303030303030ull;
-  if ((v & high) != zeros || ((v + 0x0606060606060606ull) & high) != zeros) return false;
-  v -= zeros;
-  v = v * 10 + (v >> 8);  // pairs of digits in every other byte
-  v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-       ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
-  *out = v;
+bool eightDigitsAt(const char *p, uint64_t *out) {
+  const uint64_t w = wordAt(p);
+  if (!eightDigits(w)) return false;
+  *out = eightDigitsValue(w);
   return true;
 }
 
@@ -55,7 +45,7 @@ long homeRemainder(const char country[2], const char *bankCode, const char *sort
   // The sort code as the last six of eight digits.
   const char sort8[8] = {'0', '0', sortCode[0], sortCode[1], sortCode[2], sortCode[3], sortCode[4], sortCode[5]};
   uint64_t sort = 0, account = 0;
-  if (!eightDigits(sort8, &sort) || !eightDigits(accountNo, &account)) return -1;
+  if (!eightDigitsAt(sort8, &sort) || !eightDigitsAt(accountNo, &account)) return -1;
   const int c0 = valueOf(country[0]), c1 = valueOf(country[1]);
   if (c0 < 10 || c1 < 10) return -1;
   r = (r % kModulus * 100000000000000ull + sort * 100000000ull + account) % kModulus;

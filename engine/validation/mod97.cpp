@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../text/chars.h"
+#include "../text/digit_words.h"
 #include "iban.h"
 #include "table_cache.h"
 
@@ -122,26 +123,6 @@ struct CompactTables {
 };
 constexpr CompactTables kCompact;
 
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool kLittleEndian = true;
-#else
-constexpr bool kLittleEndian = false;
-#endif
-
-// Whether the eight bytes of w are all decimal digits.
-bool eightDigits(uint64_t w) {
-  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
-  return (w & kHigh) == kThrees && ((w + 0x0606060606060606ull) & kHigh) == kThrees;
-}
-
-// The number the eight digits of w (its first byte first) write.
-uint64_t eightDigitsValue(uint64_t w) {
-  uint64_t v = w & 0x0F0F0F0F0F0F0F0Full;
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
-  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
-}
-
 }  // namespace
 
 long compactIbanChecksum(const char *compact, size_t length, size_t front) {
@@ -171,9 +152,8 @@ long compactIbanChecksum(const char *compact, size_t length, size_t front) {
   addPiece(compact, compact + front);
   size_t end = length;
   while (end > front) {
-    if (kLittleEndian && end >= front + 8) {
-      uint64_t w;
-      std::memcpy(&w, compact + end - 8, 8);
+    if (end >= front + 8) {
+      const uint64_t w = wordAt(compact + end - 8);
       if (eightDigits(w)) {
         sum += eightDigitsValue(w) * kCompact.powerOfTen[place];  // below 10^10
         place += 8;
