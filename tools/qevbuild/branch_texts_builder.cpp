@@ -14,6 +14,7 @@
 #include "format/datafiles.h"
 #include "format/format.h"
 #include "format/reader.h"
+#include "pair_over_bytes.h"
 #include "present/branch_texts_format.h"
 #include "present/presentation.h"
 #include "text/primitives.h"
@@ -67,13 +68,8 @@ std::vector<uint8_t> buildBranchTexts(const uint8_t *bacs, size_t bacsSize, cons
                                       size_t budgetPerRecord) {
   const size_t records = bacsSize / kRecordSize;
   if (records == 0 || bacsiSize < static_cast<size_t>(kHeaderSize)) return {};
-  qevDataFile bacsFile = dataFileOver(bacs, bacsSize);
-  qevDataFile bacsiFile = dataFileOver(bacsi, bacsiSize);
-  datasetType set;
-  std::memset(&set, 0, sizeof set);
-  decodeHeader(bacsi, &set);
-  set.bacsHandle = &bacsFile;
-  set.bacsiHandle = &bacsiFile;
+  PairOverBytes pair(bacs, bacsSize, bacsi, bacsiSize);
+  datasetType &set = pair.set;
   tlsType S;
   std::memset(&S, 0, sizeof S);
   S.set = &set;

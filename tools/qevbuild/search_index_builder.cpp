@@ -14,6 +14,7 @@
 #include "format/datafiles.h"
 #include "format/format.h"
 #include "format/reader.h"
+#include "pair_over_bytes.h"
 #include "search/candidate.h"
 #include "search/postcode_jump.h"
 #include "search/search.h"
@@ -31,13 +32,8 @@ void put32(std::vector<uint8_t> &out, size_t at, uint32_t v) { putLe32(out.data(
 std::vector<PostcodeRowKeys> postcodeRowsOfBytes(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi,
                                             size_t bacsiSize) {
   if (bacsiSize < static_cast<size_t>(kHeaderSize)) return {};
-  qevDataFile bacsFile = dataFileOver(bacs, bacsSize);
-  qevDataFile bacsiFile = dataFileOver(bacsi, bacsiSize);
-  datasetType set;
-  std::memset(&set, 0, sizeof set);
-  decodeHeader(bacsi, &set);
-  set.bacsHandle = &bacsFile;
-  set.bacsiHandle = &bacsiFile;
+  PairOverBytes pair(bacs, bacsSize, bacsi, bacsiSize);
+  datasetType &set = pair.set;
   return postcodeRowKeys(set);
 }
 

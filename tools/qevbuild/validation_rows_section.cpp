@@ -14,6 +14,7 @@
 #include "format/datafiles.h"
 #include "format/format.h"
 #include "format/reader.h"
+#include "pair_over_bytes.h"
 #include "validation/account.h"
 #include "validation/account_rules.h"
 #include "validation/building_society.h"
@@ -48,13 +49,8 @@ int64_t rowValueOf(long code) {
 bool validationRowsSection(const uint8_t *bacs, size_t bacsSize, const uint8_t *bacsi, size_t bacsiSize,
                            IndexSectionBytes *out) {
   if (bacsiSize < static_cast<size_t>(kHeaderSize)) return false;
-  qevDataFile bacsFile = dataFileOver(bacs, bacsSize);
-  qevDataFile bacsiFile = dataFileOver(bacsi, bacsiSize);
-  datasetType set;
-  std::memset(&set, 0, sizeof set);
-  decodeHeader(bacsi, &set);
-  set.bacsHandle = &bacsFile;
-  set.bacsiHandle = &bacsiFile;
+  PairOverBytes pair(bacs, bacsSize, bacsi, bacsiSize);
+  datasetType &set = pair.set;
 
   // The sort codes the records hold, each once.
   std::vector<bool> present(static_cast<size_t>(kSortCodes), false);
